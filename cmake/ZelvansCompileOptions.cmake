@@ -1,0 +1,20 @@
+# Warning and sanitizer settings shared by every target of the project.
+add_library(zelvans_compile_options INTERFACE)
+if(MSVC)
+  target_compile_options(zelvans_compile_options INTERFACE /W4)
+  if(ZELVANS_WERROR)
+    target_compile_options(zelvans_compile_options INTERFACE /WX)
+  endif()
+else()
+  target_compile_options(zelvans_compile_options INTERFACE
+    -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter)
+  if(ZELVANS_WERROR)
+    target_compile_options(zelvans_compile_options INTERFACE -Werror)
+  endif()
+endif()
+
+if(ZELVANS_SANITIZE)
+  set(_zelvans_san -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${_zelvans_san})
+  add_link_options(-fsanitize=address,undefined)
+endif()
