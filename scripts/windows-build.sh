@@ -224,9 +224,13 @@ leg "fresh wine prefix"
 export WINEPREFIX="$out/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
-rm -rf "$WINEPREFIX"
-"$wine" wineboot --init >/dev/null 2>&1 || true
-/usr/lib/wine/wineserver -w
+rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+# One server for the whole run: each test program would otherwise start and
+# set up a new one, seconds apiece. The prefix's background services start
+# here, away from ctest's output pipes, which they would otherwise hold open.
+/usr/lib/wine/wineserver -p
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+"$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
 leg_done
 
 leg "64-bit build (x86-64) with tests"
@@ -240,8 +244,9 @@ cmake --build "$b64" -j "$jobs"
 leg_done
 
 leg "64-bit tests under wine64"
-ctest --test-dir "$b64" --output-on-failure -j "$jobs" || status=1
-/usr/lib/wine/wineserver -k 2>/dev/null || true
+# One program at a time: the cursor is shared by every program on the Wine
+# desktop, and each program that starts moves it, under a test that set it.
+ctest --test-dir "$b64" --output-on-failure -j 1 || status=1
 leg_done
 fi
 
