@@ -22,7 +22,9 @@ void ExpectRingConsistent(const KeyNode* first, std::uint32_t count) {
     for (std::uint32_t i = 0; i < count; ++i, node = node->next) {
         EXPECT_EQ(node->number, i);
         EXPECT_EQ(node->next->previous, node);
-        if (i > 0) EXPECT_LT(node->previous->key->time, node->key->time);
+        if (i > 0) {
+            EXPECT_LT(node->previous->key->time, node->key->time);
+        }
     }
     EXPECT_EQ(node, first) << "ring does not close after count nodes";
 }
@@ -54,8 +56,7 @@ TEST(KeyRing, KeyAtAnExistingTimeOverwritesWithOneOrManyKeys) {
     for (int keys : {1, 3}) {
         JointTrack track;
         for (int i = 0; i < keys; ++i) Insert(track, KEY_ROTATION, 100.0f * i, 1.0f);
-        Insert(track, KEY_ROTATION, 100.00005f, 7.0f, 8.0f, 9.0f);
-        if (keys == 1) Insert(track, KEY_ROTATION, 0.00005f, 7.0f, 8.0f, 9.0f);
+        Insert(track, KEY_ROTATION, keys == 1 ? 0.00005f : 100.00005f, 7.0f, 8.0f, 9.0f);
         ASSERT_EQ(track.numRotationKeys, static_cast<std::uint32_t>(keys == 1 ? 1 : 3));
         const KeyNode* target = keys == 1 ? track.rotationKeys : track.rotationKeys->next;
         EXPECT_EQ(target->key->value[0], 7.0f);
@@ -258,16 +259,18 @@ TEST_F(AnimationTable, SetKeyFrameWithoutTracksFails) {
 TEST_F(AnimationTable, RemoveKeyFrameRemovesBothKindsEverywhere) {
     CZelvansAnimationData* a = animtest::NewAnimation(model, "a");
     model.SetKeyFrame(a, 0);
-    model.SetKeyFrame(a, 10);
     model.SetKeyFrame(a, 5);
+    SetJoint(model, 0, 1.0f, 0.0f);
+    model.SetKeyFrame(a, 10);  // positions only: no angle changed
     EXPECT_EQ(model.RemoveKeyFrame(a, 7), ZELVANS_FAIL);
     ASSERT_EQ(model.RemoveKeyFrame(a, 0), ZELVANS_OK);
     for (unsigned j = 0; j < 3; ++j) {
         const JointTrack& t = *a->tracks[j];
         EXPECT_EQ(t.numPositionKeys, 2u);
-        EXPECT_EQ(t.numRotationKeys, 2u);
+        EXPECT_EQ(t.numRotationKeys, 1u);
         EXPECT_EQ(t.positionKeys->number, 0u);
         EXPECT_EQ(t.positionKeys->next->number, 1u);
+        EXPECT_FLOAT_EQ(t.positionKeys->key->time, a->FrameTime(5));
         EXPECT_FLOAT_EQ(t.rotationKeys->key->time, a->FrameTime(5));
     }
     EXPECT_EQ(model.QueryKeyFrame(a, 0), 0);

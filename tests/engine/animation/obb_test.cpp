@@ -1,6 +1,8 @@
 // Oriented boxes on joints and the one-sided hit test.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/obb.h>

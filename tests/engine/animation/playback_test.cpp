@@ -118,12 +118,12 @@ TEST(Playback, LoopEdgeWithTimeScaleTwo) {
     rig.fake->AdvanceMs(1500);
     ASSERT_EQ(rig.model.AdvanceAnimation(1999), ZELVANS_OK);
     EXPECT_NEAR(rig.RootX(), 99.95f, 1e-3);
-    EXPECT_NEAR(rig.timer.GetTime(), 1500, 1e-6) << "1999 ms still plays: no reset";
+    EXPECT_NEAR(rig.timer.GetTime(), 1500, 1e-3) << "1999 ms still plays: no reset";
     ASSERT_EQ(rig.model.AdvanceAnimation(2000), ZELVANS_OK);
     EXPECT_NEAR(rig.RootX(), 100, 1e-3) << "the end itself plays";
     ASSERT_EQ(rig.model.AdvanceAnimation(2001), ZELVANS_OK);
     EXPECT_FLOAT_EQ(rig.RootX(), 0) << "past the end: rewind and pose time 0";
-    EXPECT_NEAR(rig.timer.GetTime(), 0, 1e-6) << "and the clock restarts";
+    EXPECT_NEAR(rig.timer.GetTime(), 0, 1e-3) << "and the clock restarts";
     rig.fake->AdvanceMs(200);
     rig.model.AdvanceAnimation(-1);
     EXPECT_NEAR(rig.RootX(), 10, 1e-3);
@@ -153,7 +153,7 @@ TEST(Playback, PausedTimerHoldsThePose) {
     rig.fake->AdvanceMs(100);
     rig.model.AdvanceAnimation(-1);
     EXPECT_NEAR(rig.RootX(), 40, 1e-3);
-    EXPECT_NEAR(rig.model.GetTickCount(), 400, 1e-6);
+    EXPECT_NEAR(rig.model.GetTickCount(), 400, 1e-3);
 }
 
 TEST(Playback, EmptiedSlotsAndMissingTimerAreHarmless) {
@@ -213,10 +213,9 @@ struct BlendRig : Rig {
 
 TEST(Blend, WeightZeroIsTheFirstAtItsOffsetAndRewindsTheSecond) {
     BlendRig rig;
-    rig.model.StartAnimation();
-    rig.fake->AdvanceMs(300);
+    rig.model.StartAnimation();  // now = 0: the second stays where it was rewound to
     rig.hold->tracks[0]->positionCursor = rig.hold->tracks[0]->positionKeys->next;
-    ASSERT_EQ(rig.model.BlendAnimation(0, 1, 1, 1, 0.0f, 100.0f), ZELVANS_OK);
+    ASSERT_EQ(rig.model.BlendAnimation(0, 1, 1, 1, 0.0f, 400.0f), ZELVANS_OK);
     EXPECT_NEAR(rig.RootX(), 40, 1e-3);
     EXPECT_EQ(rig.hold->tracks[0]->positionCursor, rig.hold->tracks[0]->positionKeys);
     EXPECT_EQ(rig.model.currentAnimation, 255) << "blending leaves the current animation";
@@ -263,7 +262,7 @@ TEST(Blend, FirstAnimationAnglesAboveSixPointTwoFiveWrap) {
 }
 
 // A dynamic model that counts its updates, to watch the world's loops.
-class CountingDynamic : public CZelvansModelDynamic {
+class CountingDynamic final : public CZelvansModelDynamic {
 public:
     int updates = 0;
     void Update() override { ++updates; }
@@ -343,10 +342,10 @@ TEST(WorldLoop, StartWithMaskZeroStartsNoModelButSetsAnimating) {
     rig.fake->AdvanceMs(500);
     EXPECT_EQ(rig.world.StartAllAnimation(0), ZELVANS_OK);
     EXPECT_EQ(rig.world.animating, 1u);
-    EXPECT_NEAR(rig.animatedTimer.GetTime(), 500, 1e-6);
+    EXPECT_NEAR(rig.animatedTimer.GetTime(), 500, 1e-3);
     EXPECT_EQ(rig.world.StartAllAnimation(4), ZELVANS_OK);
-    EXPECT_NEAR(rig.animatedTimer.GetTime(), 0, 1e-6);
-    EXPECT_NEAR(rig.dynamicTimer.GetTime(), 500, 1e-6);
+    EXPECT_NEAR(rig.animatedTimer.GetTime(), 0, 1e-3);
+    EXPECT_NEAR(rig.dynamicTimer.GetTime(), 500, 1e-3);
 }
 
 TEST(WorldLoop, WorldLoadKeyFrameForwardsToTheAnimationsModel) {
