@@ -129,10 +129,17 @@ unsigned long CZelvansSkyDome::BuildSkyDome(float radius, unsigned a, unsigned b
         v.u = static_cast<float>(std::atan2(static_cast<double>(n.x), static_cast<double>(n.z)) * 0.15915494 + 0.5);
         v.v = static_cast<float>(std::asin(static_cast<double>(n.y)) * 0.31830988 * 2.0);
     };
-    // Angles accumulate by repeated addition, so rounding decides the last
-    // step exactly as the strip's layout expects.
-    for (double phi = 0.0; phi <= pi / 2.0 - dPhi; phi += dPhi) {
-        for (double theta = 0.0; theta <= 2.0 * pi - dTheta; theta += dTheta) {
+    // Ring k and step j are counted, not found by adding up angles: summed
+    // steps of pi/a drift past 2pi - pi/a for some a (8 and 16 among them),
+    // which would drop the last step of every ring and leave the strip's
+    // tail at the origin. b / 2 rings (an odd b leaves its last vertices at
+    // their defaults), 2a steps per ring.
+    const unsigned rings = b / 2;
+    const unsigned steps = 2 * a;
+    for (unsigned k = 0; k < rings; ++k) {
+        const double phi = k * dPhi;
+        for (unsigned j = 0; j < steps; ++j) {
+            const double theta = j * dTheta;
             append(phi, theta);
             append(phi + dPhi, theta);
             append(phi, theta + dTheta);
