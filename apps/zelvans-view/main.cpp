@@ -14,6 +14,7 @@
 #include <stb_image_write.h>
 
 #include <zelvans/platform.h>
+#include <zelvans/world.h>
 
 #include "gl_surface.h"
 #include "host_platform.h"

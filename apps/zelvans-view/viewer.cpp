@@ -11,11 +11,13 @@
 #include <zelvans/animation.h>
 #include <zelvans/camera.h>
 #include <zelvans/ground.h>
+#include <zelvans/joint.h>
 #include <zelvans/light.h>
 #include <zelvans/model.h>
 #include <zelvans/obb.h>
 #include <zelvans/overlay2d.h>
 #include <zelvans/particles.h>
+#include <zelvans/platform.h>
 #include <zelvans/water.h>
 #include <zelvans/world.h>
 
