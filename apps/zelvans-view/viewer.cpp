@@ -32,7 +32,7 @@ const char* const kMoveFiles[kMoveCount] = {"idle.zva", "punch.zva", "kick.zva",
 
 // The fighters are scaled to this height; the camera and boxes follow it.
 constexpr float kFighterHeight = 18.0f;
-constexpr float kFighterDistance = 7.2f;
+constexpr float kFighterDistance = 8.4f;
 // Where the ground ends and the water begins (z), and the sky dome's radius,
 // smaller than the ground and water so the dome hides their far edges.
 constexpr float kShoreZ = 10.0f;
@@ -158,20 +158,15 @@ bool Viewer::Build(std::string& error) {
 }
 
 bool Viewer::BuildStage(std::string& error) {
-    // Ground from the shore back, water from the shore forward. Both are built
-    // centred on the origin; the host moves their points so they meet at the
-    // shore instead of overlapping under the fighters.
-    if (world_->AddFlatGround(200.0f, 200.0f, 20, Asset("ground.bmp").c_str()) != 0) {
-        error = "cannot add the ground";
-        return false;
-    }
-    auto* ground = LastModel<CZelvansModelStatic>(world_);
-    for (unsigned i = 0; i < ground->numVertices; ++i) ground->vertices[i].location[2] -= 200.0f - kShoreZ;
-
+    // Slot order matters to the renderer: the ground switches texturing off
+    // for whatever is drawn after it, so the sky and the water come first.
     if (world_->AddSkyDome(kSkyRadius, 16, 16, Asset("sky.bmp").c_str()) != 0) {
         error = "cannot add the sky dome";
         return false;
     }
+    // Water from the shore forward, ground from the shore back. Both are built
+    // centred on the origin; the host moves their points so they meet at the
+    // shore instead of overlapping under the fighters.
     const unsigned rows = 80, cols = 40;
     const float spacing = 5.0f;
     if (world_->AddWater(cols, rows, spacing, 0.02f, 0.6f, Asset("water_env.bmp").c_str()) != 0) {
@@ -186,6 +181,12 @@ bool Viewer::BuildStage(std::string& error) {
         for (unsigned r = 0; r < water->rows; ++r)
             for (unsigned c = 0; c < water->cols; ++c) water->Cell(r, c).location[2] += shift;
     }
+    if (world_->AddFlatGround(200.0f, 200.0f, 20, Asset("ground.bmp").c_str()) != 0) {
+        error = "cannot add the ground";
+        return false;
+    }
+    auto* ground = LastModel<CZelvansModelStatic>(world_);
+    for (unsigned i = 0; i < ground->numVertices; ++i) ground->vertices[i].location[2] -= 200.0f - kShoreZ;
     return AddLights(error);
 }
 

@@ -2,6 +2,7 @@
 // they were generated with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -39,7 +40,12 @@ TEST_F(WorldTest, FighterImportsWithSkeletonMaterialsAndItsMoves) {
     EXPECT_EQ(m->numMaterials, 2u);
     EXPECT_EQ(m->numJoints, 21u);
     EXPECT_STREQ(m->materials[1].textureFile, "fighter_suit_blue.bmp");
-    EXPECT_NEAR(m->boundingBox.max.y - m->boundingBox.min.y, 18.0f, 0.05f);
+    float low = 1e9f, high = -1e9f;
+    for (unsigned i = 0; i < m->numVertices; ++i) {
+        low = std::min(low, m->vertices[i].location[1]);
+        high = std::max(high, m->vertices[i].location[1]);
+    }
+    EXPECT_NEAR(high - low, 18.0f, 0.05f) << "scaled to the wanted height";
     EXPECT_EQ(m->joints[m->FindJoint("r_hand")]->parentIndex, m->FindJoint("r_forearm"));
     ASSERT_NE(m->animations[0], nullptr);
     EXPECT_GT(m->animations[0]->duration, 3000.0f);
@@ -60,14 +66,14 @@ TEST_F(WorldTest, FighterImportsWithSkeletonMaterialsAndItsMoves) {
 }
 
 TEST_F(WorldTest, PunchAtItsPeakReachesTheOpponentsHurtBox) {
-    // The demo's staging: two fighters 7.2 apart facing each other.
+    // The demo's staging: two fighters 8.4 apart facing each other.
     ASSERT_EQ(world->AddMilkShapeModel(AssetPath("fighter.ms3d").c_str(), 18.0f), 0u);
     CZelvansModelAnimated* a = Last<CZelvansModelAnimated>();
     ASSERT_EQ(world->AddMilkShapeModel(AssetPath("opponent.ms3d").c_str(), 18.0f), 0u);
     CZelvansModelAnimated* d = Last<CZelvansModelAnimated>();
-    a->position.location = Vector(-3.6f, 0, 0, 0);
+    a->position.location = Vector(-4.2f, 0, 0, 0);
     a->position.orientation = Vector(0, 90, 0, 0);
-    d->position.location = Vector(3.6f, 0, 0, 0);
+    d->position.location = Vector(4.2f, 0, 0, 0);
     d->position.orientation = Vector(0, -90, 0, 0);
     const float s = 18.0f / 176.0f;
     const std::uint8_t hand = a->FindJoint("r_hand"), spine = d->FindJoint("spine");
