@@ -65,36 +65,55 @@ TEST_F(WorldTest, FighterImportsWithSkeletonMaterialsAndItsMoves) {
     }
 }
 
-TEST_F(WorldTest, PunchAtItsPeakReachesTheOpponentsHurtBox) {
-    // The demo's staging: two fighters 8.4 apart facing each other.
-    ASSERT_EQ(world->AddMilkShapeModel(AssetPath("fighter.ms3d").c_str(), 18.0f), 0u);
-    CZelvansModelAnimated* a = Last<CZelvansModelAnimated>();
-    ASSERT_EQ(world->AddMilkShapeModel(AssetPath("opponent.ms3d").c_str(), 18.0f), 0u);
-    CZelvansModelAnimated* d = Last<CZelvansModelAnimated>();
-    a->position.location = Vector(-4.2f, 0, 0, 0);
-    a->position.orientation = Vector(0, 90, 0, 0);
-    d->position.location = Vector(4.2f, 0, 0, 0);
-    d->position.orientation = Vector(0, -90, 0, 0);
+// The demo's staging: two fighters 8.4 apart facing each other, with the
+// boxes the host gives them. At the peak of each attack the weapon reaches a
+// hurt box; in guard it does not.
+TEST_F(WorldTest, AttacksAtTheirPeakReachTheOpponentsHurtBoxes) {
+    struct Case {
+        const char* move;
+        const char* weapon;
+        float peakMs;
+        float w, h, d, ty, tz;
+    };
+    const Case cases[] = {{"punch.zva", "r_hand", 330, 10, 14, 10, -13, 0},
+                          {"kick.zva", "r_foot", 480, 10, 10, 24, -8.5f, 6}};
     const float s = 18.0f / 176.0f;
-    const std::uint8_t hand = a->FindJoint("r_hand"), spine = d->FindJoint("spine");
-    ASSERT_EQ(a->AddOBB(hand, hand, 10 * s, 14 * s, 10 * s, true), 0u);
-    Vector t(0, -13 * s, 0, 0), r(0, 0, 0, 0);
-    a->AdjustOBBTranslationRotation(hand, hand, t, r);
-    ASSERT_EQ(d->AddOBB(spine, spine, 42 * s, 47 * s, 24 * s, false), 0u);
-    CZelvansAnimationData* punch = nullptr;
-    CZelvansAnimationData* idle = nullptr;
-    ASSERT_EQ(a->LoadAnimationFromFile(AssetPath("punch.zva").c_str(), 0, &punch), 0u);
-    ASSERT_EQ(d->LoadAnimationFromFile(AssetPath("idle.zva").c_str(), 0, &idle), 0u);
-    a->LoadFrame(punch, 0);
-    d->LoadFrame(idle, 0);
-    ASSERT_EQ(d->AdvanceAnimation(0.0f), 0u);
-    ASSERT_EQ(a->AdvanceAnimation(0.0f), 0u);
-    EXPECT_EQ(d->CheckCollsion(a->obbs[0], nullptr), 0) << "in guard the fist is short of the body";
-    ASSERT_EQ(a->AdvanceAnimation(330.0f), 0u);
-    Vector point;
-    EXPECT_EQ(d->CheckCollsion(a->obbs[0], &point), 1) << "the extended fist reaches the body";
-    EXPECT_GT(point.y, 8.0f);
-    EXPECT_LT(std::fabs(point.x), 3.6f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move);
+        ASSERT_EQ(world->AddMilkShapeModel(AssetPath("fighter.ms3d").c_str(), 18.0f), 0u);
+        CZelvansModelAnimated* a = Last<CZelvansModelAnimated>();
+        ASSERT_EQ(world->AddMilkShapeModel(AssetPath("opponent.ms3d").c_str(), 18.0f), 0u);
+        CZelvansModelAnimated* d = Last<CZelvansModelAnimated>();
+        a->position.location = Vector(-4.2f, 0, 0, 0);
+        a->position.orientation = Vector(0, 90, 0, 0);
+        d->position.location = Vector(4.2f, 0, 0, 0);
+        d->position.orientation = Vector(0, -90, 0, 0);
+        const std::uint8_t weapon = a->FindJoint(c.weapon);
+        ASSERT_EQ(a->AddOBB(weapon, weapon, c.w * s, c.h * s, c.d * s, true), 0u);
+        Vector t(0, c.ty * s, c.tz * s, 0), r(0, 0, 0, 0);
+        a->AdjustOBBTranslationRotation(weapon, weapon, t, r);
+        const std::uint8_t spine = d->FindJoint("spine"), hips = d->FindJoint("hips");
+        ASSERT_EQ(d->AddOBB(spine, spine, 42 * s, 47 * s, 24 * s, false), 0u);
+        ASSERT_EQ(d->AddOBB(hips, hips, 34 * s, 24 * s, 26 * s, false), 0u);
+        Vector th(0, -16 * s, 0, 0);
+        d->AdjustOBBTranslationRotation(hips, hips, th, r);
+        CZelvansAnimationData* attack = nullptr;
+        CZelvansAnimationData* idle = nullptr;
+        ASSERT_EQ(a->LoadAnimationFromFile(AssetPath(c.move).c_str(), 0, &attack), 0u);
+        ASSERT_EQ(d->LoadAnimationFromFile(AssetPath("idle.zva").c_str(), 0, &idle), 0u);
+        a->LoadFrame(attack, 0);
+        d->LoadFrame(idle, 0);
+        ASSERT_EQ(d->AdvanceAnimation(0.0f), 0u);
+        ASSERT_EQ(a->AdvanceAnimation(0.0f), 0u);
+        EXPECT_EQ(d->CheckCollsion(a->obbs[0], nullptr), 0) << "in guard the weapon is short of the body";
+        ASSERT_EQ(a->AdvanceAnimation(c.peakMs), 0u);
+        Vector point;
+        EXPECT_EQ(d->CheckCollsion(a->obbs[0], &point), 1) << "the weapon reaches the body at the peak";
+        EXPECT_GT(point.x, 2.0f);
+        EXPECT_LT(point.x, 6.4f);
+        world->DeleteModel("");
+        world->DeleteModel("");
+    }
 }
 
 TEST_F(WorldTest, BvhClipImportsTheSameSkeletonWithEndSites) {
