@@ -261,7 +261,7 @@ bool Viewer::AddFighter(const std::string& file, const char* name, float x, floa
     };
     box(spine, 42, 47, 24, false, -2, 0);
     box(head, 20, 24, 22, false, 0, 0);
-    box(hips, 32, 16, 20, false, -11, 0);
+    box(hips, 34, 24, 26, false, -16, 0);
     box(f->handJoint, 10, 14, 10, true, -13, 0);
     box(f->footJoint, 10, 10, 24, true, -8.5f, 6);
     f->model->LoadFrame(f->model->animations[f->slots[kIdle]], 0);
@@ -679,11 +679,15 @@ void Viewer::DrawText(double nowMs) {
     float white[3] = {1, 1, 1}, grey[3] = {0.85f, 0.85f, 0.9f};
     std::snprintf(line, sizeof line, "%.1f fps   camera: %s", fps_, CameraName().c_str());
     renderer_.Print(font_, 10, 10, white, line);
-    if (!fighters_.empty() && fighters_.size() == 2) {
-        float blue[3] = {0.6f, 0.8f, 1.0f}, red[3] = {1.0f, 0.7f, 0.6f};
+    if (fighters_.size() == 2) {
+        // Names under the bars, with a dark shadow so they read against the sky.
+        float shadow[3] = {0.05f, 0.05f, 0.1f};
+        float blue[3] = {0.75f, 0.88f, 1.0f}, red[3] = {1.0f, 0.8f, 0.75f};
         char blueName[] = "BLUE", redName[] = "RED";
-        renderer_.Print(font_, 22, height_ - 70, blue, blueName);
-        renderer_.Print(font_, width_ - 60, height_ - 70, red, redName);
+        renderer_.Print(font_, 23, height_ - 73, shadow, blueName);
+        renderer_.Print(font_, 22, height_ - 72, blue, blueName);
+        renderer_.Print(font_, width_ - 61, height_ - 73, shadow, redName);
+        renderer_.Print(font_, width_ - 62, height_ - 72, red, redName);
     }
     char help[] = "1 auto  2-7 views  8 trackball  9 free   L F T M P flags";
     renderer_.Print(font_, 10, 30, grey, help);
