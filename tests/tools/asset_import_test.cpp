@@ -155,7 +155,7 @@ TEST_F(WorldTest, LightAndParticleFilesRead) {
     ASSERT_EQ(world->AddParticleSystem("1", &ps), 0u);
     ps->Init();
     ASSERT_EQ(ps->LoadSetting(AssetPath("spark.particles").c_str()), 0u);
-    EXPECT_FLOAT_EQ(ps->colorStart.y, 0.9f);
+    EXPECT_FLOAT_EQ(ps->colorStart.y, 0.75f);
     EXPECT_FLOAT_EQ(ps->lifeStart, 0.5f);
     EXPECT_EQ(ps->particlesPerSec, 600);
 }
