@@ -1,10 +1,12 @@
 // Built-in platform services on Windows.
 #if defined(_WIN32)
 
+// platform.h comes first: <windows.h> defines MessageBox as a macro, which
+// would rename the interface's member to MessageBoxA if it were seen earlier.
+#include <zelvans/platform.h>
+
 #include <windows.h>
 #include <mmsystem.h>
-
-#include <zelvans/platform.h>
 
 #undef MessageBox
 

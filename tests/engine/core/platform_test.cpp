@@ -30,6 +30,7 @@ TEST(Platform, BuiltInClocksAdvanceAndHostInputIsSeen) {
     std::int64_t b = Current().CounterNow();
     EXPECT_GE(b, a);
 
+#if !defined(_WIN32)  // Windows reads the real keyboard and ignores host keys.
     zelvans::platform::SetHostKey('W', true);
     std::uint8_t keys[256];
     Current().KeyboardState(keys);
@@ -37,6 +38,7 @@ TEST(Platform, BuiltInClocksAdvanceAndHostInputIsSeen) {
     zelvans::platform::SetHostKey('W', false);
     Current().KeyboardState(keys);
     EXPECT_EQ(keys['W'], 0);
+#endif
 
     zelvans::platform::SetHostCursor(12, 34);
     int x = 0, y = 0;

@@ -1,0 +1,234 @@
+#include "humanoid.h"
+
+#include <cmath>
+#include <map>
+
+namespace assetgen {
+namespace {
+
+std::vector<JointDef> MakeSkeleton() {
+    std::vector<JointDef> j = {
+        {"hips", -1, {0, 95, 0}},
+        {"spine", 0, {0, 10, 0}},
+        {"chest", 1, {0, 20, 0}},
+        {"neck", 2, {0, 21, 0}},
+        {"head", 3, {0, 7, 0}},
+    };
+    // Arms and legs: the left side at +x, the right side mirrored.
+    for (int side = 0; side < 2; ++side) {
+        const float sx = side == 0 ? 1.0f : -1.0f;
+        const std::string p = side == 0 ? "l_" : "r_";
+        const int base = static_cast<int>(j.size());
+        j.push_back({p + "shoulder", 2, {10 * sx, 16, 0}});
+        j.push_back({p + "upperarm", base, {9 * sx, 0, 0}});
+        j.push_back({p + "forearm", base + 1, {0, -28, 0}});
+        j.push_back({p + "hand", base + 2, {0, -25, 0}});
+    }
+    for (int side = 0; side < 2; ++side) {
+        const float sx = side == 0 ? 1.0f : -1.0f;
+        const std::string p = side == 0 ? "l_" : "r_";
+        const int base = static_cast<int>(j.size());
+        j.push_back({p + "thigh", 0, {9 * sx, -5, 0}});
+        j.push_back({p + "shin", base, {0, -41, 0}});
+        j.push_back({p + "foot", base + 1, {0, -41, 0}});
+        j.push_back({p + "toe", base + 2, {0, -6, 12}});
+    }
+    return j;
+}
+
+Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Normalized(Vec3 a) {
+    float len = std::sqrt(Dot(a, a));
+    return len > 0 ? Vec3{a.x / len, a.y / len, a.z / len} : a;
+}
+
+enum Axis { kX, kY, kZ };
+
+// A tapered box along one axis from `from` to `to` (main-axis coordinates),
+// centred on (c1, c2) in the other two axes, with half sizes h1/h2 at the
+// first end and k1/k2 at the second. Each face gets its own four vertices so
+// that its normal is flat.
+struct BoxSpec {
+    Axis axis;
+    float from, to;
+    float c1, c2;
+    float h1, h2, k1, k2;
+    const char* joint;
+    int group;
+};
+
+Vec3 Compose(Axis axis, float main, float a, float b) {
+    switch (axis) {
+        case kX: return {main, a, b};
+        case kY: return {a, main, b};
+        default: return {a, b, main};
+    }
+}
+
+void AddBox(HumanoidMesh& mesh, const BoxSpec& spec) {
+    // Corner (end, sa, sb) with sa, sb in {0, 1} meaning -, +.
+    auto corner = [&](int end, int sa, int sb) {
+        float main = end ? spec.to : spec.from;
+        float ha = end ? spec.k1 : spec.h1;
+        float hb = end ? spec.k2 : spec.h2;
+        return Compose(spec.axis, main, spec.c1 + (sa ? ha : -ha), spec.c2 + (sb ? hb : -hb));
+    };
+    const Vec3 centre = Compose(spec.axis, 0.5f * (spec.from + spec.to), spec.c1, spec.c2);
+    const int faces[6][4][3] = {
+        {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}},
+        {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
+        {{0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+        {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+    };
+    const int joint = JointIndex(spec.joint);
+    const float st[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto& face : faces) {
+        Vec3 p[4];
+        for (int k = 0; k < 4; ++k) p[k] = corner(face[k][0], face[k][1], face[k][2]);
+        Vec3 n = Normalized(Cross(Sub(p[1], p[0]), Sub(p[2], p[0])));
+        Vec3 faceCentre = {(p[0].x + p[2].x) * 0.5f, (p[0].y + p[2].y) * 0.5f, (p[0].z + p[2].z) * 0.5f};
+        // Counter-clockwise seen from outside: flip when the normal points in.
+        if (Dot(n, Sub(faceCentre, centre)) < 0) {
+            std::swap(p[1], p[3]);
+            n = {-n.x, -n.y, -n.z};
+        }
+        const int first = static_cast<int>(mesh.vertices.size());
+        for (int k = 0; k < 4; ++k) mesh.vertices.push_back({p[k], n, st[k][0], st[k][1], joint});
+        mesh.triangles.push_back({{first, first + 1, first + 2}, spec.group});
+        mesh.triangles.push_back({{first, first + 2, first + 3}, spec.group});
+    }
+}
+
+constexpr int kSkin = 0;
+constexpr int kSuit = 1;
+
+// Pose helpers: a map from joint name to rotation, over a neutral pose.
+using PoseOverrides = std::map<std::string, Vec3>;
+
+std::vector<Vec3> Pose(const PoseOverrides& base, const PoseOverrides& changes) {
+    std::vector<Vec3> r(Skeleton().size(), Vec3{0, 0, 0});
+    for (const auto& kv : base) r[JointIndex(kv.first)] = kv.second;
+    for (const auto& kv : changes) r[JointIndex(kv.first)] = kv.second;
+    return r;
+}
+
+// The guard: fists up in front of the face, knees soft.
+const PoseOverrides& Stance() {
+    static const PoseOverrides s = {
+        {"spine", {0.05f, 0, 0}},
+        {"l_upperarm", {-0.5f, 0, 0.15f}}, {"l_forearm", {-1.7f, 0, 0}},
+        {"r_upperarm", {-0.5f, 0, -0.15f}}, {"r_forearm", {-1.7f, 0, 0}},
+        {"l_thigh", {-0.2f, 0, 0}}, {"l_shin", {0.4f, 0, 0}}, {"l_foot", {-0.2f, 0, 0}},
+        {"r_thigh", {-0.2f, 0, 0}}, {"r_shin", {0.4f, 0, 0}}, {"r_foot", {-0.2f, 0, 0}},
+    };
+    return s;
+}
+
+std::vector<Move> MakeMoves() {
+    const auto& st = Stance();
+    std::vector<Move> moves;
+    moves.push_back({"idle", 1300.0f,
+                     {{0, Pose(st, {})},
+                      {650, Pose(st, {{"spine", {0.1f, 0, 0}}, {"chest", {0.05f, 0, 0}}, {"head", {-0.08f, 0, 0}},
+                                      {"l_forearm", {-1.8f, 0, 0}}, {"r_forearm", {-1.8f, 0, 0}}})},
+                      {1300, Pose(st, {})}}});
+    moves.push_back({"punch", 650.0f,
+                     {{0, Pose(st, {})},
+                      {180, Pose(st, {{"chest", {0, -0.3f, 0}}, {"r_upperarm", {-0.6f, 0, -0.1f}},
+                                      {"r_forearm", {-1.9f, 0, 0}}})},
+                      {330, Pose(st, {{"spine", {0.15f, 0, 0}}, {"chest", {0, 0.45f, 0}},
+                                      {"r_upperarm", {-1.6f, 0, 0.05f}}, {"r_forearm", {-0.05f, 0, 0}},
+                                      {"l_upperarm", {-0.6f, 0, 0.15f}}, {"l_forearm", {-1.8f, 0, 0}}})},
+                      {650, Pose(st, {})}}});
+    const PoseOverrides chamber = {{"spine", {-0.1f, 0, 0}}, {"r_thigh", {-1.3f, 0, 0}},
+                                   {"r_shin", {1.7f, 0, 0}}, {"r_foot", {0, 0, 0}}};
+    moves.push_back({"kick", 1000.0f,
+                     {{0, Pose(st, {})},
+                      {250, Pose(st, chamber)},
+                      {480, Pose(st, {{"spine", {-0.25f, 0, 0}}, {"chest", {-0.05f, 0, 0}},
+                                      {"r_thigh", {-1.55f, 0, 0}}, {"r_shin", {0.1f, 0, 0}},
+                                      {"r_foot", {0.6f, 0, 0}}})},
+                      {750, Pose(st, chamber)},
+                      {1000, Pose(st, {})}}});
+    moves.push_back({"hit", 600.0f,
+                     {{0, Pose(st, {})},
+                      {140, Pose(st, {{"spine", {-0.35f, 0, 0}}, {"chest", {-0.2f, 0, 0}}, {"head", {-0.45f, 0, 0}},
+                                      {"l_upperarm", {0.2f, 0, 0.6f}}, {"l_forearm", {-0.8f, 0, 0}},
+                                      {"r_upperarm", {0.2f, 0, -0.6f}}, {"r_forearm", {-0.8f, 0, 0}}})},
+                      {350, Pose(st, {{"spine", {-0.2f, 0, 0}}, {"head", {-0.2f, 0, 0}}})},
+                      {600, Pose(st, {})}}});
+    return moves;
+}
+
+}  // namespace
+
+const std::vector<JointDef>& Skeleton() {
+    static const std::vector<JointDef> skeleton = MakeSkeleton();
+    return skeleton;
+}
+
+int JointIndex(const std::string& name) {
+    const auto& s = Skeleton();
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+Vec3 RestPosition(int joint) {
+    Vec3 p{0, 0, 0};
+    for (int j = joint; j >= 0; j = Skeleton()[j].parent) {
+        p.x += Skeleton()[j].offset.x;
+        p.y += Skeleton()[j].offset.y;
+        p.z += Skeleton()[j].offset.z;
+    }
+    return p;
+}
+
+HumanoidMesh BuildMesh() {
+    HumanoidMesh mesh;
+    mesh.groups = {{"skin", kSkin}, {"suit", kSuit}};
+    const BoxSpec body[] = {
+        {kY, 84, 100, 0, 0, 15, 9, 14, 9, "hips", kSuit},
+        {kY, 100, 126, 0, 0, 13, 8, 15, 9, "spine", kSuit},
+        {kY, 126, 146, 0, 0, 17, 10, 15, 8, "chest", kSuit},
+        {kY, 144, 154, 0, 0, 4, 4, 4, 4, "neck", kSkin},
+        {kY, 153, 176, 0, 0, 9, 10, 8.5f, 9, "head", kSkin},
+        {kZ, 9, 13, 0, 163, 1.5f, 1.5f, 1.2f, 1.2f, "head", kSkin},  // nose: shows which way it faces
+    };
+    for (const auto& b : body) AddBox(mesh, b);
+    for (int side = 0; side < 2; ++side) {
+        const float sx = side == 0 ? 1.0f : -1.0f;
+        const std::string p = side == 0 ? "l_" : "r_";
+        const std::string names[] = {p + "shoulder", p + "upperarm", p + "forearm", p + "hand",
+                                     p + "thigh", p + "shin", p + "foot", p + "toe"};
+        const BoxSpec limbs[] = {
+            {kX, 8 * sx, 20 * sx, 140, 0, 5, 5, 4.5f, 4.5f, names[0].c_str(), kSuit},
+            {kY, 142, 113, 19 * sx, 0, 4.5f, 4.5f, 3.8f, 3.8f, names[1].c_str(), kSuit},
+            {kY, 113, 89, 19 * sx, 0, 3.8f, 3.8f, 3.0f, 3.0f, names[2].c_str(), kSuit},
+            {kY, 89, 78, 19 * sx, 0, 3.5f, 4, 3.5f, 4, names[3].c_str(), kSkin},
+            {kY, 92, 49, 9 * sx, 0, 7, 7, 5.5f, 5.5f, names[4].c_str(), kSuit},
+            {kY, 49, 8, 9 * sx, 0, 5.5f, 5.5f, 4, 4, names[5].c_str(), kSuit},
+            {kZ, -5, 12, 9 * sx, 4.5f, 4.5f, 4.5f, 4.5f, 4, names[6].c_str(), kSuit},
+            {kZ, 12, 17, 9 * sx, 3, 4.5f, 3, 4, 2.5f, names[7].c_str(), kSuit},
+        };
+        for (const auto& b : limbs) AddBox(mesh, b);
+    }
+    return mesh;
+}
+
+const std::vector<Move>& Moves() {
+    static const std::vector<Move> moves = MakeMoves();
+    return moves;
+}
+
+const Move& MoveNamed(const std::string& name) {
+    for (const auto& m : Moves())
+        if (m.name == name) return m;
+    return Moves().front();
+}
+
+}  // namespace assetgen
