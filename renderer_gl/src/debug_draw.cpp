@@ -14,7 +14,6 @@
 namespace zelvaner {
 namespace {
 
-constexpr unsigned kCameraTrackball = 1;
 constexpr float kGridGrey = 0.375f;
 constexpr float kMarkerRadius = 0.5f;
 constexpr int kMarkerPoints = 15;
@@ -127,10 +126,6 @@ void DrawSkeleton(const CZelvansModelAnimated& model) {
     glPopMatrix();
 }
 
-// Corner order of each face, shared with the boxes' planes.
-constexpr int kBoxFaces[6][4] = {{0, 4, 6, 2}, {3, 5, 1, 7}, {0, 2, 5, 3},
-                                 {4, 7, 1, 6}, {2, 6, 1, 5}, {0, 3, 7, 4}};
-
 }  // namespace
 
 bool TrackballGridLayout(float d, GridLayout& layout) {
@@ -161,7 +156,7 @@ void ResetGridSpacing() { g_keptSpacing = 0.0f; }
 
 void DrawGrid(const CZelvansCamera& camera, unsigned) {
     GridLayout layout{0, 0.0f};
-    const bool trackball = camera.kind == kCameraTrackball;
+    const bool trackball = camera.kind == CAMERA_TRACKBALL;
     if (trackball) {
         const auto& ball = static_cast<const CZelvansTrackballCamera&>(camera);
         if (!TrackballGridLayout(ball.distance * ball.zoom, layout)) return;
@@ -233,8 +228,8 @@ void DrawOrientedBoxes(CZelvansModelAnimated& model) {
             glColor4f(0.0f, 1.0f, 0.0f, 0.2f);
         }
         glBegin(GL_QUADS);
-        for (const auto& face : kBoxFaces) {
-            for (int corner : face) glVertex3fv(&box->corners[corner].x);
+        for (const auto& face : OBB_FACES) {
+            for (std::uint8_t corner : face) glVertex3fv(&box->corners[corner].x);
         }
         glEnd();
         box->collided = 0;

@@ -17,12 +17,10 @@
 namespace zelvaner {
 namespace {
 
-// Camera kinds and light type bits as the engine stores them.
-constexpr unsigned kCameraTrackball = 1;
-constexpr unsigned kCameraOrthographic = 2;
-constexpr unsigned kCameraAutoTrackball = 3;
-constexpr unsigned kLightAttenuation = 0x4;
-constexpr unsigned kLightSpot = 0x8;
+// Light type bits: attenuation applies for point lights, spot settings for
+// spot lights (both for type 12).
+constexpr unsigned kLightAttenuation = LIGHT_POINT;
+constexpr unsigned kLightSpot = LIGHT_SPOT;
 
 // 1/1.9 in single precision: the share of the extent the orthographic view shows.
 constexpr float kOrthoShare = 0.5263158f;
@@ -115,6 +113,16 @@ void ApplyFree(CZelvansFreeCamera& camera) {
     gluLookAt(look[0], look[1], look[2], look[3], look[4], look[5], look[6], look[7], look[8]);
 }
 
+// A camera of no known kind is not a free camera, so its look-at cannot be
+// asked for: it gets the perspective and an identity model-view.
+void ApplyUnknownKind(const CZelvansCamera& camera) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    Perspective(camera);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 void RenderGameMode(RendererContext& context, unsigned flags) {
     CZelvansWorld& world = *context.world;
     if (flags & RF_TEXTURES) {
@@ -195,7 +203,7 @@ void Resize(RendererContext& context, CZelvansCamera& camera, unsigned flags) {
     float e = WorldExtent(context.world->bounds);
     if (e < kMinExtent) e = kMinExtent;
     // The clear runs before the new colour is set, so it still uses the old one.
-    if (camera.kind == kCameraOrthographic) {
+    if (camera.kind == CAMERA_ORTHO) {
         glClear(GL_COLOR_BUFFER_BIT);
         glClearColor(0.621f, 0.594f, 0.621f, 0.0f);
         glOrtho(-e, e, -e, e, -e, e);
@@ -210,17 +218,20 @@ void Resize(RendererContext& context, CZelvansCamera& camera, unsigned flags) {
 
 void ApplyCamera(const CZelvansWorld& world, CZelvansCamera& camera, unsigned view) {
     switch (camera.kind) {
-    case kCameraOrthographic:
+    case CAMERA_ORTHO:
         ApplyOrthographic(world, camera, view);
         break;
-    case kCameraTrackball:
+    case CAMERA_TRACKBALL:
         ApplyTrackball(static_cast<CZelvansTrackballCamera&>(camera));
         break;
-    case kCameraAutoTrackball:
+    case CAMERA_AUTO_TRACKBALL:
         ApplyAutoTrackball(static_cast<CZelvansAutoTrackballCamera&>(camera));
         break;
-    default:
+    case CAMERA_FREE:
         ApplyFree(static_cast<CZelvansFreeCamera&>(camera));
+        break;
+    default:
+        ApplyUnknownKind(camera);
         break;
     }
 }
