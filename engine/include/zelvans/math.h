@@ -26,7 +26,8 @@ public:
     // Component i; the index is not range checked.
     float operator()(unsigned i) const;
 
-    Vector& operator=(const Vector& v);
+    Vector(const Vector&) = default;
+    Vector& operator=(const Vector&) = default;
     Vector& operator+=(const Vector& v);
     Vector& operator-=(const Vector& v);
     Vector& operator*=(float s);
@@ -82,7 +83,8 @@ public:
 
     void Zero();
     void Set(const Matrix& b);
-    Matrix& operator=(const Matrix& b);
+    Matrix(const Matrix&) = default;
+    Matrix& operator=(const Matrix&) = default;
     float& operator()(unsigned r, unsigned c);
     float operator()(unsigned r, unsigned c) const;
     // this = MatrixMultiply(this, b): b applied first, then the old this.
@@ -106,7 +108,8 @@ public:
 
     void Reset();
     void Normalize();
-    Quaternion& operator=(const Quaternion& q);
+    Quaternion(const Quaternion&) = default;
+    Quaternion& operator=(const Quaternion&) = default;
     // The rotation this followed by b.
     Quaternion operator*(const Quaternion& b) const;
 };
@@ -127,7 +130,8 @@ public:
     Vector Center();
     // Both ends included.
     bool IsInside(const Vector& p);
-    Box& operator=(const Box& b);
+    Box(const Box&) = default;
+    Box& operator=(const Box&) = default;
 };
 
 class ZELVANS_API Position {
@@ -153,7 +157,8 @@ public:
     void Translate(const Vector& direction, float distance);
     void ChangePitch(float angle);
     void RotateByAngles(float dTheta, float dPhi);
-    Position& operator=(const Position& p);
+    Position(const Position&) = default;
+    Position& operator=(const Position&) = default;
 };
 
 // Each writes *out and returns out.

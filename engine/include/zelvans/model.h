@@ -121,17 +121,24 @@ public:
 
 class ZELVANS_API CZelvansModelDynamic : public CZelvansModel {
 public:
-    void* vertices;        // owned; layout defined by the derived class
+    // Owned; layout defined by the derived class. The base teardown releases
+    // it as an unsigned char array (allocate it with new unsigned char[]); a
+    // derived class that allocates it otherwise releases it itself and sets
+    // it to null.
+    void* vertices;
     CZelvansTimer* timer;  // owned by the world's timer list
 
     CZelvansModelDynamic();
-    // Not virtual: the world destroys dynamic models through their own class.
-    ~CZelvansModelDynamic();
 
     virtual void Update() = 0;
     void ResetTimer();
     void PauseTimer();
     void UnpauseTimer();
+
+protected:
+    // Not virtual: the world destroys a dynamic model through its own class
+    // (declare that class `final`), never through this base.
+    ~CZelvansModelDynamic();
 };
 
 class ZELVANS_API CZelvansModelAnimated : public CZelvansModel {
