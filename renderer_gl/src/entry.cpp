@@ -12,6 +12,7 @@
 #include "gl.h"
 #include "model_pass.h"
 #include "overlay.h"
+#include "skinning.h"
 #include "textures.h"
 
 namespace zelvaner {

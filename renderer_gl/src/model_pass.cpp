@@ -246,19 +246,19 @@ const Material* GroupMaterial(const CZelvansModel& model, const Group& group) {
     return &model.materials[index];
 }
 
-void DrawModels(const CZelvansWorld& world, unsigned flags) {
+void DrawModels(CZelvansWorld& world, unsigned flags) {
     glShadeModel((flags & RF_FLAT) ? GL_FLAT : GL_SMOOTH);
     const unsigned count = world.numModels < MAX_MODELS ? world.numModels : MAX_MODELS;
     for (unsigned i = 0; i < count; ++i) {
         const CZelvansModel* model = world.models[i];
         if (!model || model->kind != MODEL_KIND_ANIMATED) continue;
         const auto& animated = static_cast<const CZelvansModelAnimated&>(*model);
-        if (!animated.vertices) continue;
+        // A model without vertices has no mesh to draw, but its boxes still show.
         if (flags & RF_GAME) {
-            DrawAnimatedGame(i, animated, flags);
+            if (animated.vertices) DrawAnimatedGame(i, animated, flags);
         } else {
-            DrawAnimatedEditor(i, animated, flags);
-            DrawOrientedBoxes(const_cast<CZelvansModelAnimated&>(animated));
+            if (animated.vertices) DrawAnimatedEditor(i, animated, flags);
+            DrawOrientedBoxes(*static_cast<CZelvansModelAnimated*>(world.models[i]));
         }
     }
     for (unsigned i = 0; i < count; ++i) {

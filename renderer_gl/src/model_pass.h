@@ -8,7 +8,7 @@ namespace zelvaner {
 
 // Draws every model of the world with the render flags; skinned models come
 // from the positions of the frame's SkinWorld.
-void DrawModels(const CZelvansWorld& world, unsigned flags);
+void DrawModels(CZelvansWorld& world, unsigned flags);
 // Compiles one display list per static model, in slot order, and stores its
 // name in the model's displayList.
 void CompileDisplayLists(CZelvansWorld& world);
