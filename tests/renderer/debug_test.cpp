@@ -166,6 +166,7 @@ TEST_F(RendererTest, HitBoxesShowRedOnceThenGreen) {
     CZelvansOBB* box = model->obbs[0];
     ASSERT_NE(box, nullptr);
     box->collided = 1;
+    AddFullAmbientLight();  // boxes are lit with colour material
     CZelvansCamera* camera = AddCamera(CAMERA_ORTHO);
     float black[4] = {0, 0, 0, 0};
     ASSERT_EQ(plugin_->Resize(camera, 0, 1), 0u);

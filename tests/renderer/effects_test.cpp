@@ -104,6 +104,9 @@ protected:
             p.color = Vector(0.3f, 0.3f, 0.3f, 0.0f);
             p.position = Vector(0, 0, 0, 0);
         }
+        // Particles are drawn with colour material under whatever lighting
+        // the frame left on; this light makes them show their own colour.
+        AddFullAmbientLight();
         camera_ = AddCamera(CAMERA_ORTHO);
         ASSERT_EQ(plugin_->Resize(camera_, 0, 1), 0u);
         float black[4] = {0, 0, 0, 0};

@@ -1,6 +1,8 @@
 // Entry points, clear colours, resize and the camera transform of each kind.
 #include <cmath>
 
+#include <zelvans/light.h>
+
 #include "fake_platform.h"
 #include "renderer_fixture.h"
 
@@ -203,7 +205,7 @@ TEST_F(RendererTest, AutoTrackballLooksFromEyeThenTurnsAboutY) {
 }
 
 TEST_F(RendererTest, FreeCameraShowsWhereItStoodAndMovesOnePerFrameWithWHeld) {
-    ScopedFakePlatform fake;
+    ::zelvans::testing::ScopedFakePlatform fake;
     fake->SetKey('W', true);
     CZelvansCamera* camera = AddCamera(CAMERA_FREE);
     ASSERT_EQ(camera->kind, CAMERA_FREE);

@@ -10,6 +10,8 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <zelvans/light.h>
+
 namespace zelvaner::testing {
 namespace {
 
@@ -309,6 +311,15 @@ CZelvansCamera* RendererTest::AddCamera(unsigned kind) {
     camera->panScale = 1.0f;
     if (kind == CAMERA_TRACKBALL) static_cast<CZelvansTrackballCamera*>(camera)->distanceScale = 1.0f;
     return camera;
+}
+
+void RendererTest::AddFullAmbientLight() {
+    ASSERT_EQ(world_->AddLight(LIGHT_COLORS_ONLY, "fill"), 0u);
+    CZelvansLight* light = world_->lights[world_->numLights - 1];
+    light->ambient = Vector(0.8f, 0.8f, 0.8f, 1.0f);
+    light->diffuse = Vector(0, 0, 0, 1);
+    light->specular = Vector(0, 0, 0, 1);
+    ASSERT_EQ(plugin_->Set(ZELVANER_SET_LIGHTS, nullptr), 0u);
 }
 
 void RendererTest::ResizeAndRender(CZelvansCamera* camera, unsigned view, unsigned flags) {

@@ -120,6 +120,9 @@ protected:
     // A camera of `kind` sized 800 x 600 with field of view 45, near 1, far
     // 1000, pan scale 1 and (trackball) distance scale 1.
     CZelvansCamera* AddCamera(unsigned kind);
+    // A light whose ambient part, with the default global ambient, makes
+    // colour-material surfaces show exactly their colour; uploaded.
+    void AddFullAmbientLight();
     // Resize with the overlay flag, then one frame.
     void ResizeAndRender(CZelvansCamera* camera, unsigned view, unsigned flags);
 
