@@ -34,12 +34,18 @@ const CZelvansJoint* ParentOf(const CZelvansModelAnimated& model, unsigned j) {
     return model.joints[parent];
 }
 
-// absoluteMatrix = relativeMatrix x parent's absoluteMatrix; finalMatrix follows.
+// absoluteMatrix = relativeMatrix x parent's absoluteMatrix: start from the
+// parent's and apply *= with the relative one, so a point is moved by the
+// joint's own transform first, then by its parent's. finalMatrix follows.
 void ComposeWithParent(const CZelvansModelAnimated& model, unsigned j) {
     CZelvansJoint& joint = *model.joints[j];
-    joint.absoluteMatrix.Set(joint.relativeMatrix);
     const CZelvansJoint* parent = ParentOf(model, j);
-    if (parent) joint.absoluteMatrix *= parent->absoluteMatrix;
+    if (parent) {
+        joint.absoluteMatrix.Set(parent->absoluteMatrix);
+        joint.absoluteMatrix *= joint.relativeMatrix;
+    } else {
+        joint.absoluteMatrix.Set(joint.relativeMatrix);
+    }
     joint.finalMatrix.Set(joint.absoluteMatrix);
 }
 

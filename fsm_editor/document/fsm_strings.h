@@ -1,0 +1,116 @@
+// Every text the editor shows to its user, in one place, so wording stays
+// consistent between the window, the dialogs and the messages.
+#pragma once
+
+namespace movegraph::text {
+
+// Main window and menus.
+constexpr const char* kMainCaption = "Movegraph Editor";
+constexpr const char* kMenuFile = "File";
+constexpr const char* kMenuNew = "New";
+constexpr const char* kMenuOpen = "Open";
+constexpr const char* kMenuSave = "Save";
+constexpr const char* kMenuExit = "Exit";
+constexpr const char* kMenuEdit = "Edit";
+constexpr const char* kMenuCopy = "Copy";
+constexpr const char* kMenuPaste = "Paste";
+constexpr const char* kMenuDelete = "Delete";
+constexpr const char* kMenuItems = "Items";
+constexpr const char* kMenuState = "State";
+constexpr const char* kMenuTransition = "Transition";
+constexpr const char* kMenuShortcut = "Shortcut";
+constexpr const char* kMenuTools = "Tools";
+constexpr const char* kMenuLockIntoGrids = "Lock into grids";
+constexpr const char* kMenuImportJoints = "Import Joints";
+
+// Status bar (printf-style formats where marked with %).
+constexpr const char* kStatusStart = "Zelvan FSM Display";
+constexpr const char* kStatusSelectedTransition = "Selected Transition: From [%1] to [%2]";
+constexpr const char* kStatusSelectedState = "Selected State: %1";
+constexpr const char* kStatusSelectedShortcut = "Selected Shortcut for State: %1";
+constexpr const char* kStatusPointDrag = "%1, %2";
+constexpr const char* kStatusStateDrag = "%1 State Location: %2, %3";
+constexpr const char* kStatusConnected = "Connected Transition: From [%1] to [%2]";
+constexpr const char* kStatusPointInserted = "A transition line has been selcted";
+constexpr const char* kStatusTransitionProperties = "Transition Properties";
+constexpr const char* kStatusStateProperties = "State Properties";
+constexpr const char* kStatusStateCreated = "A new state has been created";
+constexpr const char* kStatusTransitionCreated = "A new transition has been created";
+constexpr const char* kStatusNoStateSelected = "No state selected";
+constexpr const char* kStatusJointsImported = "Successfully imported the joints";
+
+// Message boxes.
+constexpr const char* kWarningCaption = "Warning";
+constexpr const char* kAlreadyStartingState = "There is already a starting point.\nCheck again.";
+constexpr const char* kNoStartingState = "No starting state";
+constexpr const char* kSaveChangesCaption = "Movegraph Editor";
+constexpr const char* kSaveChanges = "Save changes?";
+constexpr const char* kOpenFailed = "Cannot open %1:\n%2";
+constexpr const char* kSaveFailed = "Cannot save %1:\n%2";
+constexpr const char* kImportFailed = "Cannot import the joints of %1:\nthe file could not be read as a model.";
+constexpr const char* kBadMoveName =
+    "The move name must be one word of 1 to 63 characters without blanks.";
+constexpr const char* kBadAnimationName =
+    "The animation file name must be at most 63 characters without blanks.";
+
+// File dialogs: Qt filter strings built from the listed pairs.
+constexpr const char* kFsmFilter = "Zelvan FSM File (*.FSM *.fsm)";
+constexpr const char* kZvaFilter = "Zelvan Animation File (*.ZVA *.zva)";
+constexpr const char* kZvmFilter = "Zelvan Model File (*.ZVM *.zvm)";
+constexpr const char* kAllFilter = "All (*.*)";
+
+// State dialog.
+constexpr const char* kStateDialogCaption = "State Box";
+constexpr const char* kStartingState = "Starting State";
+constexpr const char* kMoveName = "Move name";
+constexpr const char* kAnimationFilename = "Animation Filename";
+constexpr const char* kAnimationButtonInitial = "< None >";
+constexpr const char* kAnimationLength = "Animation Length";
+constexpr const char* kTranslationForward = "Translation Forward";
+constexpr const char* kTranslationForwardType = "Translation F. Type";
+constexpr const char* kTranslationSideway = "Translation Sideway";
+constexpr const char* kTranslationUpward = "Translation Upward";
+constexpr const char* kRotation = "Rotation";
+constexpr const char* kMoveStance = "Move Stance";
+constexpr const char* kBlockingCapability = "Blocking Capability";
+constexpr const char* kMoveType = "Move Type";
+constexpr const char* kStartupLength = "Startup length %";
+constexpr const char* kAttackLength = "Attack length %";
+constexpr const char* kRecoveryLength = "Recovery length %";
+constexpr const char* kStartingTransition = "Starting Transition %";
+constexpr const char* kEndingTransition = "Ending Transition %";
+constexpr const char* kAttackingJoint = "Attacking Joint";
+constexpr const char* kAttackArea = "Attack Area";
+constexpr const char* kAttackDamage = "Attack Damage";
+constexpr const char* kMinAttackDistance = "Min Attack Distance";
+constexpr const char* kPushbackSide = "Pushback Side";
+constexpr const char* kStunsCapability = "Stuns Capability";
+constexpr const char* kOk = "OK";
+constexpr const char* kCancel = "Cancel";
+
+// Transition dialog.
+constexpr const char* kTransitionDialogCaption = "Transition";
+constexpr const char* kConnectionFrom = "Connection From";
+constexpr const char* kConnectionTo = "Connection To";
+constexpr const char* kJoystickCommand = "Joystick Command";
+constexpr const char* kButtonCommand = "Button Command";
+constexpr const char* kActiveTime = "Active Time %";
+constexpr const char* kBlendingLength = "Blending Length";
+constexpr const char* kStartingStateEntry = "StartingState";
+
+// Reasons a file is refused by the reader.
+constexpr const char* kReasonCannotOpen = "the file cannot be opened";
+constexpr const char* kReasonTooLarge = "the file is larger than 16 MB";
+constexpr const char* kReasonTruncated = "the file ends before its last record";
+constexpr const char* kReasonLongToken = "a word is longer than 63 characters";
+constexpr const char* kReasonNotANumber = "a value is not a number";
+constexpr const char* kReasonBoxSize = "the state box size is not between 1 and 10000";
+constexpr const char* kReasonTooManyJoints = "more than 128 joint names";
+constexpr const char* kReasonTooManyStates = "more than 256 states";
+constexpr const char* kReasonTooManyTransitions = "more than 512 transitions";
+constexpr const char* kReasonTooManyShortcuts = "more than 256 shortcuts";
+constexpr const char* kReasonSegments = "a transition's Segments count is outside 2..8";
+constexpr const char* kReasonShortcutTarget = "a shortcut names no state of the file";
+constexpr const char* kReasonCannotWrite = "the file cannot be written";
+
+}  // namespace movegraph::text
