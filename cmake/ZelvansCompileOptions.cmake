@@ -15,7 +15,11 @@ else()
   target_compile_options(zelvans_compile_options INTERFACE
     -Wall -Wextra ${_zelvans_shadow} -Wnon-virtual-dtor -Wno-unused-parameter)
   if(ZELVANS_WERROR)
-    target_compile_options(zelvans_compile_options INTERFACE -Werror)
+    # GCC's optimiser-driven string and bounds diagnostics change with the
+    # optimisation level and report bounded copies; keep them visible, not fatal.
+    target_compile_options(zelvans_compile_options INTERFACE -Werror
+      -Wno-error=stringop-truncation -Wno-error=stringop-overflow -Wno-error=array-bounds
+      -Wno-error=maybe-uninitialized)
   endif()
 endif()
 

@@ -1,11 +1,12 @@
-// Placeholder teardown of animations and oriented boxes until their classes
-// land: no model holds any yet. The animation code replaces these bodies with
-// the real teardown (delete through the complete class).
+// Teardown of the animations and boxes a model owns, through their classes.
+#include <zelvans/animation.h>
+#include <zelvans/obb.h>
+
 #include "model/model_hooks.h"
 
 namespace zelvans {
 
-void DestroyAnimation(CZelvansAnimationData*) {}
-void DestroyOBB(CZelvansOBB*) {}
+void DestroyAnimation(CZelvansAnimationData* animation) { delete animation; }
+void DestroyOBB(CZelvansOBB* box) { delete box; }
 
 }  // namespace zelvans

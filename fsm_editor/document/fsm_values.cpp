@@ -1,5 +1,9 @@
 #include "document/fsm_values.h"
 
+#include <charconv>
+#include <limits>
+#include <cstring>
+
 namespace movegraph {
 
 namespace {
@@ -51,6 +55,34 @@ FsmValueList StanceList() { return ListOf(kStances); }
 FsmValueList BlockingCapabilityList() { return ListOf(kBlockingCapabilities); }
 FsmCommandList JoystickCommandList() { return FsmCommandList{kJoystick, sizeof kJoystick / sizeof kJoystick[0]}; }
 FsmCommandList ButtonCommandList() { return FsmCommandList{kButtons, sizeof kButtons / sizeof kButtons[0]}; }
+
+float ParseDecimal(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::strchr(" \t\n\r\v\f", text[i]) && text[i]) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // Only plain decimal numbers: no sign after the sign, no hexadecimal.
+    if (i >= text.size() || !((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) return 0.0f;
+    float value = 0.0f;
+    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Follow strtof: huge values saturate, tiny ones become 0.
+        const bool tiny = std::strchr(std::string(text.data() + i, result.ptr).c_str(), '-') != nullptr;
+        value = tiny ? 0.0f : std::numeric_limits<float>::infinity();
+    } else if (result.ec != std::errc()) {
+        return 0.0f;
+    }
+    return negative ? -value : value;
+}
+
+std::string FormatFixed4(float value) {
+    char buf[128];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
+    return std::string(buf, result.ptr);
+}
 
 int FindCommand(const FsmCommandList& list, std::uint32_t code) {
     for (std::size_t i = 0; i < list.count; ++i) {

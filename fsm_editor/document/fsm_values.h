@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace movegraph {
 
@@ -40,6 +41,13 @@ FsmValueList BlockingCapabilityList();
 // In the order the transition dialog lists them.
 FsmCommandList JoystickCommandList();
 FsmCommandList ButtonCommandList();
+
+// A number typed into a dialog, read like C's strtod in the C locale:
+// leading blanks, optional sign, digits, optional point and exponent; the
+// rest of the text is ignored, and text without a number gives 0.
+float ParseDecimal(const std::string& text);
+// "%.4f" in the C locale.
+std::string FormatFixed4(float value);
 
 // Position of the entry with the code, or -1 when no entry has it.
 int FindCommand(const FsmCommandList& list, std::uint32_t code);

@@ -50,8 +50,8 @@ public:
     JointTrack& operator=(const JointTrack&) = delete;
 
     // Inserts a key in time order, or overwrites the value of the key at the
-    // same time (within KEY_TIME_TOLERANCE). False only when out of memory
-    // (the ring is then unchanged).
+    // same time (within KEY_TIME_TOLERANCE). False when out of memory or when
+    // the kind is held in a frame array (the track is then unchanged).
     bool InsertKey(unsigned kind, float time, const float value[3]);
     // Removes the key at `time`; false when there is none. A cursor on the
     // removed key moves to the ring's first node. Does not renumber.
@@ -67,6 +67,8 @@ public:
     void Rewind();
     // True when `time` has a key in the ring of that kind.
     bool HasKeyAt(unsigned kind, float time) const;
+    // Keys in the ring of that kind; 0 when the kind is held in a frame array.
+    std::uint32_t RingSize(unsigned kind) const;
     // Releases both rings and both frame arrays.
     void Clear();
 };

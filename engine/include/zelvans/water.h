@@ -51,10 +51,13 @@ public:
     // Cell (r, c); r < rows, c < cols, grid built.
     WaterCell& Cell(unsigned r, unsigned c) { return static_cast<WaterCell**>(vertices)[r][c]; }
 
-protected:
-    // Steps of Update; each does nothing without a grid of at least 3 x 3.
+    // The steps of Update, open so each can be run and checked alone; each
+    // does nothing without a grid.
+    // Only at a tick count of 17 modulo 23: four cells to -rainDepth.
     void Rain();
+    // Unit normals from each cell's edge vectors.
     void AdjustNormals();
+    // Spring forces between neighbours, velocities, heights, damping.
     void Wave();
 
 private:

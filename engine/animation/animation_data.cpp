@@ -1,0 +1,69 @@
+// The animation record: header values and one track per joint.
+#include <zelvans/animation.h>
+
+#include <cstring>
+#include <new>
+
+CZelvansAnimationData::CZelvansAnimationData()
+    : index(255),
+      name{},
+      framesPerSecond(30.0f),
+      numFrames(30.0f),
+      duration(1000.0f),
+      model(nullptr),
+      numJoints(0),
+      tracks(nullptr) {}
+
+CZelvansAnimationData::~CZelvansAnimationData() { CreateTracks(0); }
+
+bool CZelvansAnimationData::CreateTracks(std::uint8_t count) {
+    if (tracks != nullptr) {
+        for (unsigned i = 0; i < numJoints; ++i) delete tracks[i];
+        delete[] tracks;
+    }
+    tracks = nullptr;
+    numJoints = 0;
+    if (count == 0) return true;
+
+    JointTrack** fresh = new (std::nothrow) JointTrack*[count]();
+    if (fresh == nullptr) return false;
+    for (unsigned i = 0; i < count; ++i) {
+        fresh[i] = new (std::nothrow) JointTrack;
+        if (fresh[i] == nullptr) {
+            for (unsigned k = 0; k < i; ++k) delete fresh[k];
+            delete[] fresh;
+            return false;
+        }
+    }
+    tracks = fresh;
+    numJoints = count;
+    return true;
+}
+
+void CZelvansAnimationData::SetName(const char* newName) {
+    std::memset(name, 0, sizeof name);
+    if (newName != nullptr) std::strncpy(name, newName, sizeof name - 1);
+}
+
+float CZelvansAnimationData::FrameTime(unsigned frame) const {
+    return static_cast<float>(static_cast<double>(frame) / static_cast<double>(numFrames) *
+                              static_cast<double>(duration));
+}
+
+bool CZelvansAnimationData::HasKeyAtFrame(unsigned frame, unsigned kind) const {
+    if (tracks == nullptr) return false;
+    const float time = FrameTime(frame);
+    for (unsigned i = 0; i < numJoints; ++i) {
+        if (kind != KEY_POSITION && tracks[i]->HasKeyAt(KEY_ROTATION, time)) return true;
+        if (kind != KEY_ROTATION && tracks[i]->HasKeyAt(KEY_POSITION, time)) return true;
+    }
+    return false;
+}
+
+bool CZelvansAnimationData::HasFrameArrays() const {
+    if (tracks == nullptr) return false;
+    for (unsigned i = 0; i < numJoints; ++i) {
+        if (tracks[i]->rotationFrames != nullptr || tracks[i]->positionFrames != nullptr) return true;
+    }
+    return false;
+}

@@ -1,0 +1,293 @@
+// MilkShape 3D import: parse into checked records, then build the model.
+#include "animation/ms3d_reader.h"
+
+#include <cstring>
+#include <new>
+
+#include <zelvans/joint.h>
+#include <zelvans/model.h>
+#include <zelvans/result.h>
+
+#include "animation/byte_reader.h"
+#include "animation/file_bytes.h"
+
+namespace zelvans {
+namespace {
+
+bool ReadVertices(ByteReader& in, Ms3dFile& out) {
+    const std::uint16_t count = in.U16();
+    if (!in.Fits(count, MS3D_VERTEX_SIZE)) return false;
+    out.vertices.resize(count);
+    for (Ms3dVertex& v : out.vertices) {
+        v.flags = in.U8();
+        for (float& f : v.location) f = in.F32();
+        v.joint = in.U8();  // signed in the file; checked once the joints are known
+        v.referenceCount = in.U8();
+    }
+    return in.ok();
+}
+
+bool ReadTriangles(ByteReader& in, Ms3dFile& out) {
+    const std::uint16_t count = in.U16();
+    if (!in.Fits(count, MS3D_TRIANGLE_SIZE)) return false;
+    out.triangles.resize(count);
+    for (Ms3dTriangle& t : out.triangles) {
+        in.Skip(2);
+        for (std::uint16_t& i : t.indices) i = in.U16();
+        for (auto& normal : t.normals)
+            for (float& f : normal) f = in.F32();
+        for (float& f : t.s) f = in.F32();
+        for (float& f : t.t) f = in.F32();
+        in.Skip(2);
+    }
+    return in.ok();
+}
+
+bool ReadGroups(ByteReader& in, Ms3dFile& out) {
+    const unsigned count = in.U16() & 0xFFu;
+    // Each group holds at least flags, name, count and material.
+    if (!in.Fits(count, 36)) return false;
+    out.groups.resize(count);
+    for (Ms3dGroup& g : out.groups) {
+        in.Skip(1);
+        in.Text(g.name, 32);
+        const std::uint16_t n = in.U16();
+        if (!in.Fits(n, 2)) return false;
+        g.triangles.resize(n);
+        for (std::uint16_t& i : g.triangles) i = in.U16();
+        g.material = in.U8();
+    }
+    return in.ok();
+}
+
+bool ReadMaterials(ByteReader& in, Ms3dFile& out) {
+    const unsigned count = in.U16() & 0xFFu;
+    if (!in.Fits(count, MS3D_MATERIAL_SIZE)) return false;
+    out.materials.resize(count);
+    for (Ms3dMaterial& m : out.materials) {
+        in.Skip(32);
+        for (float* colour : {m.ambient, m.diffuse, m.specular, m.emissive})
+            for (int i = 0; i < 4; ++i) colour[i] = in.F32();
+        m.shininess = in.F32();
+        in.Skip(4 + 1);
+        in.Text(m.texture, 128);
+        in.Skip(128);
+    }
+    return in.ok();
+}
+
+bool ReadKeys(ByteReader& in, std::vector<Key>& keys, std::uint16_t count) {
+    if (!in.Fits(count, MS3D_KEY_SIZE)) return false;
+    keys.resize(count);
+    for (Key& k : keys) {
+        k.time = in.F32() * 1000.0f;
+        for (float& f : k.value) f = in.F32();
+    }
+    return in.ok();
+}
+
+Ms3dStatus ReadJoints(ByteReader& in, Ms3dFile& out) {
+    const unsigned count = in.U16() & 0xFFu;
+    if (!in.ok()) return Ms3dStatus::Truncated;
+    if (count > MAX_JOINTS) return Ms3dStatus::TooManyJoints;
+    if (!in.Fits(count, MS3D_JOINT_SIZE)) return Ms3dStatus::Truncated;
+    out.joints.resize(count);
+    for (Ms3dJoint& j : out.joints) {
+        in.Skip(1);
+        in.Text(j.name, 32);
+        in.Text(j.parent, 32);
+        for (float& f : j.rotation) f = in.F32();
+        for (float& f : j.position) f = in.F32();
+        const std::uint16_t rotations = in.U16();
+        const std::uint16_t positions = in.U16();
+        if (!ReadKeys(in, j.rotationKeys, rotations) || !ReadKeys(in, j.positionKeys, positions))
+            return Ms3dStatus::Truncated;
+    }
+    return in.ok() ? Ms3dStatus::Ok : Ms3dStatus::Truncated;
+}
+
+// Indices that would reach outside a table reject the file; references that
+// only lose meaning (bone, material) become "none".
+Ms3dStatus CheckIndices(Ms3dFile& file) {
+    for (const Ms3dTriangle& t : file.triangles)
+        for (std::uint16_t i : t.indices)
+            if (i >= file.vertices.size()) return Ms3dStatus::BadIndex;
+    for (Ms3dGroup& g : file.groups) {
+        for (std::uint16_t i : g.triangles)
+            if (i >= file.triangles.size()) return Ms3dStatus::BadIndex;
+        if (g.material >= file.materials.size()) g.material = NO_INDEX;
+    }
+    for (Ms3dVertex& v : file.vertices)
+        if (v.joint >= file.joints.size()) v.joint = NO_INDEX;
+    return Ms3dStatus::Ok;
+}
+
+bool EqualIgnoringAsciiCase(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        char ca = *a, cb = *b;
+        if (ca >= 'A' && ca <= 'Z') ca = static_cast<char>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z') cb = static_cast<char>(cb - 'A' + 'a');
+        if (ca != cb) return false;
+        if (ca == 0) return true;
+    }
+}
+
+bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
+    const std::size_t nv = file.vertices.size(), nt = file.triangles.size();
+    const std::size_t ng = file.groups.size(), nm = file.materials.size();
+    if (nv != 0 && (model.vertices = new (std::nothrow) AnimatedVertex[nv]) == nullptr) return false;
+    model.numVertices = static_cast<std::uint32_t>(nv);
+    for (std::size_t i = 0; i < nv; ++i) {
+        const Ms3dVertex& in = file.vertices[i];
+        AnimatedVertex& v = model.vertices[i];
+        v.flags |= in.flags;
+        v.referenceCount = in.referenceCount;
+        std::memcpy(v.location, in.location, sizeof v.location);
+        v.jointIndex = in.joint;
+        v.numInfluences = 1;
+        v.influences[0].weight = 1.0f;
+        v.influences[0].jointIndex = in.joint;
+    }
+
+    if (nt != 0 && (model.triangles = new (std::nothrow) Triangle[nt]) == nullptr) return false;
+    model.numTriangles = static_cast<std::uint32_t>(nt);
+    for (std::size_t i = 0; i < nt; ++i) {
+        const Ms3dTriangle& in = file.triangles[i];
+        Triangle& t = model.triangles[i];
+        t.numIndices = 3;
+        for (int k = 0; k < 3; ++k) {
+            t.indices[k] = in.indices[k];
+            // A vertex shared by several triangles keeps the last one's values.
+            AnimatedVertex& v = model.vertices[in.indices[k]];
+            std::memcpy(v.normal, in.normals[k], sizeof v.normal);
+            v.u = in.s[k];
+            v.v = in.t[k];
+        }
+    }
+
+    if (ng != 0 && (model.groups = new (std::nothrow) Group[ng]) == nullptr) return false;
+    model.numGroups = static_cast<std::uint8_t>(ng);
+    for (std::size_t i = 0; i < ng; ++i) {
+        const Ms3dGroup& in = file.groups[i];
+        Group& g = model.groups[i];
+        std::memset(g.name, 0, sizeof g.name);
+        std::memcpy(g.name, in.name, 32);
+        if (!in.triangles.empty()) {
+            g.triangleIndices = new (std::nothrow) std::uint32_t[in.triangles.size()];
+            if (g.triangleIndices == nullptr) return false;
+            for (std::size_t k = 0; k < in.triangles.size(); ++k) g.triangleIndices[k] = in.triangles[k];
+        }
+        g.numTriangles = static_cast<std::uint32_t>(in.triangles.size());
+        g.materialIndices = new (std::nothrow) std::uint8_t[1];
+        if (g.materialIndices == nullptr) return false;
+        g.materialIndices[0] = in.material;
+        g.numMaterialIndices = 1;
+    }
+
+    if (nm != 0 && (model.materials = new (std::nothrow) Material[nm]) == nullptr) return false;
+    model.numMaterials = static_cast<std::uint8_t>(nm);
+    for (std::size_t i = 0; i < nm; ++i) {
+        const Ms3dMaterial& in = file.materials[i];
+        Material& m = model.materials[i];
+        m.ambient.SetValue(in.ambient[0], in.ambient[1], in.ambient[2], in.ambient[3]);
+        m.diffuse.SetValue(in.diffuse[0], in.diffuse[1], in.diffuse[2], in.diffuse[3]);
+        m.specular.SetValue(in.specular[0], in.specular[1], in.specular[2], in.specular[3]);
+        m.emissive.SetValue(in.emissive[0], in.emissive[1], in.emissive[2], in.emissive[3]);
+        m.shininess = in.shininess;
+        m.textureId = -1;
+        std::memset(m.textureFile, 0, sizeof m.textureFile);
+        std::memcpy(m.textureFile, in.texture, sizeof in.texture);
+    }
+    return true;
+}
+
+bool BuildSkeleton(const Ms3dFile& file, CZelvansModelAnimated& model) {
+    CZelvansAnimationData* animation = new (std::nothrow) CZelvansAnimationData;
+    if (animation == nullptr) return false;
+    model.animations[0] = animation;
+    model.numAnimations = 1;
+
+    const unsigned count = static_cast<unsigned>(file.joints.size());
+    if (count == 0) return true;
+    if (!animation->CreateTracks(static_cast<std::uint8_t>(count))) return false;
+    animation->index = 0;
+    animation->framesPerSecond = file.framesPerSecond;
+    animation->numFrames = static_cast<float>(file.totalFrames);
+    animation->duration = static_cast<float>(file.totalFrames) * 1000.0f / file.framesPerSecond;
+    animation->model = &model;
+    animation->SetName("Default MS3D Animation");
+
+    for (unsigned j = 0; j < count; ++j) {
+        CZelvansJoint* joint = new (std::nothrow) CZelvansJoint;
+        if (joint == nullptr) return false;
+        model.joints[j] = joint;
+        model.numJoints = static_cast<std::uint8_t>(j + 1);
+        joint->index = static_cast<std::uint8_t>(j);
+        std::memset(joint->name, 0, sizeof joint->name);
+        std::memcpy(joint->name, file.joints[j].name, 32);
+        joint->numChildren = 0;
+    }
+    for (unsigned j = 0; j < count; ++j) {
+        const Ms3dJoint& in = file.joints[j];
+        CZelvansJoint& joint = *model.joints[j];
+        joint.parentIndex = NO_INDEX;
+        if (in.parent[0] != '\0') {
+            for (unsigned p = 0; p < count; ++p) {
+                if (!EqualIgnoringAsciiCase(model.joints[p]->name, in.parent)) continue;
+                joint.parentIndex = static_cast<std::uint8_t>(p);
+                CZelvansJoint& parent = *model.joints[p];
+                // The child list holds nine; the parent link of a tenth still holds.
+                if (parent.numChildren < sizeof parent.children) parent.children[parent.numChildren++] = static_cast<std::uint8_t>(j);
+                break;
+            }
+        }
+        for (int axis = 0; axis < 3; ++axis) {
+            joint.rotation[axis].initial = in.rotation[axis];
+            joint.translation[axis].initial = in.position[axis];
+        }
+        JointTrack& track = *animation->tracks[j];
+        track.jointIndex = static_cast<std::uint8_t>(j);
+        if (!track.BuildRing(KEY_ROTATION, in.rotationKeys.data(), static_cast<std::uint32_t>(in.rotationKeys.size())) ||
+            !track.BuildRing(KEY_POSITION, in.positionKeys.data(), static_cast<std::uint32_t>(in.positionKeys.size())))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Ms3dStatus ParseMs3d(const std::uint8_t* data, std::size_t size, Ms3dFile& out) {
+    ByteReader in(data, size);
+    char id[10] = {};
+    in.Bytes(id, sizeof id);
+    const std::uint32_t version = in.U32();
+    if (!in.ok() || std::memcmp(id, "MS3D000000", 10) != 0 || version != 4) return Ms3dStatus::BadHeader;
+
+    if (!ReadVertices(in, out) || !ReadTriangles(in, out) || !ReadGroups(in, out) || !ReadMaterials(in, out))
+        return Ms3dStatus::Truncated;
+    out.framesPerSecond = in.F32();
+    in.Skip(4);
+    out.totalFrames = static_cast<std::int32_t>(in.U32());
+    if (!in.ok()) return Ms3dStatus::Truncated;
+    const Ms3dStatus joints = ReadJoints(in, out);
+    if (joints != Ms3dStatus::Ok) return joints;
+    // Later versions append comments and extra vertex data: not read.
+    return CheckIndices(out);
+}
+
+unsigned long LoadMilkShape(const std::uint8_t* data, std::size_t size, CZelvansModelAnimated* model) {
+    if (model == nullptr) return ZELVANS_FAIL;
+    Ms3dFile file;
+    if (ParseMs3d(data, size, file) != Ms3dStatus::Ok) return ZELVANS_E_FILE;
+    model->flags |= 1u;
+    if (!BuildMesh(file, *model) || !BuildSkeleton(file, *model)) return ZELVANS_FAIL;
+    return ZELVANS_OK;
+}
+
+unsigned long LoadMilkShape(const char* fileName, CZelvansModelAnimated* model) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(fileName, bytes)) return ZELVANS_E_FILE;
+    return LoadMilkShape(bytes.data(), bytes.size(), model);
+}
+
+}  // namespace zelvans

@@ -1,0 +1,71 @@
+// The world's MilkShape and BVH imports: build a model, then register it.
+#include <new>
+
+#include <zelvans/bvh.h>
+#include <zelvans/model.h>
+#include <zelvans/result.h>
+#include <zelvans/world.h>
+
+#include "animation/ms3d_reader.h"
+#include "world/registry.h"
+
+unsigned long CZelvansWorld::AddMilkShapeModel(const char* fileName, float height) {
+    // A full table is found before anything is read, so the world stays as it was.
+    if (!zelvans::WorldHasModelSlot(*this)) return ZELVANS_FAIL;
+    CZelvansModelAnimated* model = new (std::nothrow) CZelvansModelAnimated;
+    if (model == nullptr) return ZELVANS_FAIL;
+    model->height = height;
+    if (zelvans::LoadMilkShape(fileName, model) != ZELVANS_OK) {
+        zelvans::DestroyModel(model);
+        return ZELVANS_FAIL;
+    }
+    zelvans::NameModelFromPath(model->name, fileName);
+    // Scale first, so the skin offsets come from the scaled rest pose.
+    model->AdjustVertices();
+    model->BuildBoundingBox();
+    model->InitJoints(1);
+
+    zelvans::RegisterOptions options;
+    options.timer = true;
+    options.totals = true;
+    options.compile = true;
+    if (zelvans::RegisterModel(*this, model, &model->timer, options) != ZELVANS_OK) {
+        zelvans::DestroyModel(model);
+        return ZELVANS_FAIL;
+    }
+    return ZELVANS_OK;
+}
+
+unsigned long CZelvansWorld::AddSkeletonAnimation(const char* fileName, unsigned long fileType,
+                                                  const char* modelName, int loadMotion) {
+    CZelvansModelAnimated* model = nullptr;
+    const bool existing = modelName != nullptr;
+    if (existing) {
+        if (GetModel(modelName, &model) != ZELVANS_OK || model == nullptr) return ZELVANS_FAIL;
+    } else {
+        if (!zelvans::WorldHasModelSlot(*this)) return ZELVANS_FAIL;
+        model = new (std::nothrow) CZelvansModelAnimated;
+        if (model == nullptr) return ZELVANS_FAIL;
+    }
+
+    if (fileType == ZELVANS_FAIL) {
+        CZelvansBVHLoader loader;
+        // A missing file or one that breaks a limit changes nothing.
+        if (loader.Load(fileName, model, loadMotion) != ZELVANS_OK) {
+            if (!existing) zelvans::DestroyModel(model);
+            return ZELVANS_FAIL;
+        }
+    }
+    model->InitJoints(0);
+    if (existing) return ZELVANS_OK;
+
+    zelvans::NameModelFromPath(model->name, fileName != nullptr ? fileName : "");
+    zelvans::RegisterOptions options;
+    options.timer = true;
+    options.compile = true;
+    if (zelvans::RegisterModel(*this, model, &model->timer, options) != ZELVANS_OK) {
+        zelvans::DestroyModel(model);
+        return ZELVANS_FAIL;
+    }
+    return ZELVANS_OK;
+}

@@ -1,0 +1,199 @@
+// The animation file: reading, writing and the model's file operations.
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <zelvans/animation.h>
+#include <zelvans/model.h>
+#include <zelvans/result.h>
+
+#include "animation/file_bytes.h"
+#include "animation/zva_reader.h"
+
+namespace zelvans {
+namespace {
+
+std::uint32_t ReadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+float ReadF32(const std::uint8_t* p) {
+    const std::uint32_t bits = ReadU32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void PutF32(std::vector<std::uint8_t>& out, float f) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    PutU32(out, bits);
+}
+
+// Walks the file's blocks without building anything: every count must be
+// covered by the bytes that follow it.
+bool BlocksFit(const std::uint8_t* data, std::size_t size, unsigned numJoints) {
+    std::size_t offset = ZVA_HEADER_SIZE;
+    for (unsigned j = 0; j < numJoints; ++j) {
+        if (size - offset < ZVA_TRACK_SIZE) return false;
+        const std::uint32_t rotations = ReadU32(data + offset + 4);
+        const std::uint32_t positions = ReadU32(data + offset + 8);
+        offset += ZVA_TRACK_SIZE;
+        const std::size_t keysLeft = (size - offset) / ZVA_KEY_SIZE;
+        if (positions > keysLeft || rotations > keysLeft - positions) return false;
+        offset += (static_cast<std::size_t>(positions) + rotations) * ZVA_KEY_SIZE;
+    }
+    return true;
+}
+
+bool InsertKeys(JointTrack& track, unsigned kind, const std::uint8_t* p, std::uint32_t count) {
+    for (std::uint32_t k = 0; k < count; ++k, p += ZVA_KEY_SIZE) {
+        const float value[3] = {ReadF32(p + 4), ReadF32(p + 8), ReadF32(p + 12)};
+        if (!track.InsertKey(kind, ReadF32(p), value)) return false;
+    }
+    return true;
+}
+
+void PutRing(std::vector<std::uint8_t>& out, const KeyNode* node, std::uint32_t count) {
+    for (std::uint32_t k = 0; k < count && node != nullptr; ++k, node = node->next) {
+        PutF32(out, node->key->time);
+        for (int i = 0; i < 3; ++i) PutF32(out, node->key->value[i]);
+    }
+}
+
+}  // namespace
+
+ZvaStatus ReadZva(const std::uint8_t* data, std::size_t size, CZelvansAnimationData** out) {
+    *out = nullptr;
+    if (data == nullptr || size < ZVA_HEADER_SIZE) return ZvaStatus::Truncated;
+    const unsigned numJoints = data[76];
+    if (!BlocksFit(data, size, numJoints)) return ZvaStatus::Truncated;
+
+    CZelvansAnimationData* animation = new (std::nothrow) CZelvansAnimationData;
+    if (animation == nullptr) return ZvaStatus::OutOfMemory;
+    char name[64];
+    std::memcpy(name, data, 63);
+    name[63] = '\0';
+    animation->SetName(name);
+    animation->framesPerSecond = ReadF32(data + 64);
+    animation->numFrames = ReadF32(data + 68);
+    animation->duration = ReadF32(data + 72);
+    if (!animation->CreateTracks(static_cast<std::uint8_t>(numJoints))) {
+        delete animation;
+        return ZvaStatus::OutOfMemory;
+    }
+
+    const std::uint8_t* p = data + ZVA_HEADER_SIZE;
+    for (unsigned j = 0; j < numJoints; ++j) {
+        JointTrack& track = *animation->tracks[j];
+        track.jointIndex = static_cast<std::uint8_t>(j);
+        const std::uint32_t rotations = ReadU32(p + 4);
+        const std::uint32_t positions = ReadU32(p + 8);
+        p += ZVA_TRACK_SIZE;
+        const bool inserted = InsertKeys(track, KEY_POSITION, p, positions) &&
+                              InsertKeys(track, KEY_ROTATION, p + std::size_t{positions} * ZVA_KEY_SIZE, rotations);
+        if (!inserted) {
+            delete animation;
+            return ZvaStatus::OutOfMemory;
+        }
+        p += (std::size_t{positions} + rotations) * ZVA_KEY_SIZE;
+    }
+    *out = animation;
+    return ZvaStatus::Ok;
+}
+
+std::vector<std::uint8_t> WriteZva(const CZelvansAnimationData& animation) {
+    std::vector<std::uint8_t> out;
+    std::size_t size = ZVA_HEADER_SIZE;
+    for (unsigned j = 0; j < animation.numJoints; ++j) {
+        const JointTrack& t = *animation.tracks[j];
+        size += ZVA_TRACK_SIZE + ZVA_KEY_SIZE * (static_cast<std::size_t>(t.RingSize(KEY_POSITION)) +
+                                                 t.RingSize(KEY_ROTATION));
+    }
+    out.reserve(size);
+
+    // Bytes after the name's terminator are written as zero.
+    char name[64] = {};
+    std::strncpy(name, animation.name, sizeof name - 1);
+    out.insert(out.end(), name, name + sizeof name);
+    PutF32(out, animation.framesPerSecond);
+    PutF32(out, animation.numFrames);
+    PutF32(out, animation.duration);
+    const std::uint8_t numJoints = animation.tracks != nullptr ? animation.numJoints : 0;
+    out.push_back(numJoints);
+    out.insert(out.end(), 3, 0);
+
+    for (unsigned j = 0; j < numJoints; ++j) {
+        const JointTrack& t = *animation.tracks[j];
+        const std::uint32_t positions = t.RingSize(KEY_POSITION);
+        const std::uint32_t rotations = t.RingSize(KEY_ROTATION);
+        // Pointer fields of the record are not significant and stay zero.
+        out.push_back(t.jointIndex);
+        out.insert(out.end(), 3, 0);
+        PutU32(out, rotations);
+        PutU32(out, positions);
+        out.insert(out.end(), 24, 0);
+        PutRing(out, t.positionKeys, positions);
+        PutRing(out, t.rotationKeys, rotations);
+    }
+    return out;
+}
+
+bool IsSafeAnimationFileName(const char* name) {
+    if (name == nullptr || name[0] == '\0') return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
+    std::size_t length = 0;
+    for (; length < 64 && name[length] != '\0'; ++length) {
+        const char c = name[length];
+        if (c == '/' || c == '\\' || c == ':') return false;
+    }
+    return length <= 63;
+}
+
+}  // namespace zelvans
+
+unsigned long CZelvansModelAnimated::SaveAnimationToFile(unsigned int slot, unsigned long) {
+    if (slot >= MAX_ANIMATIONS || animations[slot] == nullptr) return ZELVANS_FAIL;
+    const CZelvansAnimationData& animation = *animations[slot];
+    // Frame arrays have no place in the file; refusing beats writing empty rings.
+    if (animation.HasFrameArrays()) return ZELVANS_FAIL;
+    // The name becomes a path: anything that could leave the current
+    // directory is refused.
+    if (!zelvans::IsSafeAnimationFileName(animation.name)) return ZELVANS_FAIL;
+
+    char fileName[64 + 4];
+    std::snprintf(fileName, sizeof fileName, "%s.zva", animation.name);
+    const std::vector<std::uint8_t> bytes = zelvans::WriteZva(animation);
+    std::FILE* file = std::fopen(fileName, "wb");
+    if (file == nullptr) return ZELVANS_FAIL;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed ? ZELVANS_OK : ZELVANS_FAIL;
+}
+
+unsigned long CZelvansModelAnimated::LoadAnimationFromFile(const char* fileName, unsigned long,
+                                                           CZelvansAnimationData** animation) {
+    if (fileName == nullptr) return ZELVANS_FAIL;
+    int slot = -1;
+    for (unsigned s = 0; s < MAX_ANIMATIONS && slot < 0; ++s) {
+        if (animations[s] == nullptr) slot = static_cast<int>(s);
+    }
+    if (slot < 0) return ZELVANS_FAIL;
+
+    std::vector<std::uint8_t> bytes;
+    if (!zelvans::ReadWholeFile(fileName, bytes)) return ZELVANS_FAIL;
+
+    CZelvansAnimationData* loaded = nullptr;
+    if (zelvans::ReadZva(bytes.data(), bytes.size(), &loaded) != zelvans::ZvaStatus::Ok) return ZELVANS_FAIL;
+    loaded->model = this;
+    loaded->index = static_cast<std::uint8_t>(slot);
+    animations[slot] = loaded;
+    ++numAnimations;
+    if (animation != nullptr) *animation = loaded;
+    return ZELVANS_OK;
+}

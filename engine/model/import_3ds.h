@@ -1,0 +1,40 @@
+// Internal: the 3D Studio (.3ds) import. A bounded chunk reader of our own
+// over the file's bytes: it takes the mesh objects (vertices, faces, first
+// assigned material) and the materials (name, colours, shininess) in file
+// order, checks every length and index against the bytes and counts present,
+// and ignores every other chunk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CZelvansModelAnimated;
+
+namespace zelvans {
+
+// Why a file was refused; the world reports every reason as ZELVANS_FAIL.
+enum class Import3dsError {
+    kNone,
+    kNotA3dsFile,   // no main chunk at the start
+    kTruncated,     // a chunk or a list runs past its parent or the file
+    kBadIndex,      // a face names a vertex its mesh does not have
+    kTooMany,       // more than 255 meshes or materials
+    kNoMemory,
+    kCannotOpen,
+};
+
+// Most meshes or materials a model can hold (its counts are 8-bit).
+constexpr unsigned kMax3dsMeshes = 255;
+constexpr unsigned kMax3dsMaterials = 255;
+// Largest .3ds file read.
+constexpr std::size_t kMax3dsFileBytes = std::size_t{256} << 20;
+
+// Fills a model fresh from its constructor: groups, vertices (axes changed
+// from (x, y, z) to (x, z, -y)), triangles and materials. On failure the
+// model may be half filled; its destructor releases what was made.
+Import3dsError Import3ds(const std::uint8_t* data, std::size_t size, CZelvansModelAnimated& model);
+
+// Reads the file and imports it.
+Import3dsError Import3dsFile(const char* fileName, CZelvansModelAnimated& model);
+
+}  // namespace zelvans

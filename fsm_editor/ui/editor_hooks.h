@@ -1,0 +1,34 @@
+// The points where the editor waits for its user: modal dialogs, message
+// boxes and file choosers. The program uses the defaults; tests replace them
+// to drive the dialogs and answer the questions without a running loop.
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+class QDialog;
+class QMessageBox;
+class QWidget;
+
+namespace movegraph {
+
+struct EditorHooks {
+    // Runs a modal dialog; returns QDialog::Accepted or QDialog::Rejected.
+    std::function<int(QDialog&)> runDialog;
+    // Runs a message box; returns the QMessageBox::StandardButton chosen.
+    std::function<int(QMessageBox&)> runMessageBox;
+    // Ask for an existing file or for a file to write; "" when cancelled.
+    // `filters` is a Qt filter list, `selectedFilter` the one chosen first.
+    std::function<QString(QWidget* parent, const QString& folder, const QString& filters,
+                          const QString& selectedFilter)>
+        chooseOpenFile;
+    std::function<QString(QWidget* parent, const QString& folder, const QString& filters,
+                          const QString& selectedFilter)>
+        chooseSaveFile;
+
+    // Qt's own dialogs and file choosers.
+    static EditorHooks Defaults();
+};
+
+}  // namespace movegraph

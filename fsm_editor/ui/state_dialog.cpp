@@ -1,0 +1,196 @@
+#include "ui/state_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "document/fsm_file.h"
+#include "document/fsm_strings.h"
+#include "document/fsm_values.h"
+
+namespace movegraph {
+
+namespace {
+
+// A name the file can carry as one word: 1..63 bytes, no white space.
+bool IsStorableName(const QByteArray& name, bool mayBeEmpty) {
+    if (name.isEmpty()) return mayBeEmpty;
+    if (name.size() > kNameSize - 1) return false;
+    for (char c : name) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') return false;
+    }
+    return true;
+}
+
+std::uint8_t CodeOf(const QComboBox* box) {
+    const int index = box->currentIndex();
+    return index < 0 || index > 254 ? kNoChoice : static_cast<std::uint8_t>(index);
+}
+
+float NumberOf(const QLineEdit* edit) { return ParseDecimal(edit->text().toStdString()); }
+
+}  // namespace
+
+StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocument& document,
+                         const EditorHooks& hooks)
+    : QDialog(parent), state_(state), hooks_(hooks) {
+    setObjectName("stateDialog");
+    setWindowTitle(text::kStateDialogCaption);
+
+    auto* left = new QGroupBox(this);
+    auto* leftForm = new QFormLayout(left);
+    startingState_ = new QCheckBox(text::kStartingState, left);
+    startingState_->setObjectName("startingState");
+    startingState_->setChecked(state.flags & kStartingStateFlag);
+    leftForm->addRow(startingState_);
+    moveName_ = new QLineEdit(QString::fromUtf8(state.name), left);
+    moveName_->setObjectName("moveName");
+    leftForm->addRow(text::kMoveName, moveName_);
+    animationFile_ = new QPushButton(text::kAnimationButtonInitial, left);
+    animationFile_->setObjectName("animationFile");
+    animationFile_->setAutoDefault(false);
+    animationFile_->setText(state.animationFileName[0] ? QString::fromUtf8(state.animationFileName)
+                                                       : QString(kNoneName));
+    connect(animationFile_, &QPushButton::clicked, this, &StateDialog::browseAnimation);
+    leftForm->addRow(text::kAnimationFilename, animationFile_);
+    animationLength_ = addNumber(leftForm, text::kAnimationLength, "animationLength", state.animationLength, true);
+    translationForward_ =
+        addNumber(leftForm, text::kTranslationForward, "translationForward", state.translation[0], false);
+    const FsmValueList forwardTypes = TranslationForwardTypeList();
+    translationForwardType_ = addList(leftForm, text::kTranslationForwardType, "translationForwardType",
+                                      forwardTypes.texts, forwardTypes.count, state.translationForwardType);
+    translationSideway_ =
+        addNumber(leftForm, text::kTranslationSideway, "translationSideway", state.translation[1], false);
+    translationUpward_ = addNumber(leftForm, text::kTranslationUpward, "translationUpward", state.translation[2], false);
+    rotation_ = addNumber(leftForm, text::kRotation, "rotation", state.rotation, false);
+    const FsmValueList stances = StanceList();
+    stance_ = addList(leftForm, text::kMoveStance, "moveStance", stances.texts, stances.count, state.stance);
+    const FsmValueList blocking = BlockingCapabilityList();
+    blocking_ = addList(leftForm, text::kBlockingCapability, "blockingCapability", blocking.texts, blocking.count,
+                        state.blockingCapability);
+
+    auto* upperRight = new QGroupBox(this);
+    auto* upperForm = new QFormLayout(upperRight);
+    const FsmValueList moveTypes = MoveTypeList();
+    moveType_ = addList(upperForm, text::kMoveType, "moveType", moveTypes.texts, moveTypes.count, state.moveType);
+    startup_ = addNumber(upperForm, text::kStartupLength, "startupLength", state.startupPercentage, true);
+    attack_ = addNumber(upperForm, text::kAttackLength, "attackLength", state.attackPercentage, true);
+    recovery_ = addNumber(upperForm, text::kRecoveryLength, "recoveryLength", state.recoveryPercentage, true);
+    startingTransition_ = addNumber(upperForm, text::kStartingTransition, "startingTransition",
+                                    state.startingTransitionPercentage, true);
+    endingTransition_ =
+        addNumber(upperForm, text::kEndingTransition, "endingTransition", state.endingTransitionPercentage, true);
+
+    auto* lowerRight = new QGroupBox(this);
+    auto* lowerForm = new QFormLayout(lowerRight);
+    attackingJoint_ = new QComboBox(lowerRight);
+    attackingJoint_->setObjectName("attackingJoint");
+    for (int j = 0; j < document.numJoints && j < kMaxJoints; ++j) {
+        attackingJoint_->addItem(QString::fromUtf8(document.jointNames[j]));
+    }
+    attackingJoint_->setCurrentIndex(state.attackingJoint < attackingJoint_->count() ? state.attackingJoint : -1);
+    lowerForm->addRow(text::kAttackingJoint, attackingJoint_);
+    const FsmValueList areas = AttackAreaList();
+    attackArea_ = addList(lowerForm, text::kAttackArea, "attackArea", areas.texts, areas.count, state.attackArea);
+    attackDamage_ = addNumber(lowerForm, text::kAttackDamage, "attackDamage", state.attackDamage, false);
+    minAttackDistance_ =
+        addNumber(lowerForm, text::kMinAttackDistance, "minAttackDistance", state.minAttackDistance, false);
+    pushbackSide_ = addNumber(lowerForm, text::kPushbackSide, "pushbackSide", state.pushbackSide, false);
+    const FsmValueList stuns = StunCapabilityList();
+    stuns_ = addList(lowerForm, text::kStunsCapability, "stunsCapability", stuns.texts, stuns.count,
+                     state.stunCapability);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* ok = buttons->addButton(text::kOk, QDialogButtonBox::AcceptRole);
+    ok->setObjectName("ok");
+    ok->setDefault(true);
+    QPushButton* cancel = buttons->addButton(text::kCancel, QDialogButtonBox::RejectRole);
+    cancel->setObjectName("cancel");
+    connect(buttons, &QDialogButtonBox::accepted, this, &StateDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &StateDialog::reject);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(left, 0, 0, 2, 1);
+    grid->addWidget(upperRight, 0, 1);
+    grid->addWidget(lowerRight, 1, 1);
+    grid->addWidget(buttons, 2, 0, 1, 2);
+}
+
+QLineEdit* StateDialog::addNumber(QFormLayout* form, const char* label, const char* object, float value,
+                                  bool readOnly) {
+    auto* edit = new QLineEdit(QString::fromStdString(FormatFixed4(value)), form->parentWidget());
+    edit->setObjectName(object);
+    edit->setReadOnly(readOnly);
+    form->addRow(label, edit);
+    return edit;
+}
+
+QComboBox* StateDialog::addList(QFormLayout* form, const char* label, const char* object, const char* const* texts,
+                                std::size_t count, std::uint8_t code) {
+    auto* box = new QComboBox(form->parentWidget());
+    box->setObjectName(object);
+    for (std::size_t i = 0; i < count; ++i) box->addItem(texts[i]);
+    // A code with no entry leaves the list without a selection.
+    box->setCurrentIndex(code < count ? code : -1);
+    form->addRow(label, box);
+    return box;
+}
+
+void StateDialog::browseAnimation() {
+    const QString filters = QString("%1;;%2").arg(text::kAllFilter, text::kZvaFilter);
+    const QString path = hooks_.chooseOpenFile(this, QString(), filters, text::kZvaFilter);
+    if (path.isEmpty()) return;
+    animationFile_->setText(QString::fromStdString(FileNamePart(path.toStdString())));
+}
+
+void StateDialog::warn(const char* message) {
+    QMessageBox box(QMessageBox::Warning, text::kStateDialogCaption, message, QMessageBox::Ok, this);
+    hooks_.runMessageBox(box);
+}
+
+void StateDialog::accept() {
+    const QByteArray name = moveName_->text().toUtf8();
+    if (!IsStorableName(name, false)) {
+        warn(text::kBadMoveName);
+        return;
+    }
+    const QByteArray animation = animationFile_->text().toUtf8();
+    if (!IsStorableName(animation, true)) {
+        warn(text::kBadAnimationName);
+        return;
+    }
+    state_.moveType = CodeOf(moveType_);
+    state_.attackArea = CodeOf(attackArea_);
+    state_.stunCapability = CodeOf(stuns_);
+    state_.translationForwardType = CodeOf(translationForwardType_);
+    state_.stance = CodeOf(stance_);
+    state_.blockingCapability = CodeOf(blocking_);
+    state_.attackingJoint = CodeOf(attackingJoint_);
+    state_.animationLength = NumberOf(animationLength_);
+    state_.translation[0] = NumberOf(translationForward_);
+    state_.translation[1] = NumberOf(translationSideway_);
+    state_.translation[2] = NumberOf(translationUpward_);
+    state_.rotation = NumberOf(rotation_);
+    state_.startupPercentage = NumberOf(startup_);
+    state_.attackPercentage = NumberOf(attack_);
+    state_.recoveryPercentage = NumberOf(recovery_);
+    state_.startingTransitionPercentage = NumberOf(startingTransition_);
+    state_.endingTransitionPercentage = NumberOf(endingTransition_);
+    state_.attackDamage = NumberOf(attackDamage_);
+    state_.minAttackDistance = NumberOf(minAttackDistance_);
+    state_.pushbackSide = NumberOf(pushbackSide_);
+    CopyName(state_.name, name.constData());
+    // An empty caption cannot happen; a state without a file stores "<None>".
+    CopyName(state_.animationFileName, animation.isEmpty() ? kNoneName : animation.constData());
+    state_.flags = startingState_->isChecked() ? kStartingStateFlag : 0;
+    QDialog::accept();
+}
+
+}  // namespace movegraph

@@ -1,0 +1,65 @@
+// "State Box": every attribute of one state. It edits a copy; the window
+// takes edited() back when the dialog was accepted.
+#pragma once
+
+#include <QDialog>
+
+#include "document/fsm_document.h"
+#include "ui/editor_hooks.h"
+
+class QCheckBox;
+class QFormLayout;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace movegraph {
+
+class StateDialog : public QDialog {
+    Q_OBJECT
+public:
+    StateDialog(QWidget* parent, const FsmState& state, const FsmDocument& document, const EditorHooks& hooks);
+
+    const FsmState& edited() const { return state_; }
+
+public slots:
+    // Stores the controls into the copy, unless a name cannot be stored; then
+    // it says why and the dialog stays open.
+    void accept() override;
+
+private:
+    void browseAnimation();
+    QLineEdit* addNumber(QFormLayout* form, const char* label, const char* object, float value, bool readOnly);
+    QComboBox* addList(QFormLayout* form, const char* label, const char* object, const char* const* texts,
+                       std::size_t count, std::uint8_t code);
+    void warn(const char* message);
+
+    FsmState state_;
+    const EditorHooks& hooks_;
+
+    QCheckBox* startingState_ = nullptr;
+    QLineEdit* moveName_ = nullptr;
+    QPushButton* animationFile_ = nullptr;
+    QLineEdit* animationLength_ = nullptr;
+    QLineEdit* translationForward_ = nullptr;
+    QComboBox* translationForwardType_ = nullptr;
+    QLineEdit* translationSideway_ = nullptr;
+    QLineEdit* translationUpward_ = nullptr;
+    QLineEdit* rotation_ = nullptr;
+    QComboBox* stance_ = nullptr;
+    QComboBox* blocking_ = nullptr;
+    QComboBox* moveType_ = nullptr;
+    QLineEdit* startup_ = nullptr;
+    QLineEdit* attack_ = nullptr;
+    QLineEdit* recovery_ = nullptr;
+    QLineEdit* startingTransition_ = nullptr;
+    QLineEdit* endingTransition_ = nullptr;
+    QComboBox* attackingJoint_ = nullptr;
+    QComboBox* attackArea_ = nullptr;
+    QLineEdit* attackDamage_ = nullptr;
+    QLineEdit* minAttackDistance_ = nullptr;
+    QLineEdit* pushbackSide_ = nullptr;
+    QComboBox* stuns_ = nullptr;
+};
+
+}  // namespace movegraph

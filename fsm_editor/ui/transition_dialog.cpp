@@ -1,0 +1,89 @@
+#include "ui/transition_dialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "document/fsm_strings.h"
+#include "document/fsm_values.h"
+
+namespace movegraph {
+
+namespace {
+
+QComboBox* CommandBox(QWidget* parent, const char* object, const FsmCommandList& list, std::uint32_t code) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(object);
+    for (std::size_t i = 0; i < list.count; ++i) box->addItem(list.entries[i].text, list.entries[i].code);
+    // A stored code that equals no entry leaves the list without a selection.
+    box->setCurrentIndex(FindCommand(list, code));
+    return box;
+}
+
+std::uint32_t CommandOf(const QComboBox* box) {
+    return box->currentIndex() < 0 ? kNoCommand : box->currentData().toUInt();
+}
+
+QLineEdit* NumberEdit(QWidget* parent, const char* object, float value) {
+    auto* edit = new QLineEdit(QString::fromStdString(FormatFixed4(value)), parent);
+    edit->setObjectName(object);
+    return edit;
+}
+
+}  // namespace
+
+TransitionDialog::TransitionDialog(QWidget* parent, const FsmTransition& transition, const FsmDocument& document)
+    : QDialog(parent), transition_(transition) {
+    setObjectName("transitionDialog");
+    setWindowTitle(text::kTransitionDialogCaption);
+    auto* form = new QFormLayout;
+
+    auto* from = new QLineEdit(QString::fromUtf8(document.stateName(transition.fromName)), this);
+    from->setObjectName("connectionFrom");
+    from->setEnabled(false);
+    form->addRow(text::kConnectionFrom, from);
+
+    connectionTo_ = new QComboBox(this);
+    connectionTo_->setObjectName("connectionTo");
+    connectionTo_->addItem(QString::fromUtf8(document.stateName(transition.toName)));
+    connectionTo_->addItem(text::kStartingStateEntry);
+    connectionTo_->setCurrentIndex(0);
+    form->addRow(text::kConnectionTo, connectionTo_);
+
+    joystick_ = CommandBox(this, "joystickCommand", JoystickCommandList(), transition.joystickCommand);
+    form->addRow(text::kJoystickCommand, joystick_);
+    buttons_ = CommandBox(this, "buttonCommand", ButtonCommandList(), transition.buttonCommand);
+    form->addRow(text::kButtonCommand, buttons_);
+    activeTime_ = NumberEdit(this, "activeTime", transition.activeTimePercentage);
+    form->addRow(text::kActiveTime, activeTime_);
+    blending_ = NumberEdit(this, "blendingLength", transition.blendingLength);
+    form->addRow(text::kBlendingLength, blending_);
+
+    auto* box = new QDialogButtonBox(this);
+    QPushButton* ok = box->addButton(text::kOk, QDialogButtonBox::AcceptRole);
+    ok->setObjectName("ok");
+    ok->setDefault(true);
+    box->addButton(text::kCancel, QDialogButtonBox::RejectRole)->setObjectName("cancel");
+    connect(box, &QDialogButtonBox::accepted, this, &TransitionDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &TransitionDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(box);
+}
+
+void TransitionDialog::accept() {
+    transition_.joystickCommand = CommandOf(joystick_);
+    transition_.buttonCommand = CommandOf(buttons_);
+    // Only the end towards the starting state can be chosen here; the window
+    // attaches it (the selected text decides, as the file would).
+    choseStartingState_ = connectionTo_->currentText() == text::kStartingStateEntry;
+    transition_.activeTimePercentage = ParseDecimal(activeTime_->text().toStdString());
+    transition_.blendingLength = ParseDecimal(blending_->text().toStdString());
+    QDialog::accept();
+}
+
+}  // namespace movegraph

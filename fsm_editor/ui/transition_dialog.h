@@ -1,0 +1,37 @@
+// "Transition": where a line starts and ends and the command that triggers
+// it. It edits a copy; after acceptance the window takes edited() back and
+// applies choseStartingState().
+#pragma once
+
+#include <QDialog>
+
+#include "document/fsm_document.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace movegraph {
+
+class TransitionDialog : public QDialog {
+    Q_OBJECT
+public:
+    TransitionDialog(QWidget* parent, const FsmTransition& transition, const FsmDocument& document);
+
+    const FsmTransition& edited() const { return transition_; }
+    // Whether "StartingState" was the chosen end when the dialog was accepted.
+    bool choseStartingState() const { return choseStartingState_; }
+
+public slots:
+    void accept() override;
+
+private:
+    FsmTransition transition_;
+    bool choseStartingState_ = false;
+    QComboBox* connectionTo_ = nullptr;
+    QComboBox* joystick_ = nullptr;
+    QComboBox* buttons_ = nullptr;
+    QLineEdit* activeTime_ = nullptr;
+    QLineEdit* blending_ = nullptr;
+};
+
+}  // namespace movegraph

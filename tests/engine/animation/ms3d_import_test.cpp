@@ -1,0 +1,278 @@
+// MilkShape import: generated fixtures, bad files, a truncation sweep and the
+// real files made by other tools.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <zelvans/animation.h>
+#include <zelvans/joint.h>
+#include <zelvans/model.h>
+#include <zelvans/result.h>
+#include <zelvans/world.h>
+
+#include "animation/ms3d_reader.h"
+#include "fake_platform.h"
+#include "ms3d_fixture.h"
+#include "test_paths.h"
+
+namespace {
+
+using animtest::Ms3dSpec;
+using animtest::SmallCharacter;
+using animtest::WriteMs3d;
+
+unsigned long Load(const std::vector<std::uint8_t>& bytes, CZelvansModelAnimated& model) {
+    return zelvans::LoadMilkShape(bytes.empty() ? nullptr : bytes.data(), bytes.size(), &model);
+}
+
+TEST(Ms3dImport, BuildsMeshSkeletonAndAnimationFromAFixture) {
+    const auto bytes = WriteMs3d(SmallCharacter());
+    CZelvansModelAnimated model;
+    ASSERT_EQ(Load(bytes, model), ZELVANS_OK);
+    EXPECT_EQ(model.flags & 1u, 1u);
+    ASSERT_EQ(model.numVertices, 4u);
+    EXPECT_EQ(model.vertices[2].jointIndex, 1);
+    EXPECT_EQ(model.vertices[3].jointIndex, 255) << "bone -1: unskinned";
+    EXPECT_EQ(model.vertices[3].influences[0].jointIndex, 255);
+    EXPECT_EQ(model.vertices[0].numInfluences, 1);
+    EXPECT_EQ(model.vertices[0].influences[0].weight, 1.0f);
+    // Vertex 1 and 2 are shared: the last triangle read sets their values.
+    EXPECT_EQ(model.vertices[1].v, 1.0f);
+    EXPECT_EQ(model.vertices[1].u, 0.0f);
+    EXPECT_EQ(model.vertices[2].normal[2], 2.0f);
+    ASSERT_EQ(model.numTriangles, 2u);
+    EXPECT_EQ(model.triangles[1].numIndices, 3u);
+    EXPECT_EQ(model.triangles[1].indices[1], 3u);
+    ASSERT_EQ(model.numGroups, 2);
+    EXPECT_STREQ(model.groups[0].name, "body");
+    EXPECT_EQ(model.groups[0].numTriangles, 2u);
+    EXPECT_EQ(model.groups[0].triangleIndices[1], 1u);
+    EXPECT_EQ(model.groups[0].materialIndices[0], 0);
+    EXPECT_EQ(model.groups[1].materialIndices[0], 255);
+    ASSERT_EQ(model.numMaterials, 1);
+    EXPECT_STREQ(model.materials[0].textureFile, "data/Wood.bmp");
+    EXPECT_EQ(model.materials[0].textureId, -1);
+    EXPECT_EQ(model.materials[0].shininess, 12.5f);
+
+    ASSERT_EQ(model.numJoints, 2);
+    EXPECT_STREQ(model.joints[1]->name, "Spine");
+    EXPECT_EQ(model.joints[1]->parentIndex, 0) << "parent names match ignoring case";
+    EXPECT_EQ(model.joints[0]->numChildren, 1);
+    EXPECT_EQ(model.joints[0]->children[0], 1);
+    EXPECT_EQ(model.joints[1]->rotation[0].initial, 0.1f);
+    EXPECT_EQ(model.joints[0]->translation[1].initial, 1.0f);
+
+    ASSERT_EQ(model.numAnimations, 1);
+    const CZelvansAnimationData& a = *model.animations[0];
+    EXPECT_STREQ(a.name, "Default MS3D Animation");
+    EXPECT_EQ(a.framesPerSecond, 24.0f);
+    EXPECT_EQ(a.numFrames, 48.0f);
+    EXPECT_EQ(a.duration, 2000.0f);
+    EXPECT_EQ(a.model, &model);
+    // Uneven key counts: every key of both kinds, and the next joint read from
+    // its right place.
+    EXPECT_EQ(a.tracks[0]->numRotationKeys, 3u);
+    EXPECT_EQ(a.tracks[0]->numPositionKeys, 1u);
+    EXPECT_EQ(a.tracks[1]->numRotationKeys, 1u);
+    EXPECT_EQ(a.tracks[1]->numPositionKeys, 2u);
+    EXPECT_EQ(a.tracks[0]->rotationKeys->next->key->time, 500.0f) << "0.5 s is 500 ms";
+    EXPECT_EQ(a.tracks[1]->positionKeys->next->key->value[1], 1.5f);
+}
+
+TEST(Ms3dImport, ParentMatchingNoJointMakesARootAndATenthChildIsNotListed) {
+    Ms3dSpec s = SmallCharacter();
+    s.joints[1].parent = "nobody";
+    for (int i = 0; i < 10; ++i) s.joints.push_back({"kid" + std::to_string(i), "Hips", {}, {}, {}, {}});
+    CZelvansModelAnimated model;
+    ASSERT_EQ(Load(WriteMs3d(s), model), ZELVANS_OK);
+    EXPECT_EQ(model.joints[1]->parentIndex, 255);
+    EXPECT_EQ(model.joints[0]->numChildren, 9);
+    EXPECT_EQ(model.joints[0]->children[8], 10);
+    EXPECT_EQ(model.joints[11]->parentIndex, 0) << "the tenth child still links to its parent";
+}
+
+TEST(Ms3dImport, FileWithoutJointsHoldsOneDefaultAnimation) {
+    Ms3dSpec s = SmallCharacter();
+    s.joints.clear();
+    for (auto& v : s.vertices) v.bone = -1;
+    CZelvansModelAnimated model;
+    ASSERT_EQ(Load(WriteMs3d(s), model), ZELVANS_OK);
+    EXPECT_EQ(model.numJoints, 0);
+    ASSERT_EQ(model.numAnimations, 1);
+    EXPECT_EQ(model.animations[0]->duration, 1000.0f);
+    EXPECT_EQ(model.animations[0]->framesPerSecond, 30.0f);
+    EXPECT_EQ(model.animations[0]->name[0], '\0');
+    EXPECT_EQ(model.animations[0]->numJoints, 0);
+}
+
+TEST(Ms3dImport, BadFilesAreRejectedAndDanglingReferencesBecomeNone) {
+    struct Case {
+        const char* what;
+        void (*change)(Ms3dSpec&);
+        unsigned long result;
+    } cases[] = {
+        {"version 3", [](Ms3dSpec& s) { s.version = 3; }, ZELVANS_E_FILE},
+        {"vertex index past the vertices", [](Ms3dSpec& s) { s.triangles[1].c = 4; }, ZELVANS_E_FILE},
+        {"triangle index past the triangles", [](Ms3dSpec& s) { s.groups[1].triangles = {2}; }, ZELVANS_E_FILE},
+        {"129 joints",
+         [](Ms3dSpec& s) {
+             s.joints.resize(129);
+             for (auto& v : s.vertices) v.bone = -1;
+         },
+         ZELVANS_E_FILE},
+        {"128 joints", [](Ms3dSpec& s) { s.joints.resize(128); }, ZELVANS_OK},
+        {"trailing extension data", [](Ms3dSpec& s) { s.trailing = 1780; }, ZELVANS_OK},
+    };
+    for (const Case& c : cases) {
+        Ms3dSpec s = SmallCharacter();
+        c.change(s);
+        CZelvansModelAnimated model;
+        EXPECT_EQ(Load(WriteMs3d(s), model), c.result) << c.what;
+    }
+    std::vector<std::uint8_t> wrongId = WriteMs3d(SmallCharacter());
+    wrongId[0] = 'm';
+    CZelvansModelAnimated model;
+    EXPECT_EQ(Load(wrongId, model), ZELVANS_E_FILE);
+
+    Ms3dSpec s = SmallCharacter();
+    s.vertices[0].bone = 2;           // the file has two joints
+    s.groups[0].material = 1;         // and one material
+    CZelvansModelAnimated loose;
+    ASSERT_EQ(Load(WriteMs3d(s), loose), ZELVANS_OK);
+    EXPECT_EQ(loose.vertices[0].jointIndex, 255);
+    EXPECT_EQ(loose.vertices[0].influences[0].jointIndex, 255);
+    EXPECT_EQ(loose.groups[0].materialIndices[0], 255);
+}
+
+TEST(Ms3dImport, EveryTruncationBeforeTheJointsEndIsRejected) {
+    const auto full = WriteMs3d(SmallCharacter());
+    for (std::size_t n = 0; n < full.size(); ++n) {
+        std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+        CZelvansModelAnimated model;
+        EXPECT_EQ(Load(cut, model), ZELVANS_E_FILE) << n;
+    }
+    CZelvansModelAnimated model;
+    EXPECT_EQ(Load(full, model), ZELVANS_OK);
+}
+
+TEST(Ms3dImport, CountsBeyondTheFileAreRejectedWithoutAllocating) {
+    animtest::Bytes b;
+    b.text("MS3D000000", 10).u32(4).u16(65535).zeros(30);
+    CZelvansModelAnimated model;
+    EXPECT_EQ(Load(b.data, model), ZELVANS_E_FILE);
+    EXPECT_EQ(model.vertices, nullptr);
+}
+
+class Ms3dWorld : public ::testing::Test {
+protected:
+    zelvans::testing::ScopedFakePlatform fake;
+    CZelvansWorld world;
+};
+
+TEST_F(Ms3dWorld, AddMilkShapeModelScalesNamesAndRegisters) {
+    const std::string path = zelvans::testing::TempPath("Fighter.Left.ms3d");
+    ASSERT_TRUE(zelvans::testing::WriteFileBytes(path, WriteMs3d(SmallCharacter())));
+    ASSERT_EQ(world.AddMilkShapeModel(path.c_str(), 10.0f), ZELVANS_OK);
+    ASSERT_EQ(world.numModels, 1u);
+    CZelvansModelAnimated* model = nullptr;
+    ASSERT_EQ(world.GetModel("Fighter", &model), ZELVANS_OK);
+    EXPECT_EQ(model->kind, MODEL_KIND_ANIMATED);
+    EXPECT_NE(model->timer, nullptr);
+    EXPECT_FLOAT_EQ(model->scale, 5.0f) << "2 units tall, wanted 10";
+    EXPECT_FLOAT_EQ(model->vertices[2].location[1], 10.0f);
+    EXPECT_FLOAT_EQ(model->joints[0]->translation[1].initial, 5.0f) << "rest translations scaled too";
+    EXPECT_EQ(world.totalVertices, 4u);
+    EXPECT_EQ(world.totalTriangles, 2u);
+    // The imported animation plays.
+    model->LoadFrame(model->animations[0], 0);
+    EXPECT_EQ(model->AdvanceAnimation(250), ZELVANS_OK);
+    EXPECT_NEAR(model->joints[0]->finalMatrix.m[5], std::cos(0.05f), 1e-5);
+}
+
+TEST_F(Ms3dWorld, FailuresLeaveTheWorldUnchanged) {
+    EXPECT_EQ(world.AddMilkShapeModel(zelvans::testing::TempPath("missing.ms3d").c_str(), 1.0f), ZELVANS_FAIL);
+    Ms3dSpec s = SmallCharacter();
+    s.triangles[0].a = 99;
+    const std::string path = zelvans::testing::TempPath("bad.ms3d");
+    zelvans::testing::WriteFileBytes(path, WriteMs3d(s));
+    EXPECT_EQ(world.AddMilkShapeModel(path.c_str(), 1.0f), ZELVANS_FAIL);
+    EXPECT_EQ(world.numModels, 0u);
+    EXPECT_EQ(world.totalVertices, 0u);
+}
+
+struct RealMs3d {
+    const char* file;
+    unsigned vertices, triangles, groups, materials, joints;
+    float frames, fps;
+};
+
+class Ms3dRealFiles : public ::testing::TestWithParam<RealMs3d> {};
+
+TEST_P(Ms3dRealFiles, ImportWithTheCountsOfTheirHeaders) {
+    const RealMs3d& r = GetParam();
+    ZELVANS_REQUIRE_REAL_FILE(path, std::string("ms3d/") + r.file);
+    zelvans::testing::ScopedFakePlatform fake;
+    CZelvansWorld world;
+    ASSERT_EQ(world.AddMilkShapeModel(path.c_str(), 2.0f), ZELVANS_OK);
+    CZelvansModelAnimated* model = static_cast<CZelvansModelAnimated*>(world.models[0]);
+    EXPECT_EQ(model->numVertices, r.vertices);
+    EXPECT_EQ(model->numTriangles, r.triangles);
+    EXPECT_EQ(model->numGroups, r.groups);
+    EXPECT_EQ(model->numMaterials, r.materials);
+    EXPECT_EQ(model->numJoints, r.joints);
+    ASSERT_EQ(model->numAnimations, 1);
+    if (r.joints > 0) {
+        EXPECT_EQ(model->animations[0]->numFrames, r.frames);
+        EXPECT_EQ(model->animations[0]->framesPerSecond, r.fps);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Ms3dRealFiles,
+                         ::testing::Values(RealMs3d{"nehe_model.ms3d", 40, 76, 1, 2, 9, 24, 24},
+                                           RealMs3d{"twospheres_withmats.ms3d", 124, 240, 2, 2, 0, 30, 24},
+                                           RealMs3d{"Wuson.ms3d", 2117, 3732, 1, 0, 0, 30, 24},
+                                           RealMs3d{"modelpillu.ms3d", 172, 336, 2, 1, 0, 24, 24},
+                                           RealMs3d{"empty_model.ms3d", 0, 0, 0, 1, 0, 24, 24}));
+
+TEST(Ms3dRealFile, NeheModelPlaysItsAnimationWithFinitePoses) {
+    ZELVANS_REQUIRE_REAL_FILE(path, "ms3d/nehe_model.ms3d");
+    zelvans::testing::ScopedFakePlatform fake;
+    CZelvansWorld world;
+    ASSERT_EQ(world.AddMilkShapeModel(path.c_str(), 2.0f), ZELVANS_OK);
+    CZelvansModelAnimated* model = static_cast<CZelvansModelAnimated*>(world.models[0]);
+    const CZelvansAnimationData& a = *model->animations[0];
+    unsigned rotationKeys = 0, positionKeys = 0;
+    for (unsigned j = 0; j < a.numJoints; ++j) {
+        rotationKeys += a.tracks[j]->numRotationKeys;
+        positionKeys += a.tracks[j]->numPositionKeys;
+    }
+    EXPECT_EQ(rotationKeys, 21u);
+    EXPECT_EQ(positionKeys, 21u);
+    EXPECT_STREQ(model->materials[0].textureFile, "data/Wood.bmp");
+    model->LoadFrame(model->animations[0], 0);
+    ASSERT_EQ(world.StartAllAnimation(4), ZELVANS_OK);
+    Matrix previous = model->joints[model->numJoints - 1]->finalMatrix;
+    bool moved = false;
+    for (int step = 0; step < 60; ++step) {
+        fake->AdvanceMs(25);
+        ASSERT_EQ(world.AdvanceAllAnimation(4), ZELVANS_OK);
+        for (unsigned j = 0; j < model->numJoints; ++j)
+            for (float f : model->joints[j]->finalMatrix.m) ASSERT_TRUE(std::isfinite(f)) << "joint " << j;
+        const Matrix& now = model->joints[model->numJoints - 1]->finalMatrix;
+        moved = moved || std::memcmp(previous.m, now.m, sizeof now.m) != 0;
+    }
+    EXPECT_TRUE(moved);
+}
+
+TEST(Ms3dRealFile, EveryTruncationOfARealFileIsHandled) {
+    ZELVANS_REQUIRE_REAL_FILE(path, "ms3d/nehe_model.ms3d");
+    const auto full = zelvans::testing::ReadFileBytes(path);
+    for (std::size_t n = 0; n < full.size(); n += 7) {
+        std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
+        CZelvansModelAnimated model;
+        const unsigned long result = Load(cut, model);
+        EXPECT_TRUE(result == ZELVANS_E_FILE || result == ZELVANS_OK) << n;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,582 @@
+// The real editor window, driven headless: menus, mouse, dialogs, scrolling,
+// files and the questions it asks.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include <zelvans/joint.h>
+#include <zelvans/model.h>
+
+#include "document/fsm_file.h"
+#include "document/fsm_strings.h"
+#include "ui/canvas.h"
+#include "ui/main_window.h"
+
+using namespace movegraph;
+
+namespace {
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Everything a test needs to answer the window's questions.
+struct Answers {
+    std::function<int(QDialog&)> dialog;
+    QList<QString> messages;
+    int messageAnswer = QMessageBox::Ok;
+    QString openPath;
+    QString savePath;
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindow> window_;
+    Answers answers_;
+    QTemporaryDir folder_;
+
+    FsmDocument& doc() { return window_->document(); }
+    Canvas* canvas() { return window_->canvas(); }
+    QAction* action(const char* name) { return window_->findChild<QAction*>(name); }
+    QPoint centre() { return QPoint(canvas()->width() / 2, canvas()->height() / 2); }
+
+    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        SendMouse(canvas(), QEvent::MouseButtonPress, p, b, m);
+    }
+    void move(QPoint p) { SendMouse(canvas(), QEvent::MouseMove, p, Qt::NoButton); }
+    void release(QPoint p) { SendMouse(canvas(), QEvent::MouseButtonRelease, p, Qt::LeftButton); }
+    void drag(QPoint from, QPoint to) {
+        press(from);
+        move(to);
+        release(to);
+    }
+
+    std::int32_t namedState(const char* name, int x, int y) {
+        const std::int32_t s = doc().addState(x, y);
+        CopyName(doc().states[s].name, name);
+        return s;
+    }
+
+    // A dialog runner that edits the dialog's controls and presses a button.
+    static std::function<int(QDialog&)> Pressing(const char* button, std::function<void(QDialog&)> edit = {}) {
+        return [button, edit](QDialog& dialog) {
+            if (edit) edit(dialog);
+            dialog.findChild<QPushButton*>(button)->click();
+            return dialog.result();
+        };
+    }
+
+private slots:
+    void init() {
+        QVERIFY(folder_.isValid());
+        answers_ = Answers{};
+        EditorHooks hooks;
+        hooks.runDialog = [this](QDialog& d) { return answers_.dialog ? answers_.dialog(d) : int(QDialog::Rejected); };
+        hooks.runMessageBox = [this](QMessageBox& box) {
+            answers_.messages << box.text();
+            return answers_.messageAnswer;
+        };
+        hooks.chooseOpenFile = [this](QWidget*, const QString&, const QString&, const QString&) {
+            return answers_.openPath;
+        };
+        hooks.chooseSaveFile = [this](QWidget*, const QString&, const QString&, const QString&) {
+            return answers_.savePath;
+        };
+        window_ = std::make_unique<MainWindow>(hooks);
+        window_->resize(900, 600);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void cleanup() {
+        // Closing must not ask: the tests leave their changes behind.
+        doc().setModified(false);
+        window_.reset();
+    }
+
+    void startsWithTitleMenusAndStatus() {
+        QCOMPARE(window_->windowTitle(), QString("Movegraph Editor"));
+        QCOMPARE(window_->statusText(), QString("Zelvan FSM Display"));
+        QCOMPARE(window_->horizontalBar()->value(), 5000);
+        QCOMPARE(window_->verticalBar()->maximum(), 10000);
+        for (const char* name : {"actionNew", "actionOpen", "actionSave", "actionExit", "actionCopy", "actionPaste",
+                                 "actionDelete", "actionState", "actionTransition", "actionShortcut",
+                                 "actionLockIntoGrids", "actionImportJoints"}) {
+            QVERIFY2(action(name), name);
+        }
+        QCOMPARE(action("actionSave")->shortcut(), QKeySequence(QKeySequence::Save));
+        QCOMPARE(action("actionDelete")->shortcut(), QKeySequence(Qt::Key_Delete));
+    }
+
+    void createsRecordsFromTheMenus() {
+        action("actionShortcut")->trigger();
+        QCOMPARE(window_->statusText(), QString("No state selected"));
+        action("actionState")->trigger();
+        QCOMPARE(window_->statusText(), QString("A new state has been created"));
+        QCOMPARE(doc().numStates, 1u);
+        QCOMPARE(doc().selectedState, 0);
+        QCOMPARE(doc().states[0].x, centre().x());
+        QCOMPARE(doc().states[0].y, centre().y());
+        action("actionShortcut")->trigger();
+        QCOMPARE(doc().numShortcuts, 1u);
+        QCOMPARE(doc().selectedShortcut, 0);
+        QCOMPARE(doc().selectedState, kNone);
+        QCOMPARE(doc().shortcuts[0].target, 0);
+        action("actionTransition")->trigger();
+        QCOMPARE(window_->statusText(), QString("A new transition has been created"));
+        QCOMPARE(doc().selectedTransition, 0);
+        QCOMPARE(doc().transitions[0].points[0].x, centre().x());
+        QVERIFY(doc().modified());
+    }
+
+    void clickSelectsLinePointBeforeStateBelowIt() {
+        const std::int32_t s = namedState("Idle", 100, 100);
+        const std::int32_t t = doc().addTransition(150, 150);  // point 0 inside the box
+        press(QPoint(152, 148));
+        QCOMPARE(doc().selectedTransition, t);
+        QCOMPARE(window_->statusText(), QString("Selected Transition: From [] to []"));
+        release(QPoint(152, 148));
+        press(QPoint(110, 190));
+        release(QPoint(110, 190));
+        QCOMPARE(doc().selectedState, s);
+        QCOMPARE(window_->statusText(), QString("Selected State: Idle"));
+        press(QPoint(700, 500));
+        QCOMPARE(window_->statusText(), QString());
+        release(QPoint(700, 500));
+    }
+
+    void droppedEndsConnectAndFollowDraggedStates() {
+        const std::int32_t jab = namedState("Jab", 50, 50);
+        const std::int32_t idle = namedState("Idle", 400, 50);
+        const std::int32_t t = doc().addTransition(250, 300);
+        drag(QPoint(250, 300), QPoint(100, 100));  // start onto Jab
+        QCOMPARE(doc().transitions[t].fromState, jab);
+        QCOMPARE(window_->statusText(), QString("Connected Transition: From [Jab] to []"));
+        QVERIFY(!doc().transitions[t].connected);
+        drag(QPoint(350, 300), QPoint(450, 120));  // end onto Idle
+        QCOMPARE(doc().transitions[t].toState, idle);
+        QVERIFY(doc().transitions[t].connected);
+        QCOMPARE(window_->statusText(), QString("Connected Transition: From [Jab] to [Idle]"));
+
+        // Drag Jab by its box: the line's start follows, its end stays.
+        press(QPoint(60, 130));
+        move(QPoint(80, 200));
+        QCOMPARE(window_->statusText(), QString("Jab State Location: 50, 50"));
+        release(QPoint(80, 200));
+        QCOMPARE(doc().states[jab].x, 80);
+        QCOMPARE(doc().transitions[t].points[0].x, 130);
+        QCOMPARE(doc().transitions[t].points[0].y, 250);
+        QCOMPARE(doc().transitions[t].points[1].x, 450);
+
+        // A box stops following before it would reach the status line.
+        press(QPoint(90, 210));
+        move(QPoint(90, canvas()->height() - 10));
+        release(QPoint(90, canvas()->height() - 10));
+        QCOMPARE(doc().states[jab].y, 200);
+
+        // Dropping the start on empty canvas detaches it and clears the flag.
+        drag(QPoint(130, 250), QPoint(700, 500));
+        QCOMPARE(doc().transitions[t].fromState, kNone);
+        QCOMPARE(doc().transitions[t].fromName, kNone);
+        QVERIFY(!doc().transitions[t].connected);
+    }
+
+    void droppedEndAttachesToAShortcut() {
+        const std::int32_t idle = namedState("Idle", 50, 50);
+        const std::int32_t c = doc().addShortcut(400, 300, idle);
+        const std::int32_t t = doc().addTransition(100, 400);
+        drag(QPoint(200, 400), QPoint(450, 350));
+        QCOMPARE(doc().transitions[t].toShortcut, c);
+        QCOMPARE(doc().transitions[t].toState, kNone);
+        QCOMPARE(doc().transitions[t].toName, idle);
+        QCOMPARE(window_->statusText(), QString("Connected Transition: From [] to [Idle]"));
+        // The shortcut carries the end along.
+        press(QPoint(480, 380));
+        QCOMPARE(window_->statusText(), QString("Selected Shortcut for State: Idle"));
+        move(QPoint(420, 320));
+        release(QPoint(420, 320));
+        QCOMPARE(doc().shortcuts[c].x, 420);
+        QCOMPARE(doc().transitions[t].points[1].x, 470);
+        QCOMPARE(doc().transitions[t].points[1].y, 370);
+    }
+
+    void stateDialogShowsEditsAndCancels() {
+        const char* joints[] = {"Hips", "RightFist"};
+        doc().setJointNames(joints, 2);
+        const std::int32_t s = namedState("Jab", 100, 100);
+        doc().states[s].rotation = 1.23456f;
+        doc().states[s].attackingJoint = 1;
+        doc().states[s].moveType = 9;  // no such entry
+        bool sawValues = false;
+        answers_.dialog = Pressing("ok", [&](QDialog& d) {
+            QCOMPARE(d.windowTitle(), QString("State Box"));
+            sawValues = d.findChild<QLineEdit*>("moveName")->text() == "Jab" &&
+                        d.findChild<QPushButton*>("animationFile")->text() == "<None>" &&
+                        d.findChild<QLineEdit*>("rotation")->text() == "1.2346" &&
+                        d.findChild<QComboBox*>("attackingJoint")->currentText() == "RightFist" &&
+                        d.findChild<QComboBox*>("moveType")->currentIndex() == -1 &&
+                        d.findChild<QLineEdit*>("animationLength")->isReadOnly();
+            d.findChild<QLineEdit*>("moveName")->setText("Uppercut");
+            d.findChild<QLineEdit*>("attackDamage")->setText("  12.5xyz");
+            d.findChild<QLineEdit*>("translationForward")->setText("abc");
+            d.findChild<QComboBox*>("attackArea")->setCurrentIndex(4);
+            d.findChild<QComboBox*>("moveStance")->setCurrentIndex(1);
+        });
+        press(QPoint(110, 110), Qt::RightButton);
+        QVERIFY(sawValues);
+        QCOMPARE(window_->statusText(), QString("State Properties"));
+        const FsmState& st = doc().states[s];
+        QCOMPARE(QString(st.name), QString("Uppercut"));
+        QCOMPARE(QString(st.animationFileName), QString("<None>"));
+        QCOMPARE(st.attackDamage, 12.5f);
+        QCOMPARE(st.translation[0], 0.0f);
+        QCOMPARE(st.rotation, 1.2346f);  // passed through its text
+        QCOMPARE(int(st.attackArea), 4);
+        QCOMPARE(int(st.stance), 1);
+        QCOMPARE(int(st.moveType), 255);
+        QCOMPARE(int(st.attackingJoint), 1);
+
+        answers_.dialog = Pressing("cancel", [](QDialog& d) {
+            d.findChild<QLineEdit*>("moveName")->setText("Changed");
+            d.findChild<QCheckBox*>("startingState")->setChecked(true);
+        });
+        press(QPoint(110, 110), Qt::RightButton);
+        QCOMPARE(QString(st.name), QString("Uppercut"));
+        QCOMPARE(st.flags, 0u);
+    }
+
+    void stateDialogRefusesNamesTheFileCannotHold() {
+        const std::int32_t s = namedState("Jab", 100, 100);
+        int okPresses = 0;
+        answers_.dialog = [&](QDialog& d) {
+            auto* name = d.findChild<QLineEdit*>("moveName");
+            auto* ok = d.findChild<QPushButton*>("ok");
+            for (const char* bad : {"", "Low Kick", "x234567890123456789012345678901234567890123456789012345678901234"}) {
+                name->setText(bad);
+                ok->click();
+                ++okPresses;
+                if (d.result() == QDialog::Accepted) return int(QDialog::Accepted);
+            }
+            name->setText("LowKick");
+            ok->click();
+            return d.result();
+        };
+        press(QPoint(110, 110), Qt::RightButton);
+        QCOMPARE(okPresses, 3);
+        QCOMPARE(answers_.messages.size(), 3);
+        QCOMPARE(QString(doc().states[s].name), QString("LowKick"));
+    }
+
+    void browsingTakesTheFileNameOnly() {
+        const std::int32_t s = namedState("Jab", 100, 100);
+        CopyName(doc().states[s].animationFileName, "old.zva");
+        answers_.openPath = "/home/designer/anims/jab.zva";
+        answers_.dialog = Pressing("cancel", [](QDialog& d) {
+            auto* button = d.findChild<QPushButton*>("animationFile");
+            button->click();
+            QCOMPARE(button->text(), QString("jab.zva"));
+        });
+        press(QPoint(110, 110), Qt::RightButton);
+        QCOMPARE(QString(doc().states[s].animationFileName), QString("old.zva"));
+        answers_.dialog = Pressing("ok", [](QDialog& d) { d.findChild<QPushButton*>("animationFile")->click(); });
+        press(QPoint(110, 110), Qt::RightButton);
+        QCOMPARE(QString(doc().states[s].animationFileName), QString("jab.zva"));
+    }
+
+    void secondStartingStateIsWarnedAndRefused() {
+        const std::int32_t a = namedState("Idle", 50, 50);
+        const std::int32_t b = namedState("Walk", 300, 50);
+        auto markStarting = Pressing("ok", [](QDialog& d) { d.findChild<QCheckBox*>("startingState")->setChecked(true); });
+        answers_.dialog = markStarting;
+        press(QPoint(60, 60), Qt::RightButton);
+        QCOMPARE(doc().startingState, a);
+        QVERIFY(answers_.messages.isEmpty());
+        press(QPoint(60, 60), Qt::RightButton);  // confirming it again is no conflict
+        QVERIFY(answers_.messages.isEmpty());
+        press(QPoint(310, 60), Qt::RightButton);
+        QCOMPARE(answers_.messages, QList<QString>{"There is already a starting point.\nCheck again."});
+        QCOMPARE(doc().startingState, a);
+        QCOMPARE(doc().states[b].flags & kStartingStateFlag, 0u);
+    }
+
+    void transitionDialogEditsCommandsAndTheStartingEnd() {
+        const std::int32_t jab = namedState("Jab", 50, 50);
+        const std::int32_t idle = namedState("Idle", 400, 50);
+        const std::int32_t t = doc().addTransition(100, 300);
+        FsmTransition& tr = doc().transitions[t];
+        tr.fromState = tr.fromName = jab;
+        tr.toState = tr.toName = idle;
+        tr.joystickCommand = 3;  // no such entry
+        bool sawValues = false;
+        answers_.dialog = Pressing("ok", [&](QDialog& d) {
+            QCOMPARE(d.windowTitle(), QString("Transition"));
+            auto* to = d.findChild<QComboBox*>("connectionTo");
+            sawValues = d.findChild<QLineEdit*>("connectionFrom")->text() == "Jab" && to->currentText() == "Idle" &&
+                        to->count() == 2 && to->itemText(1) == "StartingState" &&
+                        d.findChild<QComboBox*>("joystickCommand")->currentIndex() == -1 &&
+                        d.findChild<QComboBox*>("buttonCommand")->currentText() == "None";
+            d.findChild<QComboBox*>("buttonCommand")->setCurrentText("RP+RK");
+            d.findChild<QLineEdit*>("blendingLength")->setText("0.123456");
+        });
+        press(QPoint(102, 302), Qt::RightButton);
+        QVERIFY(sawValues);
+        QCOMPARE(window_->statusText(), QString("Transition Properties"));
+        QCOMPARE(tr.buttonCommand, 160u);
+        QCOMPARE(tr.joystickCommand, 0xFFFFFFFFu);  // left without a choice
+        QCOMPARE(tr.blendingLength, 0.123456f);
+
+        answers_.dialog = Pressing("ok", [](QDialog& d) {
+            d.findChild<QComboBox*>("joystickCommand")->setCurrentText("UF");
+            d.findChild<QComboBox*>("connectionTo")->setCurrentIndex(1);
+        });
+        press(QPoint(102, 302), Qt::RightButton);  // no starting state yet
+        QCOMPARE(answers_.messages, QList<QString>{"No starting state"});
+        QCOMPARE(tr.joystickCommand, 0xFFFFFFFFu);
+        QCOMPARE(tr.toState, idle);
+
+        const std::int32_t start = namedState("Stand", 50, 400);
+        doc().states[start].flags = kStartingStateFlag;
+        doc().startingState = start;
+        answers_.dialog = Pressing("cancel", [](QDialog& d) { d.findChild<QComboBox*>("connectionTo")->setCurrentIndex(1); });
+        press(QPoint(102, 302), Qt::RightButton);
+        QCOMPARE(tr.toState, idle);
+        answers_.dialog = Pressing("ok", [](QDialog& d) {
+            d.findChild<QComboBox*>("joystickCommand")->setCurrentText("UF");
+            d.findChild<QComboBox*>("connectionTo")->setCurrentIndex(1);
+        });
+        press(QPoint(102, 302), Qt::RightButton);
+        QCOMPARE(tr.joystickCommand, 5u);
+        QCOMPARE(tr.toState, start);
+        QCOMPARE(tr.toName, start);
+        QVERIFY(tr.connected);
+        QCOMPARE(tr.points[1].x, 200);  // the end stays where it is
+    }
+
+    void scrollingOneLineEachWayRestoresEverything() {
+        const std::int32_t s = namedState("Jab", 100, 100);
+        const std::int32_t t = doc().addTransition(300, 300);
+        window_->horizontalBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        QCOMPARE(doc().states[s].x, 105);
+        QCOMPARE(doc().transitions[t].points[1].x, 405);
+        QCOMPARE(window_->horizontalPosition(), 5005);
+        QCOMPARE(window_->horizontalBar()->value(), 5005);
+        window_->horizontalBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        QCOMPARE(doc().states[s].x, 100);
+        QCOMPARE(window_->horizontalPosition(), 5000);
+        window_->verticalBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCOMPARE(doc().states[s].y, 75);
+        QCOMPARE(doc().transitions[t].points[0].y, 275);
+        QCOMPARE(window_->verticalPosition(), 4975);
+        window_->verticalBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        QCOMPARE(doc().states[s].y, 100);
+    }
+
+    void controlRightClickInsertsAPoint() {
+        const std::int32_t t = doc().addTransition(100, 300);  // (100,300)-(200,300)
+        press(QPoint(150, 300), Qt::RightButton, Qt::ControlModifier);
+        QCOMPARE(doc().countPoints(t), 3);
+        QCOMPARE(doc().transitions[t].points[1].x, 150);
+        QCOMPARE(window_->statusText(), QString("A transition line has been selcted"));
+        while (doc().countPoints(t) < 8) press(QPoint(190, 300), Qt::RightButton, Qt::ControlModifier);
+        const FsmTransition before = doc().transitions[t];
+        press(QPoint(195, 300), Qt::RightButton, Qt::ControlModifier);
+        QCOMPARE(std::memcmp(&before.points, &doc().transitions[t].points, sizeof before.points), 0);
+        // Without Ctrl a click on the line between points opens nothing.
+        answers_.dialog = [](QDialog&) -> int {
+            QTest::qFail("no dialog expected", __FILE__, __LINE__);
+            return QDialog::Rejected;
+        };
+        press(QPoint(125, 300), Qt::RightButton);
+    }
+
+    void copyPasteAndDeleteKey() {
+        const std::int32_t s = namedState("Jab", 100, 100);
+        press(QPoint(110, 110));
+        release(QPoint(110, 110));
+        action("actionCopy")->trigger();
+        doc().states[s].attackDamage = 42;  // edited after Copy
+        QCursor::setPos(canvas()->mapToGlobal(QPoint(400, 200)));
+        action("actionPaste")->trigger();
+        QCOMPARE(doc().numStates, 2u);
+        const std::int32_t copy = doc().selectedState;
+        QVERIFY(copy != s);
+        QCOMPARE(QString(doc().states[copy].name), QString("Jab"));
+        QCOMPARE(doc().states[copy].attackDamage, 42.0f);
+        move(QPoint(420, 220));  // the pasted state follows the mouse
+        QCOMPARE(doc().states[copy].x, 420);
+        release(QPoint(420, 220));
+        move(QPoint(10, 10));
+        QCOMPARE(doc().states[copy].x, 420);
+
+        canvas()->setFocus();
+        QTest::keyClick(window_.get(), Qt::Key_Delete);
+        QCOMPARE(doc().numStates, 1u);
+        QVERIFY(!doc().states[copy].inUse);
+        QCOMPARE(doc().selectedState, kNone);
+    }
+
+    void unsavedChangesAreAskedAbout() {
+        action("actionState")->trigger();
+        answers_.messageAnswer = QMessageBox::Cancel;
+        action("actionNew")->trigger();
+        QCOMPARE(answers_.messages, QList<QString>{"Save changes?"});
+        QCOMPARE(doc().numStates, 1u);
+
+        answers_.messageAnswer = QMessageBox::Save;
+        answers_.savePath = "";  // the save dialog is cancelled: nothing is lost
+        action("actionNew")->trigger();
+        QCOMPARE(doc().numStates, 1u);
+
+        answers_.savePath = folder_.filePath("kept");
+        action("actionNew")->trigger();
+        QCOMPARE(doc().numStates, 0u);
+        QVERIFY(QFile::exists(folder_.filePath("kept.fsm")));
+
+        action("actionState")->trigger();
+        answers_.messages.clear();
+        answers_.messageAnswer = QMessageBox::Cancel;
+        QVERIFY(!window_->close());
+        QCOMPARE(answers_.messages.size(), 1);
+        answers_.messageAnswer = QMessageBox::Discard;
+        action("actionNew")->trigger();
+        QCOMPARE(doc().numStates, 0u);
+        answers_.messages.clear();
+        action("actionNew")->trigger();  // nothing changed: no question
+        QVERIFY(answers_.messages.isEmpty());
+    }
+
+    void failedOpenKeepsTheCurrentDocument() {
+        namedState("Mine", 100, 100);
+        const QString bad = folder_.filePath("bad.fsm");
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("StateBoxSize 100\nNumJoints 0\nNumStates 1\nNumTransitions 0\nNumShortcuts 0\nState 1 2\n{\n");
+        file.close();
+        answers_.openPath = bad;
+        action("actionOpen")->trigger();
+        QCOMPARE(answers_.messages.size(), 1);
+        QVERIFY(answers_.messages[0].contains(bad));
+        QVERIFY(answers_.messages[0].contains(text::kReasonTruncated));
+        QCOMPARE(QString(doc().states[0].name), QString("Mine"));
+
+        // A good file replaces the document after the unsaved-changes question.
+        auto other = std::make_unique<FsmDocument>();
+        CopyName(other->states[other->addState(7, 8)].name, "Theirs");
+        const char* reason = nullptr;
+        const QString good = folder_.filePath("good.fsm");
+        QVERIFY(SaveFsmFile(good.toStdString(), *other, &reason));
+        answers_.openPath = good;
+        answers_.messageAnswer = QMessageBox::Discard;
+        action("actionOpen")->trigger();
+        QCOMPARE(QString(doc().states[0].name), QString("Theirs"));
+        QVERIFY(!doc().modified());
+    }
+
+    void savesWithExtensionAndReportsFailure() {
+        namedState("Jab", 100, 100);
+        answers_.savePath = folder_.filePath("ryu");
+        action("actionSave")->trigger();
+        QVERIFY(QFile::exists(folder_.filePath("ryu.fsm")));
+        QVERIFY(!doc().modified());
+        answers_.savePath = folder_.filePath("no/such/folder/x.FSM");
+        action("actionSave")->trigger();
+        QCOMPARE(answers_.messages.size(), 1);
+        QVERIFY(answers_.messages[0].contains("x.FSM"));
+    }
+
+    void importsJointNamesFromAModel() {
+        const QString path = folder_.filePath("fighter.zvm");
+        {
+            CZelvansModelAnimated model;
+            const char* names[] = {"Hips", "Spine", "RightFist"};
+            for (unsigned i = 0; i < 3; ++i) {
+                CZelvansJoint* joint = nullptr;
+                QCOMPARE(model.AddNewJoint(&joint, i == 0 ? 255u : i - 1), 0ul);
+                std::strcpy(joint->name, names[i]);
+            }
+            QCOMPARE(model.SaveToFile(path.toLocal8Bit().constData(), 0), 1);
+        }
+        answers_.openPath = path;
+        action("actionImportJoints")->trigger();
+        QCOMPARE(window_->statusText(), QString("Successfully imported the joints"));
+        QCOMPARE(int(doc().numJoints), 3);
+        QCOMPARE(QString(doc().jointNames[2]), QString("RightFist"));
+
+        answers_.openPath = folder_.filePath("missing.zvm");
+        window_->statusBar()->clearMessage();
+        action("actionImportJoints")->trigger();
+        QCOMPARE(answers_.messages.size(), 1);
+        QCOMPARE(int(doc().numJoints), 3);
+        QCOMPARE(window_->statusText(), QString());
+    }
+
+    void screenshotOfASmallMachine() {
+        const std::int32_t idle = namedState("Idle", 40, 40);
+        CopyName(doc().states[idle].animationFileName, "idle.zva");
+        doc().states[idle].flags = kStartingStateFlag;
+        doc().startingState = idle;
+        const std::int32_t jab = namedState("Jab", 300, 60);
+        CopyName(doc().states[jab].animationFileName, "jab.zva");
+        const std::int32_t kick = namedState("Kick", 300, 300);
+        const std::int32_t c = doc().addShortcut(560, 300, idle);
+        // Idle -> Jab, Jab -> Kick (bent), Kick -> shortcut of Idle, one free line.
+        auto line = [&](int x0, int y0, int x1, int y1, std::int32_t from, std::int32_t to) {
+            const std::int32_t t = doc().addTransition(x0, y0);
+            FsmTransition& tr = doc().transitions[t];
+            tr.points[1].x = x1;
+            tr.points[1].y = y1;
+            tr.fromState = tr.fromName = from;
+            tr.toState = tr.toName = to;
+            tr.connected = from != kNone && to != kNone;
+            return t;
+        };
+        line(140, 90, 300, 110, idle, jab);
+        const std::int32_t bent = line(350, 160, 350, 300, jab, kick);
+        doc().insertPoint(bent, 420, 230, 0);
+        const std::int32_t toShortcut = line(400, 350, 560, 350, kick, kNone);
+        doc().transitions[toShortcut].toShortcut = c;
+        doc().transitions[toShortcut].toName = idle;
+        doc().transitions[toShortcut].connected = 1;
+        line(100, 420, 220, 470, kNone, kNone);
+        doc().selectedState = kick;
+        window_->statusBar()->showMessage("Selected State: Kick");
+        canvas()->update();
+        QApplication::processEvents();
+        const QImage image = window_->grab().toImage();
+        const QString file = QDir(MOVEGRAPH_ARTEFACT_DIR).filePath("movegraph_window.png");
+        QVERIFY(image.save(file));
+        // Spot checks of the colours the canvas promises.
+        const QPoint origin = canvas()->mapTo(window_.get(), QPoint(0, 0));
+        auto at = [&](int x, int y) { return image.pixelColor(origin + QPoint(x, y)); };
+        QCOMPARE(at(90, 90), QColor(100, 100, 255));    // starting state's inner square
+        QCOMPARE(at(350, 110), QColor(255, 255, 255));  // state with an animation file
+        QCOMPARE(at(350, 350), QColor(255, 255, 0));    // selected state
+        QCOMPARE(at(200, 20), QColor(255, 255, 255));   // empty canvas
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
