@@ -33,6 +33,11 @@ QString Filters(const char* specific) { return QString("%1;;%2").arg(text::kAllF
 
 }  // namespace
 
+bool EnterFolderArgument(const QStringList& arguments) {
+    if (arguments.size() < 2 || arguments.at(1).isEmpty()) return true;
+    return QDir::setCurrent(arguments.at(1));
+}
+
 MainWindow::MainWindow(EditorHooks hooks, QWidget* parent)
     : QMainWindow(parent), hooks_(std::move(hooks)), document_(std::make_unique<FsmDocument>()) {
     setObjectName("mainWindow");
@@ -366,6 +371,7 @@ void MainWindow::leftRelease(QPoint p) {
     }
     const std::int32_t index = draggedTransition_;
     FsmTransition& t = doc.transitions[index];
+    const FsmTransition before = t;
     const int i = draggedPoint_;
     const int last = doc.countPoints(index) - 1;
     const bool isEnd = i == 0 || i == last;
@@ -400,7 +406,11 @@ void MainWindow::leftRelease(QPoint p) {
     const bool fromAttached = t.fromState != kNone || t.fromShortcut != kNone;
     const bool toAttached = t.toState != kNone || t.toShortcut != kNone;
     t.connected = fromAttached && toAttached;
-    doc.setModified(true);
+    // A click that changed nothing is not an edit worth asking about.
+    const bool changed = t.fromState != before.fromState || t.toState != before.toState ||
+                         t.fromShortcut != before.fromShortcut || t.toShortcut != before.toShortcut ||
+                         t.connected != before.connected;
+    if (changed) doc.setModified(true);
     redraw();
     draggedTransition_ = kNone;
 }

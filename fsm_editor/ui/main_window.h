@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include "document/fsm_document.h"
 #include "ui/editor_hooks.h"
@@ -17,6 +18,11 @@ class QScrollBar;
 namespace movegraph {
 
 class Canvas;
+
+// Program start: a first argument names the folder to work in; it becomes the
+// current folder. Returns false when it names no folder (the current one
+// stays).
+bool EnterFolderArgument(const QStringList& arguments);
 
 class MainWindow : public QMainWindow {
     Q_OBJECT

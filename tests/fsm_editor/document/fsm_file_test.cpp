@@ -336,3 +336,20 @@ TEST(FsmFile, FailedSaveKeepsThePreviousFile) {
     fs::remove(path);
     EXPECT_FALSE(SaveFsmFile(path + ".dir/none/x.fsm", *doc, &reason));
 }
+
+// Seeds for the fuzzer: corpus/fsm/ in the tests' scratch folder.
+TEST(FsmCorpus, WritesSeeds) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(zelvans::testing::TempPath("corpus")) / "fsm";
+    fs::create_directories(folder);
+    auto empty = NewDocument();
+    auto one = NewDocument();
+    one->addState(1, 1);
+    one->addTransition(3, 3);
+    const std::string seeds[] = {WriteFsm(*SampleMachine()), WriteFsm(*empty), WriteFsm(*one)};
+    int n = 0;
+    for (const std::string& seed : seeds) {
+        const std::string path = (folder / ("seed" + std::to_string(n++) + ".fsm")).string();
+        ASSERT_TRUE(zelvans::testing::WriteFileBytes(path, std::vector<unsigned char>(seed.begin(), seed.end())));
+    }
+}

@@ -166,6 +166,21 @@ private slots:
         press(QPoint(700, 500));
         QCOMPARE(window_->statusText(), QString());
         release(QPoint(700, 500));
+        // Clicking without dragging changes nothing worth saving.
+        doc().setModified(false);
+        press(QPoint(152, 148));
+        release(QPoint(152, 148));
+        QVERIFY(!doc().modified());
+    }
+
+    void folderArgumentBecomesCurrent() {
+        const QString before = QDir::currentPath();
+        QVERIFY(EnterFolderArgument({"Movegraph"}));
+        QCOMPARE(QDir::currentPath(), before);
+        QVERIFY(EnterFolderArgument({"Movegraph", folder_.path()}));
+        QCOMPARE(QDir::currentPath(), QDir(folder_.path()).canonicalPath());
+        QVERIFY(!EnterFolderArgument({"Movegraph", folder_.filePath("absent")}));
+        QDir::setCurrent(before);
     }
 
     void droppedEndsConnectAndFollowDraggedStates() {

@@ -1,0 +1,159 @@
+// What the document draws: boxes before lines, and the colours that tell
+// the designer what is selected, starting, attached or free.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/fsm_document.h"
+#include "document/fsm_painter.h"
+
+using namespace movegraph;
+
+namespace {
+
+struct Call {
+    std::string kind;  // "rect", "ellipse", "line", "text"
+    FsmColor brush;
+    FsmColor pen;
+    int penWidth;
+    std::int32_t l, t, r, b;
+    std::string text;
+};
+
+class RecordingPainter final : public FsmPainter {
+public:
+    void setPen(FsmColor color, int width) override {
+        pen_ = color;
+        width_ = width;
+    }
+    void setBrush(FsmColor color) override { brush_ = color; }
+    void rectangle(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override {
+        calls.push_back({"rect", brush_, pen_, width_, l, t, r, b, ""});
+    }
+    void ellipse(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) override {
+        calls.push_back({"ellipse", brush_, pen_, width_, l, t, r, b, ""});
+    }
+    void polyline(const FsmPixel* p, int n) override {
+        calls.push_back({"line", brush_, pen_, width_, p[0].x, p[0].y, p[n - 1].x, p[n - 1].y, std::to_string(n)});
+    }
+    void text(std::int32_t x, std::int32_t y, const char* s) override {
+        calls.push_back({"text", brush_, pen_, width_, x, y, 0, 0, s});
+    }
+    std::vector<Call> calls;
+
+private:
+    FsmColor pen_{1, 2, 3}, brush_{1, 2, 3};
+    int width_ = -1;
+};
+
+std::vector<Call> Draw(const FsmDocument& doc) {
+    RecordingPainter painter;
+    doc.draw(painter);
+    return painter.calls;
+}
+
+}  // namespace
+
+TEST(FsmDraw, StateBoxesAndInnerSquareColours) {
+    auto doc = std::make_unique<FsmDocument>();
+    struct Case {
+        const char* file;
+        std::uint32_t flags;
+        bool selected;
+        FsmColor inner;
+    };
+    const Case cases[] = {
+        {"", 0, false, colors::kBlack},       {"<none>", 0, false, colors::kBlack},
+        {"jab.zva", 0, false, colors::kWhite}, {"jab.zva", 1, false, colors::kBlue},
+        {"jab.zva", 1, true, colors::kYellow},
+    };
+    for (const Case& c : cases) {
+        const std::int32_t s = doc->addState(10, 20);
+        CopyName(doc->states[s].name, "Jab");
+        CopyName(doc->states[s].animationFileName, c.file);
+        doc->states[s].flags = c.flags;
+        doc->selectedState = c.selected ? s : kNone;
+        const std::vector<Call> calls = Draw(*doc);
+        ASSERT_EQ(calls.size(), 3u);
+        EXPECT_EQ(calls[0].kind, "rect");
+        EXPECT_EQ(calls[0].brush, colors::kGray);
+        EXPECT_EQ(calls[0].pen, colors::kBlack);
+        EXPECT_EQ(calls[0].r, 110);
+        EXPECT_EQ(calls[0].b, 120);
+        EXPECT_EQ(calls[1].brush, c.inner) << c.file << " " << c.flags;
+        EXPECT_EQ(calls[1].l, 35);
+        EXPECT_EQ(calls[1].r, 85);
+        EXPECT_EQ(calls[2].kind, "text");
+        EXPECT_EQ(calls[2].text, "Jab");
+        EXPECT_EQ(calls[2].l, 12);
+        doc->deleteState(s);
+    }
+}
+
+TEST(FsmDraw, ShortcutsOverStatesAndLinesOverBoth) {
+    auto doc = std::make_unique<FsmDocument>();
+    const std::int32_t s = doc->addState(0, 0);
+    CopyName(doc->states[s].name, "Idle");
+    doc->addShortcut(50, 50, s);
+    doc->selectedShortcut = 0;
+    doc->addTransition(0, 0);
+    const std::vector<Call> calls = Draw(*doc);
+    ASSERT_EQ(calls.size(), 9u);
+    EXPECT_EQ(calls[3].brush, colors::kLightGray);
+    EXPECT_EQ(calls[4].brush, colors::kYellow);
+    EXPECT_EQ(calls[5].text, "Idle");
+    EXPECT_EQ(calls[6].kind, "rect");  // start marker of the free line
+    EXPECT_EQ(calls[6].brush, colors::kRed);
+    EXPECT_EQ(calls[6].l, -7);
+    EXPECT_EQ(calls[7].kind, "ellipse");
+    EXPECT_EQ(calls[7].brush, colors::kRed);
+    EXPECT_EQ(calls[8].kind, "line");
+    EXPECT_EQ(calls[8].pen, colors::kRed);
+    EXPECT_EQ(calls[8].penWidth, 3);
+}
+
+TEST(FsmDraw, LineMarkersAndPens) {
+    auto doc = std::make_unique<FsmDocument>();
+    const std::int32_t a = doc->addState(500, 500);
+    const std::int32_t b = doc->addState(800, 800);
+    CopyName(doc->states[a].name, "A");
+    CopyName(doc->states[b].name, "B");
+    const std::int32_t t = doc->addTransition(0, 0);
+    doc->insertPoint(t, 50, 50, 0);
+    FsmTransition& tr = doc->transitions[t];
+    tr.fromState = tr.fromName = a;
+    tr.toState = tr.toName = b;
+    auto lineCalls = [&] {
+        std::vector<Call> calls = Draw(*doc);
+        return std::vector<Call>(calls.end() - 4, calls.end());
+    };
+    std::vector<Call> calls = lineCalls();
+    EXPECT_EQ(calls[0].brush, colors::kGreen);  // attached start
+    EXPECT_EQ(calls[1].brush, colors::kGray);   // middle point
+    EXPECT_EQ(calls[1].l, 45);
+    EXPECT_EQ(calls[2].brush, colors::kGray);  // attached end, no starting state
+    EXPECT_EQ(calls[3].pen, colors::kRed);     // not connected
+    EXPECT_EQ(calls[3].text, "3");
+    tr.connected = 1;
+    doc->startingState = b;
+    calls = lineCalls();
+    EXPECT_EQ(calls[2].brush, colors::kBlue);
+    EXPECT_EQ(calls[3].pen, colors::kGreen);
+    doc->startingState = a;
+    calls = lineCalls();
+    EXPECT_EQ(calls[2].brush, colors::kGreen);
+    doc->selectedTransition = t;
+    calls = lineCalls();
+    EXPECT_EQ(calls[3].pen, colors::kYellow);
+}
+
+TEST(FsmDraw, FarAwayRecordsDoNotOverflow) {
+    auto doc = std::make_unique<FsmDocument>();
+    doc->addState(INT32_MAX - 1, INT32_MAX - 1);
+    doc->addTransition(INT32_MIN, INT32_MAX);
+    const std::vector<Call> calls = Draw(*doc);
+    EXPECT_EQ(calls[0].r, INT32_MAX);
+    EXPECT_EQ(calls[3].l, INT32_MIN);
+}
