@@ -1,0 +1,90 @@
+#include "bmp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+// Only the BMP decoder is compiled in: a texture file that is something else
+// is refused, and the other decoders add nothing but attack surface.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS 8192
+#define STBI_ASSERT(x) ((void)0)
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wshadow=local"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace zelvaner {
+namespace {
+
+static_assert(STBI_MAX_DIMENSIONS == kMaxImageSide, "decoder limit and declared limit differ");
+
+constexpr int kRgb = 3;
+
+struct StbFree {
+    void operator()(stbi_uc* p) const { stbi_image_free(p); }
+};
+
+}  // namespace
+
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, RgbImage& image) {
+    image = RgbImage();
+    if (!data || size == 0 || size > static_cast<std::size_t>(0x7FFFFFFF)) return false;
+    int width = 0, height = 0, channels = 0;
+    // Decoded top row first; flipped below so that no global decoder state
+    // changes (the decoder's flip switch is process-wide).
+    std::unique_ptr<stbi_uc, StbFree> decoded(
+        stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, kRgb));
+    if (!decoded || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * kRgb;
+    const std::size_t total = rowBytes * static_cast<std::size_t>(height);
+    std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[total]);
+    if (!pixels) return false;
+    for (int row = 0; row < height; ++row) {
+        const std::size_t from = static_cast<std::size_t>(height - 1 - row) * rowBytes;
+        std::memcpy(pixels.get() + static_cast<std::size_t>(row) * rowBytes, decoded.get() + from, rowBytes);
+    }
+    image.width = width;
+    image.height = height;
+    image.pixels = std::move(pixels);
+    return true;
+}
+
+bool CanOpenForReading(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+bool ReadBmpFile(const std::string& path, RgbImage& image) {
+    image = RgbImage();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    std::unique_ptr<std::uint8_t[]> bytes;
+    bool ok = length > 0 && static_cast<unsigned long>(length) <= kMaxBmpFileBytes &&
+              std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length)]);
+        ok = bytes && std::fread(bytes.get(), 1, static_cast<std::size_t>(length), file) ==
+                          static_cast<std::size_t>(length);
+    }
+    std::fclose(file);
+    return ok && DecodeBmp(bytes.get(), static_cast<std::size_t>(length), image);
+}
+
+}  // namespace zelvaner

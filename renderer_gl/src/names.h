@@ -1,0 +1,37 @@
+// The names by which generated models are recognised, compared without regard
+// to the case of A to Z, and the bounded comparisons that read them.
+#pragma once
+
+#include <cstddef>
+
+namespace zelvaner {
+
+constexpr char kSkyDomeName[] = "Zelvan SkyDome";
+constexpr char kGroundName[] = "Default FlatGround";
+constexpr char kWaterName[] = "Default Water";
+constexpr char kParticlePrefix[] = "Particle System";
+
+// Model names live in 64-byte fields; no comparison reads past them.
+constexpr std::size_t kNameField = 64;
+
+inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `prefix` begins the name, ignoring case, within `limit` bytes.
+inline bool NameStartsWith(const char* name, const char* prefix, std::size_t limit = kNameField) {
+    std::size_t i = 0;
+    for (; prefix[i] != '\0'; ++i) {
+        if (i >= limit || FoldAscii(name[i]) != FoldAscii(prefix[i])) return false;
+    }
+    return true;
+}
+
+// Whether the name equals `expected`, ignoring case, within `limit` bytes.
+inline bool NameIs(const char* name, const char* expected, std::size_t limit = kNameField) {
+    std::size_t i = 0;
+    for (; expected[i] != '\0'; ++i) {
+        if (i >= limit || FoldAscii(name[i]) != FoldAscii(expected[i])) return false;
+    }
+    return i >= limit || name[i] == '\0';
+}
+
+}  // namespace zelvaner

@@ -1,0 +1,35 @@
+// Skinning of animated models for drawing.
+//
+// Each frame every vertex of every animated model is skinned once into a
+// scratch buffer that the renderer owns; the drawing then takes each triangle
+// corner's position from there. The values are exactly those of skinning the
+// vertex anew at every corner (SkinVertexAtCorner), only computed once.
+#pragma once
+
+#include <cstdint>
+
+class CZelvansModelAnimated;
+class CZelvansWorld;
+struct AnimatedVertex;
+
+namespace zelvaner {
+
+// Skinned position of one vertex: its location when not skinned (joint index
+// 255), else the weighted sum of its influences' offsets transformed by the
+// joints' finalMatrix, from (0, 0, 0). Influences beyond four and influences
+// naming no joint of the model add nothing.
+void SkinVertexAtCorner(const CZelvansModelAnimated& model, const AnimatedVertex& vertex, float out[3]);
+
+// Skins the model's first `count` vertices into out[3 * count].
+void SkinVertices(const CZelvansModelAnimated& model, std::uint32_t count, float* out);
+
+// Skins every animated model of the world into the scratch buffers.
+void SkinWorld(const CZelvansWorld& world);
+// Positions of the model in world slot `slot` skinned by the last SkinWorld,
+// three floats per vertex; null when that slot held another model or no
+// memory could be had.
+const float* SkinnedPositions(unsigned slot, const CZelvansModelAnimated* model);
+// Frees the scratch buffers.
+void ReleaseSkinningScratch();
+
+}  // namespace zelvaner

@@ -1,0 +1,205 @@
+// Skinned models in game and editor mode: materials, textures, mirror,
+// marked vertices and the triangles that are not drawn.
+#include <zelvans/light.h>
+
+#include "renderer_fixture.h"
+#include "test_paths.h"
+
+namespace zelvaner::testing {
+namespace {
+
+// World point (x, y) seen by the front orthographic view at 800 x 600 with E
+// 100: 400 + x / 70.175 * 400, 300 + y / 52.632 * 300.
+int ScreenX(float x) { return static_cast<int>(400.0f + x / 70.175f * 400.0f); }
+int ScreenY(float y) { return static_cast<int>(300.0f + y / 52.632f * 300.0f); }
+
+class ModelDrawing : public RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        if (HasFatalFailure()) return;
+        camera_ = AddCamera(CAMERA_ORTHO);
+        // Lighting on with no lights: what shows is the material's emission.
+        plugin_->Set(ZELVANER_SET_LIGHTS, nullptr);
+        float black[4] = {0, 0, 0, 0};
+        plugin_->Set(ZELVANER_SET_CLEAR_COLOR, black);
+        ASSERT_EQ(plugin_->Resize(camera_, 0, ZELVANER_RESIZE_OVERLAY), 0u);
+        plugin_->Set(ZELVANER_SET_CLEAR_COLOR, black);
+    }
+
+    void Frame(unsigned flags) { ASSERT_EQ(plugin_->Render(camera_, 2, flags), 0u); }
+
+    std::string WriteTexture(const std::string& name, unsigned char r, unsigned char g, unsigned char b) {
+        const std::string path = TempPath(name);
+        EXPECT_TRUE(WriteFileBytes(path, SolidBmp(4, 4, r, g, b)));
+        return path;
+    }
+
+    CZelvansCamera* camera_ = nullptr;
+};
+
+TEST_F(ModelDrawing, MaterialColourShowsInGameAndEditorMode) {
+    MeshSpec mesh = QuadMesh(-10, -10, 10, 10, 0);
+    mesh.groupMaterial = {0};
+    mesh.materials = {EmissiveMaterial(1, 0, 0)};
+    AddAnimatedModel(*world_, mesh);
+    for (unsigned flags : {RF_GAME, 0u}) {
+        SCOPED_TRACE(flags);
+        Frame(flags);
+        EXPECT_TRUE(ColourNear(PixelAt(400, 300), Rgb{255, 0, 0}));
+        EXPECT_TRUE(ColourNear(PixelAt(ScreenX(20), 300), Rgb{0, 0, 0}));
+    }
+}
+
+TEST_F(ModelDrawing, ModelIsPlacedAtItsLocationAndTurnedByItsHeadingInGameMode) {
+    MeshSpec mesh = QuadMesh(0, -2, 10, 2, 0);  // a bar along +x
+    mesh.groupMaterial = {0};
+    mesh.materials = {EmissiveMaterial(0, 1, 0)};
+    CZelvansModelAnimated* model = AddAnimatedModel(*world_, mesh);
+    model->position.location = Vector(-20, 10, 0, 0);
+    Frame(RF_GAME);
+    EXPECT_TRUE(ColourNear(PixelAt(ScreenX(-15), ScreenY(10)), Rgb{0, 255, 0}));
+    EXPECT_TRUE(ColourNear(PixelAt(ScreenX(5), ScreenY(10)), Rgb{0, 0, 0}));
+    // Turned 180 degrees about y, the bar points along -x and shows its back
+    // face, which is culled: nothing is seen on either side.
+    model->position.orientation = Vector(0, 180, 0, 0);
+    Frame(RF_GAME);
+    EXPECT_TRUE(ColourNear(PixelAt(ScreenX(-15), ScreenY(10)), Rgb{0, 0, 0}));
+    EXPECT_TRUE(ColourNear(PixelAt(ScreenX(-25), ScreenY(10)), Rgb{0, 0, 0}));
+    // Wireframe draws outlines without culling: the turned bar's edge shows.
+    const auto lines = Record([&] { Frame(RF_GAME | RF_WIREFRAME); });
+    EXPECT_EQ(CountLines(lines), 6u);
+}
+
+TEST_F(ModelDrawing, TexturedAndUntexturedGroups) {
+    MeshSpec left = QuadMesh(-20, -10, -2, 10, 0);
+    MeshSpec mesh = left;
+    for (auto p : QuadMesh(2, -10, 20, 10, 0).positions) mesh.positions.push_back(p);
+    mesh.triangles.push_back({4, 5, 6});
+    mesh.triangles.push_back({4, 6, 7});
+    mesh.groupStart = {0, 2};
+    mesh.groupMaterial = {0, 1};
+    Material textured = EmissiveMaterial(1, 1, 1);
+    std::snprintf(textured.textureFile, sizeof textured.textureFile, "%s",
+                  WriteTexture("green.bmp", 0, 255, 0).c_str());
+    mesh.materials = {textured, EmissiveMaterial(0, 0, 1)};
+    CZelvansModelAnimated* model = AddAnimatedModel(*world_, mesh);
+    ASSERT_EQ(plugin_->Set(ZELVANER_SET_TEXTURES, nullptr), 0u);
+    ASSERT_GT(model->materials[0].textureId, 0);
+    EXPECT_EQ(model->materials[1].textureId, -1);
+
+    Frame(RF_GAME | RF_TEXTURES);
+    EXPECT_TRUE(ColourNear(PixelAt(ScreenX(-10), 300), Rgb{0, 255, 0}));
+    // Game mode keeps the previous group's texture for a group without one:
+    // blue modulated by green is black.
+    EXPECT_TRUE(ColourNear(PixelAt(ScreenX(10), 300), Rgb{0, 0, 0}));
+
+    Frame(RF_TEXTURES);
+    EXPECT_TRUE(ColourNear(PixelAt(ScreenX(-10), 300), Rgb{0, 255, 0}));
+    EXPECT_TRUE(ColourNear(PixelAt(ScreenX(10), 300), Rgb{0, 0, 255}));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+
+    // Without the textures flag nothing is textured.
+    Frame(RF_GAME);
+    EXPECT_TRUE(ColourNear(PixelAt(ScreenX(-10), 300), Rgb{255, 255, 255}));
+}
+
+TEST_F(ModelDrawing, EnvironmentMappedMaterialGeneratesSphereCoordinatesOnlyWhileDrawn) {
+    MeshSpec mesh = QuadMesh(-10, -10, 10, 10, 0);
+    mesh.groupMaterial = {0};
+    Material chrome = EmissiveMaterial(1, 1, 1);
+    chrome.materialFlags = 1;
+    std::snprintf(chrome.textureFile, sizeof chrome.textureFile, "%s", WriteTexture("env.bmp", 255, 0, 0).c_str());
+    mesh.materials = {chrome};
+    AddAnimatedModel(*world_, mesh);
+    plugin_->Set(ZELVANER_SET_TEXTURES, nullptr);
+    Frame(RF_GAME | RF_TEXTURES);
+    // Decal of a solid red texture: red whatever the coordinates.
+    EXPECT_TRUE(ColourNear(PixelAt(400, 300), Rgb{255, 0, 0}));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODULATE);
+}
+
+TEST_F(ModelDrawing, MirrorDrawsEveryModelTwiceTheFirstTimeUpsideDownWithFrontFacesCulled) {
+    MeshSpec mesh = QuadMesh(-5, 5, 5, 15, 0);
+    mesh.groupMaterial = {0};
+    mesh.materials = {EmissiveMaterial(1, 0, 0)};
+    AddAnimatedModel(*world_, mesh);
+    Frame(RF_GAME);
+    EXPECT_TRUE(ColourNear(PixelAt(400, ScreenY(10)), Rgb{255, 0, 0}));
+    EXPECT_TRUE(ColourNear(PixelAt(400, ScreenY(-10)), Rgb{0, 0, 0}));
+    Frame(RF_GAME | RF_MIRROR);
+    EXPECT_TRUE(ColourNear(PixelAt(400, ScreenY(10)), Rgb{255, 0, 0}));
+    // The reflection's winding is reversed; it shows only because front faces
+    // are culled while it is drawn.
+    EXPECT_TRUE(ColourNear(PixelAt(400, ScreenY(-10)), Rgb{255, 0, 0}));
+    GLint cull = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &cull);
+    EXPECT_EQ(cull, GL_BACK);
+    EXPECT_FALSE(glIsEnabled(GL_NORMALIZE));
+    const auto polygons = Record([&] { Frame(RF_GAME | RF_MIRROR); });
+    EXPECT_EQ(CountTokens(polygons, GL_POLYGON_TOKEN), 4u);
+}
+
+TEST_F(ModelDrawing, TrianglesWithoutTheDrawnFlagAreSkipped) {
+    MeshSpec mesh = QuadMesh(-10, -10, 10, 10, 0);
+    mesh.groupMaterial = {0};
+    mesh.materials = {EmissiveMaterial(1, 1, 0)};
+    CZelvansModelAnimated* model = AddAnimatedModel(*world_, mesh);
+    model->triangles[1].flags = 0;
+    for (unsigned flags : {RF_GAME, 0u}) {
+        const auto polygons = Record([&] { Frame(flags); });
+        EXPECT_EQ(CountTokens(polygons, GL_POLYGON_TOKEN), 1u) << "flags " << flags;
+    }
+}
+
+TEST_F(ModelDrawing, EditorWireframeShowsFullyMarkedTrianglesRedAndMarkedVerticesAsRedPoints) {
+    MeshSpec mesh = QuadMesh(-10, -10, 10, 10, 0);
+    mesh.groupMaterial = {0};
+    mesh.materials = {EmissiveMaterial(0, 0, 1)};
+    CZelvansModelAnimated* model = AddAnimatedModel(*world_, mesh);
+    // Triangle (0, 1, 2) has all three marked; triangle (0, 2, 3) two of them.
+    model->vertices[0].selected = 1;
+    model->vertices[1].selected = 1;
+    model->vertices[2].selected = 1;
+    const auto primitives = Record([&] { Frame(RF_WIREFRAME); });
+    std::size_t redPoints = 0, points = 0, redLines = 0, blueLines = 0;
+    for (const auto& p : primitives) {
+        const FeedbackVertex& v = p.vertices.front();
+        const bool red = v.r > 0.99f && v.g < 0.01f && v.b < 0.01f;
+        const bool blue = v.r < 0.01f && v.g < 0.01f && v.b > 0.99f;
+        if (p.token == GL_POINT_TOKEN) {
+            ++points;
+            redPoints += red ? 1 : 0;
+        } else if (p.token == GL_LINE_TOKEN || p.token == GL_LINE_RESET_TOKEN) {
+            redLines += red ? 1 : 0;
+            blueLines += blue ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(points, 5u);  // three for the first triangle, two for the second
+    EXPECT_EQ(redPoints, 5u);
+    EXPECT_EQ(redLines, 3u);
+    EXPECT_EQ(blueLines, 3u);
+    // Without wireframe the marks do not show.
+    const auto filled = Record([&] { Frame(0); });
+    EXPECT_EQ(CountTokens(filled, GL_POINT_TOKEN), 0u);
+    EXPECT_EQ(CountTokens(filled, GL_POLYGON_TOKEN), 2u);
+}
+
+TEST_F(ModelDrawing, BadIndicesInAModelDrawNothingForThoseTrianglesInsteadOfCrashing) {
+    MeshSpec mesh = QuadMesh(-10, -10, 10, 10, 0);
+    mesh.groupMaterial = {7};  // beyond the model's materials
+    CZelvansModelAnimated* model = AddAnimatedModel(*world_, mesh);
+    model->triangles[0].indices[2] = 1000;
+    model->groups[0].triangleIndices[1] = 99;
+    for (unsigned flags : {RF_GAME, 0u, RF_WIREFRAME}) {
+        const auto primitives = Record([&] { Frame(flags); });
+        EXPECT_EQ(CountTokens(primitives, GL_POLYGON_TOKEN) + CountLines(primitives), 0u) << "flags " << flags;
+    }
+}
+
+}  // namespace
+}  // namespace zelvaner::testing

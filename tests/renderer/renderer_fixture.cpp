@@ -1,0 +1,330 @@
+#include "renderer_fixture.h"
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <zelvans/light.h>
+
+namespace zelvaner::testing {
+namespace {
+
+EGLDisplay g_display = EGL_NO_DISPLAY;
+EGLConfig g_config = nullptr;
+
+bool OpenDisplay(std::string* error) {
+    if (g_display != EGL_NO_DISPLAY) return true;
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getPlatformDisplay) {
+        *error = "eglGetPlatformDisplayEXT is missing";
+        return false;
+    }
+    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+        *error = "no surfaceless EGL display";
+        return false;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        *error = "eglBindAPI(EGL_OPENGL_API) failed";
+        return false;
+    }
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                 EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
+                                 EGL_DEPTH_SIZE, 24, EGL_NONE};
+    EGLint found = 0;
+    if (!eglChooseConfig(display, attributes, &g_config, 1, &found) || found < 1) {
+        *error = "no pbuffer configuration for desktop OpenGL";
+        return false;
+    }
+    g_display = display;
+    return true;
+}
+
+template <typename F>
+bool Resolve(void* library, const char* name, F& out, std::string* error) {
+    out = reinterpret_cast<F>(dlsym(library, name));
+    if (!out) *error = std::string("missing entry point ") + name;
+    return out != nullptr;
+}
+
+}  // namespace
+
+const Plugin* LoadPlugin(std::string* error) {
+    static Plugin plugin{};
+    static bool loaded = false;
+    if (loaded) return &plugin;
+    void* library = dlopen(ZELVANER_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        *error = dlerror();
+        return nullptr;
+    }
+    const bool ok = Resolve(library, "ZelvanerStartup", plugin.Startup, error) &&
+                    Resolve(library, "ZelvanerShutdown", plugin.Shutdown, error) &&
+                    Resolve(library, "ZelvanerRenderInit", plugin.RenderInit, error) &&
+                    Resolve(library, "ZelvanerRenderUninit", plugin.RenderUninit, error) &&
+                    Resolve(library, "ZelvanerResize", plugin.Resize, error) &&
+                    Resolve(library, "ZelvanerRender", plugin.Render, error) &&
+                    Resolve(library, "ZelvanerSet", plugin.Set, error) &&
+                    Resolve(library, "ZelvanerCreate", plugin.Create, error) &&
+                    Resolve(library, "ZelvanerDestroy", plugin.Destroy, error) &&
+                    Resolve(library, "ZelvanerPrint", plugin.Print, error);
+    if (!ok) return nullptr;
+    loaded = true;  // kept loaded for the life of the process
+    return &plugin;
+}
+
+bool GlContext::Open(std::string* error) {
+    if (!OpenDisplay(error)) return false;
+    const EGLint surfaceAttributes[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
+    EGLSurface surface = eglCreatePbufferSurface(g_display, g_config, surfaceAttributes);
+    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
+    EGLContext context = eglCreateContext(g_display, g_config, EGL_NO_CONTEXT, contextAttributes);
+    if (surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT ||
+        !eglMakeCurrent(g_display, surface, surface, context)) {
+        if (context != EGL_NO_CONTEXT) eglDestroyContext(g_display, context);
+        if (surface != EGL_NO_SURFACE) eglDestroySurface(g_display, surface);
+        *error = "cannot make a compatibility-profile pbuffer context current";
+        return false;
+    }
+    context_ = context;
+    surface_ = surface;
+    return true;
+}
+
+void GlContext::Close() {
+    if (!context_) return;
+    eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(g_display, static_cast<EGLContext>(context_));
+    eglDestroySurface(g_display, static_cast<EGLSurface>(surface_));
+    context_ = nullptr;
+    surface_ = nullptr;
+}
+
+Rgb PixelAt(int x, int y) {
+    GLubyte rgba[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return Rgb{rgba[0], rgba[1], rgba[2]};
+}
+
+::testing::AssertionResult ColourNear(const Rgb& actual, const Rgb& expected, int tolerance) {
+    if (std::abs(actual.r - expected.r) <= tolerance && std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "colour (" << actual.r << ", " << actual.g << ", " << actual.b
+                                         << ") is not near (" << expected.r << ", " << expected.g << ", "
+                                         << expected.b << ")";
+}
+
+std::vector<FeedbackPrimitive> ParseFeedback(const std::vector<GLfloat>& buffer, GLint count) {
+    std::vector<FeedbackPrimitive> out;
+    auto readVertex = [&](GLint& i) {
+        FeedbackVertex v{};
+        v.x = buffer[i];
+        v.y = buffer[i + 1];
+        v.z = buffer[i + 2];
+        v.r = buffer[i + 3];
+        v.g = buffer[i + 4];
+        v.b = buffer[i + 5];
+        v.a = buffer[i + 6];
+        i += 7;
+        return v;
+    };
+    for (GLint i = 0; i < count;) {
+        FeedbackPrimitive primitive;
+        primitive.token = static_cast<GLenum>(buffer[i++]);
+        switch (primitive.token) {
+        case GL_POINT_TOKEN:
+        case GL_BITMAP_TOKEN:
+        case GL_DRAW_PIXEL_TOKEN:
+        case GL_COPY_PIXEL_TOKEN:
+            primitive.vertices.push_back(readVertex(i));
+            break;
+        case GL_LINE_TOKEN:
+        case GL_LINE_RESET_TOKEN:
+            primitive.vertices.push_back(readVertex(i));
+            primitive.vertices.push_back(readVertex(i));
+            break;
+        case GL_POLYGON_TOKEN: {
+            const GLint n = static_cast<GLint>(buffer[i++]);
+            for (GLint k = 0; k < n; ++k) primitive.vertices.push_back(readVertex(i));
+            break;
+        }
+        case GL_PASS_THROUGH_TOKEN:
+            ++i;
+            break;
+        default:
+            return out;  // unknown token: stop rather than misread
+        }
+        out.push_back(primitive);
+    }
+    return out;
+}
+
+std::size_t CountTokens(const std::vector<FeedbackPrimitive>& primitives, GLenum token) {
+    std::size_t n = 0;
+    for (const auto& p : primitives) n += p.token == token ? 1 : 0;
+    return n;
+}
+
+std::size_t CountLines(const std::vector<FeedbackPrimitive>& primitives) {
+    return CountTokens(primitives, GL_LINE_TOKEN) + CountTokens(primitives, GL_LINE_RESET_TOKEN);
+}
+
+Mat4 CurrentMatrix(GLenum which) {
+    Mat4 m{};
+    glGetFloatv(which, m.m);
+    return m;
+}
+
+void Apply(const Mat4& matrix, const float in[3], float out[3]) {
+    const GLfloat* m = matrix.m;
+    for (int r = 0; r < 3; ++r) out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r];
+}
+
+CZelvansModelAnimated* AddAnimatedModel(CZelvansWorld& world, const MeshSpec& spec) {
+    auto* model = new CZelvansModelAnimated();
+    std::snprintf(model->name, sizeof model->name, "model%u", world.numModels);
+    model->numVertices = static_cast<std::uint32_t>(spec.positions.size());
+    model->vertices = new AnimatedVertex[spec.positions.size()];
+    for (std::size_t i = 0; i < spec.positions.size(); ++i) {
+        AnimatedVertex& v = model->vertices[i];
+        std::memcpy(v.location, spec.positions[i].data(), sizeof v.location);
+        v.normal[0] = 0.0f;
+        v.normal[1] = 0.0f;
+        v.normal[2] = 1.0f;
+        v.u = spec.positions[i][0] > 0.0f ? 1.0f : 0.0f;
+        v.v = spec.positions[i][1] > 0.0f ? 1.0f : 0.0f;
+    }
+    model->numTriangles = static_cast<std::uint32_t>(spec.triangles.size());
+    model->triangles = new Triangle[spec.triangles.size()];
+    for (std::size_t t = 0; t < spec.triangles.size(); ++t) {
+        model->triangles[t].numIndices = 3;
+        std::memcpy(model->triangles[t].indices, spec.triangles[t].data(), sizeof model->triangles[t].indices);
+    }
+    const std::size_t groups = spec.groupStart.empty() ? 1 : spec.groupStart.size();
+    model->numGroups = static_cast<std::uint8_t>(groups);
+    model->groups = new Group[groups];
+    for (std::size_t g = 0; g < groups; ++g) {
+        const std::uint32_t first = spec.groupStart.empty() ? 0 : spec.groupStart[g];
+        const std::uint32_t end = g + 1 < spec.groupStart.size() ? spec.groupStart[g + 1] : model->numTriangles;
+        Group& group = model->groups[g];
+        group.numTriangles = end - first;
+        group.triangleIndices = new std::uint32_t[group.numTriangles];
+        for (std::uint32_t k = 0; k < group.numTriangles; ++k) group.triangleIndices[k] = first + k;
+        group.numMaterialIndices = 1;
+        group.materialIndices = new std::uint8_t[1];
+        group.materialIndices[0] = g < spec.groupMaterial.size() ? spec.groupMaterial[g] : NO_INDEX;
+    }
+    model->numMaterials = static_cast<std::uint8_t>(spec.materials.size());
+    model->materials = spec.materials.empty() ? nullptr : new Material[spec.materials.size()];
+    for (std::size_t m = 0; m < spec.materials.size(); ++m) model->materials[m] = spec.materials[m];
+    world.models[world.numModels++] = model;
+    return model;
+}
+
+MeshSpec QuadMesh(float x0, float y0, float x1, float y1, float z) {
+    MeshSpec spec;
+    spec.positions = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    spec.triangles = {{0, 1, 2}, {0, 2, 3}};
+    return spec;
+}
+
+Material EmissiveMaterial(float r, float g, float b) {
+    Material m;
+    m.ambient = Vector(0, 0, 0, 1);
+    m.diffuse = Vector(0, 0, 0, 1);
+    m.specular = Vector(0, 0, 0, 1);
+    m.emissive = Vector(r, g, b, 1);
+    m.textureId = -1;
+    return m;
+}
+
+std::vector<unsigned char> SolidBmp(int width, int height, unsigned char r, unsigned char g, unsigned char b) {
+    const int rowBytes = (width * 3 + 3) & ~3;
+    const std::uint32_t imageBytes = static_cast<std::uint32_t>(rowBytes * height);
+    std::vector<unsigned char> file(54 + imageBytes, 0);
+    auto put16 = [&](std::size_t at, std::uint32_t v) {
+        file[at] = static_cast<unsigned char>(v);
+        file[at + 1] = static_cast<unsigned char>(v >> 8);
+    };
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, imageBytes);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = 54 + static_cast<std::size_t>(y * rowBytes + x * 3);
+            file[at] = b;
+            file[at + 1] = g;
+            file[at + 2] = r;
+        }
+    }
+    return file;
+}
+
+void RendererTest::SetUp() {
+    std::string error;
+    ASSERT_TRUE(context_.Open(&error)) << error;
+    plugin_ = LoadPlugin(&error);
+    ASSERT_NE(plugin_, nullptr) << error;
+    ASSERT_EQ(ZelvansStartup(&world_), 0u);
+    ASSERT_EQ(plugin_->Startup(world_), 0u);
+    ASSERT_EQ(plugin_->RenderInit(), 0u);
+}
+
+void RendererTest::TearDown() {
+    if (plugin_) {
+        plugin_->RenderUninit();
+        plugin_->Shutdown();
+    }
+    ZelvansShutdown();
+    world_ = nullptr;
+    context_.Close();
+}
+
+CZelvansCamera* RendererTest::AddCamera(unsigned kind) {
+    CZelvansCamera* camera = nullptr;
+    EXPECT_EQ(world_->AddCamera(kind, &camera), 0u);
+    if (!camera) return nullptr;
+    camera->SetPerspective(45.0f, static_cast<float>(kWidth), static_cast<float>(kHeight), 1.0f, 1000.0f);
+    camera->panScale = 1.0f;
+    if (kind == CAMERA_TRACKBALL) static_cast<CZelvansTrackballCamera*>(camera)->distanceScale = 1.0f;
+    return camera;
+}
+
+void RendererTest::AddFullAmbientLight() {
+    ASSERT_EQ(world_->AddLight(LIGHT_COLORS_ONLY, "fill"), 0u);
+    CZelvansLight* light = world_->lights[world_->numLights - 1];
+    light->ambient = Vector(0.8f, 0.8f, 0.8f, 1.0f);
+    light->diffuse = Vector(0, 0, 0, 1);
+    light->specular = Vector(0, 0, 0, 1);
+    ASSERT_EQ(plugin_->Set(ZELVANER_SET_LIGHTS, nullptr), 0u);
+}
+
+void RendererTest::ResizeAndRender(CZelvansCamera* camera, unsigned view, unsigned flags) {
+    ASSERT_EQ(plugin_->Resize(camera, 0, ZELVANER_RESIZE_OVERLAY), 0u);
+    ASSERT_EQ(plugin_->Render(camera, view, flags), 0u);
+}
+
+}  // namespace zelvaner::testing

@@ -1,0 +1,103 @@
+// Skinning once per vertex gives the very values of skinning at every corner.
+#include <cstring>
+#include <random>
+
+#include <zelvans/joint.h>
+
+#include "renderer_fixture.h"
+#include "skinning.h"
+
+namespace zelvaner::testing {
+namespace {
+
+// The rule as the engine states it, with the engine's own Vector::Transform.
+void ReferenceSkin(const CZelvansModelAnimated& model, const AnimatedVertex& v, float out[3]) {
+    if (v.jointIndex == NO_INDEX) {
+        std::memcpy(out, v.location, sizeof v.location);
+        return;
+    }
+    float sum[3] = {0, 0, 0};
+    for (unsigned k = 0; k < v.numInfluences; ++k) {
+        const VertexInfluence& influence = v.influences[k];
+        Vector p(influence.offset[0], influence.offset[1], influence.offset[2], 1.0f);
+        p.Transform(model.joints[influence.jointIndex]->finalMatrix);
+        sum[0] += influence.weight * p.x;
+        sum[1] += influence.weight * p.y;
+        sum[2] += influence.weight * p.z;
+    }
+    std::memcpy(out, sum, sizeof sum);
+}
+
+class Skinning : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+        for (int j = 0; j < 5; ++j) {
+            CZelvansJoint* joint = nullptr;
+            ASSERT_EQ(model_.AddNewJoint(&joint, j == 0 ? NO_INDEX : 0u), 0u);
+            for (float& m : joint->finalMatrix.m) m = value(random);
+        }
+        model_.numVertices = 200;
+        model_.vertices = new AnimatedVertex[model_.numVertices];
+        for (std::uint32_t i = 0; i < model_.numVertices; ++i) {
+            AnimatedVertex& v = model_.vertices[i];
+            for (float& c : v.location) c = value(random);
+            v.jointIndex = (i % 7 == 0) ? NO_INDEX : 0;
+            v.numInfluences = static_cast<std::uint8_t>(i % 5);
+            for (auto& influence : v.influences) {
+                influence.weight = value(random);
+                influence.jointIndex = static_cast<std::uint8_t>(random() % 5);
+                for (float& c : influence.offset) c = value(random);
+            }
+        }
+    }
+    CZelvansModelAnimated model_;
+};
+
+TEST_F(Skinning, OncePerVertexMatchesEveryCornerBitForBit) {
+    std::vector<float> once(3 * model_.numVertices);
+    SkinVertices(model_, model_.numVertices, once.data());
+    for (std::uint32_t i = 0; i < model_.numVertices; ++i) {
+        float reference[3], corner[3];
+        ReferenceSkin(model_, model_.vertices[i], reference);
+        SkinVertexAtCorner(model_, model_.vertices[i], corner);
+        EXPECT_EQ(std::memcmp(reference, &once[3 * i], sizeof reference), 0) << "vertex " << i;
+        EXPECT_EQ(std::memcmp(reference, corner, sizeof reference), 0) << "vertex " << i;
+    }
+}
+
+TEST_F(Skinning, InfluencesBeyondFourOrOnMissingJointsAddNothing) {
+    AnimatedVertex& v = model_.vertices[1];
+    v.jointIndex = 0;
+    v.numInfluences = 2;
+    v.influences[1].jointIndex = 77;  // no such joint
+    float expected[3];
+    v.numInfluences = 1;
+    ReferenceSkin(model_, v, expected);
+    v.numInfluences = 2;
+    float got[3];
+    SkinVertexAtCorner(model_, v, got);
+    EXPECT_EQ(std::memcmp(expected, got, sizeof got), 0);
+
+    v.influences[1].jointIndex = 2;
+    v.numInfluences = 4;
+    ReferenceSkin(model_, v, expected);
+    v.numInfluences = 200;  // a corrupt count reads only the four records there are
+    SkinVertexAtCorner(model_, v, got);
+    EXPECT_EQ(std::memcmp(expected, got, sizeof got), 0);
+}
+
+TEST_F(Skinning, VertexWithoutInfluencesButWithAJointStandsAtTheOrigin) {
+    AnimatedVertex& v = model_.vertices[2];
+    v.jointIndex = 3;
+    v.numInfluences = 0;
+    float got[3] = {9, 9, 9};
+    SkinVertexAtCorner(model_, v, got);
+    EXPECT_EQ(got[0], 0.0f);
+    EXPECT_EQ(got[1], 0.0f);
+    EXPECT_EQ(got[2], 0.0f);
+}
+
+}  // namespace
+}  // namespace zelvaner::testing
