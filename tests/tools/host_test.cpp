@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "stb_image.h"
@@ -60,10 +61,12 @@ TEST(HostHeadless, DemoFramesShowSkyGroundFightersAndAHit) {
     // Sky at the top: blue above red and green.
     const unsigned char* sky = first.At(160, 3);
     EXPECT_GT(sky[2], sky[0] + 30) << int(sky[0]) << "," << int(sky[1]) << "," << int(sky[2]);
-    // Ground at the bottom: neither sky blue nor the black of an empty buffer.
-    const unsigned char* ground = first.At(160, 236);
-    EXPECT_GT(ground[0] + ground[1] + ground[2], 60);
-    EXPECT_LT(ground[2], ground[0] + 40);
+    // Ground in the lower part (above the text lines): grey stone tiles,
+    // neither sky blue nor the black of an empty buffer.
+    auto stone = [](const unsigned char* p) {
+        return p[0] > 70 && std::abs(p[0] - p[1]) < 30 && p[2] < p[0] + 60 && p[2] > p[0] - 30;
+    };
+    EXPECT_GT(CountIn(first, 0, 150, 320, 185, stone), 320 * 35 / 4);
     // Where the fighters stand: the red suit and skin.
     auto red = [](const unsigned char* p) { return p[0] > 90 && p[0] > p[1] * 3 / 2 && p[0] > p[2] * 3 / 2; };
     auto skin = [](const unsigned char* p) { return p[0] > 120 && p[0] > p[2] + 40 && p[1] > p[2] + 10; };
