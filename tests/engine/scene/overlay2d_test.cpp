@@ -6,7 +6,6 @@
 #include <string>
 
 #include "fake_platform.h"
-#include "scene/scene_hooks.h"
 
 namespace {
 
@@ -208,14 +207,14 @@ TEST(WorldTwoD, AddStartAdvanceAndCapacity) {
     EXPECT_EQ(world.Add2DObject(nullptr, nullptr), ZELVANS_FAIL);
 
     platform->ticks = 1000;
-    // The 2D share of StartAllAnimation and AdvanceAllAnimation.
-    zelvans::StartTwoDObjects(world);
+    // Whatever the mask, the world's per-frame operations reach 2D objects.
+    EXPECT_EQ(world.StartAllAnimation(0), ZELVANS_OK);
     for (unsigned i = 0; i < MAX_TWOD_OBJECTS; ++i) {
         EXPECT_TRUE(world.twoDObjects[i]->visible) << i;
         EXPECT_EQ(world.twoDObjects[i]->startTime, 1000u);
     }
     platform->ticks = 1500;
-    zelvans::AdvanceTwoDObjects(world);
+    EXPECT_EQ(world.AdvanceAllAnimation(0), ZELVANS_OK);
     EXPECT_FLOAT_EQ(first->alpha, 0.5f);
     EXPECT_FLOAT_EQ(world.twoDObjects[15]->alpha, 0.5f);
 }

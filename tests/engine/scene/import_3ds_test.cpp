@@ -1,0 +1,404 @@
+#include <zelvans/model.h>
+#include <zelvans/world.h>
+
+#include <gtest/gtest.h>
+
+#include <lib3ds/file.h>
+#include <lib3ds/material.h>
+#include <lib3ds/mesh.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/import_3ds.h"
+#include "test_paths.h"
+
+namespace {
+
+using zelvans::Import3dsError;
+using zelvans::testing::TempPath;
+using zelvans::testing::WriteFileBytes;
+using Bytes = std::vector<unsigned char>;
+
+// Writes .3ds chunks by hand: id, length (header included), payload.
+struct Chunk {
+    std::uint16_t id;
+    Bytes payload;
+
+    Chunk(std::uint16_t chunkId) : id(chunkId) {}
+    Chunk& U16(unsigned v) {
+        payload.push_back(static_cast<unsigned char>(v & 0xFF));
+        payload.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
+        return *this;
+    }
+    Chunk& F32(float f) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        for (int i = 0; i < 4; ++i) payload.push_back(static_cast<unsigned char>(bits >> (8 * i)));
+        return *this;
+    }
+    Chunk& Text(const std::string& s) {
+        payload.insert(payload.end(), s.begin(), s.end());
+        payload.push_back(0);
+        return *this;
+    }
+    Chunk& Raw(const Bytes& b) {
+        payload.insert(payload.end(), b.begin(), b.end());
+        return *this;
+    }
+    Chunk& Add(const Chunk& child) { return Raw(child.Encode()); }
+    Bytes Encode() const {
+        Bytes out;
+        const std::uint32_t length = static_cast<std::uint32_t>(payload.size() + 6);
+        out.push_back(static_cast<unsigned char>(id & 0xFF));
+        out.push_back(static_cast<unsigned char>(id >> 8));
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(length >> (8 * i)));
+        out.insert(out.end(), payload.begin(), payload.end());
+        return out;
+    }
+};
+
+struct MeshSpec {
+    std::string name;
+    std::vector<float> xyz;
+    std::vector<unsigned> faces;
+    std::vector<std::string> materials;  // one assignment chunk each
+};
+
+Chunk MeshObject(const MeshSpec& m) {
+    Chunk points(0x4110);
+    points.U16(static_cast<unsigned>(m.xyz.size() / 3));
+    for (float f : m.xyz) points.F32(f);
+    Chunk faces(0x4120);
+    faces.U16(static_cast<unsigned>(m.faces.size() / 3));
+    for (std::size_t i = 0; i < m.faces.size(); i += 3) faces.U16(m.faces[i]).U16(m.faces[i + 1]).U16(m.faces[i + 2]).U16(7);
+    for (const std::string& material : m.materials) {
+        Chunk assignment(0x4130);
+        assignment.Text(material).U16(1).U16(0);
+        faces.Add(assignment);
+    }
+    faces.Add(Chunk(0x4150).Raw(Bytes(4 * (m.faces.size() / 3), 0)));  // smoothing groups, ignored
+    Chunk mesh(0x4100);
+    mesh.Add(points).Add(Chunk(0x4160).Raw(Bytes(48, 0))).Add(faces);
+    Chunk object(0x4000);
+    object.Text(m.name).Add(mesh);
+    return object;
+}
+
+Chunk Color(std::uint16_t id, unsigned char r, unsigned char g, unsigned char b) {
+    Chunk color(id);
+    color.Add(Chunk(0x0011).Raw({r, g, b}));
+    return color;
+}
+
+Chunk MaterialChunk(const std::string& name, unsigned char red, unsigned shininessPercent) {
+    Chunk material(0xAFFF);
+    material.Add(Chunk(0xA000).Text(name));
+    material.Add(Color(0xA010, red, 0, 0));
+    material.Add(Color(0xA020, 0, red, 0));
+    material.Add(Color(0xA030, 0, 0, red));
+    material.Add(Chunk(0xA040).Add(Chunk(0x0030).U16(shininessPercent)));
+    material.Add(Chunk(0xA200).Add(Chunk(0xA300).Text("IGNORED.BMP")));  // texture map
+    return material;
+}
+
+Bytes File(const std::vector<Chunk>& editorChunks, bool withKeyframer = true) {
+    Chunk editor(0x3D3D);
+    editor.Add(Chunk(0x3D3E).U16(3).U16(0));  // mesh version
+    for (const Chunk& c : editorChunks) editor.Add(c);
+    Chunk main(0x4D4D);
+    main.Add(Chunk(0x0002).U16(3).U16(0)).Add(editor);
+    if (withKeyframer) main.Add(Chunk(0xB000).Raw(Bytes(10, 0xEE)));
+    return main.Encode();
+}
+
+// Two meshes and two materials whose file order is the reverse of their
+// name order.
+Bytes TwoMeshFile() {
+    const MeshSpec zeta{"Zeta", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {0, 1, 2, 0, 2, 3}, {"Red"}};
+    const MeshSpec alpha{"Alpha", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {"Blue", "Red"}};
+    return File({MeshObject(zeta), MaterialChunk("Red", 255, 50), MeshObject(alpha), MaterialChunk("Blue", 51, 25)});
+}
+
+Import3dsError Import(const Bytes& bytes, CZelvansModelAnimated& model) {
+    // An exact-size copy, so the sanitizer sees any read past the end.
+    std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size() ? bytes.size() : 1]);
+    if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
+    return zelvans::Import3ds(exact.get(), bytes.size(), model);
+}
+
+TEST(Import3ds, TwoMeshesInFileOrder) {
+    CZelvansModelAnimated model;
+    ASSERT_EQ(Import(TwoMeshFile(), model), Import3dsError::kNone);
+    ASSERT_EQ(model.numGroups, 2u);
+    ASSERT_EQ(model.numVertices, 7u);
+    ASSERT_EQ(model.numTriangles, 3u);
+    ASSERT_EQ(model.numMaterials, 2u);
+    EXPECT_STREQ(model.groups[0].name, "Zeta");
+    EXPECT_STREQ(model.groups[1].name, "Alpha");
+    EXPECT_STREQ(model.materials[0].name, "Red");
+    EXPECT_STREQ(model.materials[1].name, "Blue");
+    EXPECT_EQ(model.groups[0].numVertices, 4u);
+    EXPECT_EQ(model.groups[0].numTriangles, 2u);
+    EXPECT_EQ(model.groups[1].numVertices, 3u);
+    ASSERT_EQ(model.groups[1].numTriangles, 1u);
+
+    // The second mesh's triangle is number 2 and refers to vertices 4 to 6.
+    EXPECT_EQ(model.groups[1].triangleIndices[0], 2u);
+    EXPECT_EQ(model.groups[0].triangleIndices[1], 1u);
+    const Triangle& t = model.triangles[2];
+    EXPECT_EQ(t.numIndices, 3u);
+    EXPECT_EQ(t.flags, 1u);
+    EXPECT_EQ(t.indices[0], 4u);
+    EXPECT_EQ(t.indices[1], 5u);
+    EXPECT_EQ(t.indices[2], 6u);
+    EXPECT_EQ(model.triangles[1].indices[2], 3u);
+
+    // (x, y, z) in the file is (x, z, -y) in the model.
+    EXPECT_FLOAT_EQ(model.vertices[0].location[0], 1.0f);
+    EXPECT_FLOAT_EQ(model.vertices[0].location[1], 3.0f);
+    EXPECT_FLOAT_EQ(model.vertices[0].location[2], -2.0f);
+    EXPECT_FLOAT_EQ(model.vertices[6].location[1], 0.0f);
+    EXPECT_FLOAT_EQ(model.vertices[6].location[2], -1.0f);
+    for (unsigned v = 0; v < model.numVertices; ++v) {
+        EXPECT_EQ(model.vertices[v].u, 0.0f);
+        EXPECT_EQ(model.vertices[v].v, 0.0f);
+        EXPECT_EQ(model.vertices[v].jointIndex, NO_INDEX);
+    }
+
+    // Material assignments: the count, and the first one by name.
+    ASSERT_EQ(model.groups[0].numMaterialIndices, 1u);
+    EXPECT_EQ(model.groups[0].materialIndices[0], 0u);
+    ASSERT_EQ(model.groups[1].numMaterialIndices, 2u);
+    EXPECT_EQ(model.groups[1].materialIndices[0], 1u);
+    EXPECT_EQ(model.groups[1].materialIndices[1], NO_INDEX);
+
+    // Colours become (r, g, b, 1); shininess a fraction.
+    const Material& red = model.materials[0];
+    EXPECT_FLOAT_EQ(red.ambient.x, 1.0f);
+    EXPECT_FLOAT_EQ(red.ambient.w, 1.0f);
+    EXPECT_FLOAT_EQ(red.diffuse.y, 1.0f);
+    EXPECT_FLOAT_EQ(red.specular.z, 1.0f);
+    EXPECT_FLOAT_EQ(red.emissive.w, 1.0f);
+    EXPECT_FLOAT_EQ(red.shininess, 0.5f);
+    EXPECT_FLOAT_EQ(model.materials[1].ambient.x, 0.2f);
+    EXPECT_STREQ(red.textureFile, "");
+    EXPECT_EQ(red.materialFlags, 0u);
+}
+
+TEST(Import3ds, AssignmentsAndNames) {
+    const MeshSpec plain{"NoMaterial", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {}};
+    const MeshSpec missing{"Missing", {0, 0, 0}, {}, {"Nowhere"}};
+    const MeshSpec longName{"ElevenChars", {}, {}, {}};
+    CZelvansModelAnimated model;
+    ASSERT_EQ(Import(File({MeshObject(plain), MeshObject(missing), MeshObject(longName)}), model),
+              Import3dsError::kNone);
+    ASSERT_EQ(model.numGroups, 3u);
+    EXPECT_EQ(model.numMaterials, 0u);
+    EXPECT_EQ(model.materials, nullptr);
+    EXPECT_STREQ(model.groups[0].name, "NoMaterial");  // ten characters, whole
+    EXPECT_EQ(model.groups[0].numMaterialIndices, 0u);
+    EXPECT_EQ(model.groups[0].materialIndices, nullptr);
+    ASSERT_EQ(model.groups[1].numMaterialIndices, 1u);
+    EXPECT_EQ(model.groups[1].materialIndices[0], NO_INDEX);
+    EXPECT_STREQ(model.groups[2].name, "ElevenChar");
+    EXPECT_EQ(model.groups[2].numTriangles, 0u);
+    EXPECT_EQ(model.numVertices, 4u);
+}
+
+TEST(Import3ds, LinearColorsAndFloatPercentages) {
+    Chunk material(0xAFFF);
+    material.Add(Chunk(0xA000).Text("Mixed"));
+    Chunk ambient(0xA010);
+    ambient.Add(Chunk(0x0013).F32(0.5f).F32(0.25f).F32(0.125f)).Add(Chunk(0x0011).Raw({255, 255, 255}));
+    material.Add(ambient);
+    Chunk diffuse(0xA020);
+    diffuse.Add(Chunk(0x0010).F32(0.75f).F32(0.5f).F32(0.25f));
+    material.Add(diffuse);
+    material.Add(Chunk(0xA040).Add(Chunk(0x0031).F32(80.0f)));
+    CZelvansModelAnimated model;
+    ASSERT_EQ(Import(File({material}), model), Import3dsError::kNone);
+    ASSERT_EQ(model.numMaterials, 1u);
+    const Material& m = model.materials[0];
+    EXPECT_FLOAT_EQ(m.ambient.x, 0.5f);  // the linear colour wins
+    EXPECT_FLOAT_EQ(m.ambient.z, 0.125f);
+    EXPECT_FLOAT_EQ(m.diffuse.x, 0.75f);
+    EXPECT_FLOAT_EQ(m.specular.x, 0.0f);  // absent: zero
+    EXPECT_FLOAT_EQ(m.specular.w, 1.0f);
+    EXPECT_FLOAT_EQ(m.shininess, 0.8f);
+}
+
+TEST(Import3ds, RefusedFiles) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        Import3dsError error;
+    };
+    const MeshSpec badIndex{"Bad", {0, 0, 0, 1, 0, 0}, {0, 1, 2}, {}};
+    const MeshSpec facesOnly{"Faces", {}, {0, 0, 0}, {}};
+    Bytes lying = TwoMeshFile();
+    lying[2] = static_cast<unsigned char>(lying[2] + 1);  // main chunk one byte too long
+    Bytes notMain = TwoMeshFile();
+    notMain[0] = 0x3D;
+    std::vector<Chunk> tooMany;
+    for (int i = 0; i < 256; ++i) tooMany.push_back(MeshObject({"m" + std::to_string(i), {}, {}, {}}));
+    std::vector<Chunk> tooManyMaterials;
+    for (int i = 0; i < 256; ++i) tooManyMaterials.push_back(Chunk(0xAFFF).Add(Chunk(0xA000).Text("x")));
+    Chunk unterminated(0x4000);
+    unterminated.Raw({'a', 'b', 'c'});
+    const Case cases[] = {
+        {"empty", {}, Import3dsError::kNotA3dsFile},
+        {"not a main chunk", notMain, Import3dsError::kNotA3dsFile},
+        {"length past the end", lying, Import3dsError::kTruncated},
+        {"face names a missing vertex", File({MeshObject(badIndex)}), Import3dsError::kBadIndex},
+        {"faces without vertices", File({MeshObject(facesOnly)}), Import3dsError::kBadIndex},
+        {"256 meshes", File(tooMany), Import3dsError::kTooMany},
+        {"256 materials", File(tooManyMaterials), Import3dsError::kTooMany},
+        {"object name without terminator", File({unterminated}), Import3dsError::kTruncated},
+    };
+    for (const Case& c : cases) {
+        CZelvansModelAnimated model;
+        EXPECT_EQ(Import(c.bytes, model), c.error) << c.what;
+    }
+    // 255 of each is the most a model holds, and is accepted.
+    tooMany.pop_back();
+    CZelvansModelAnimated model;
+    EXPECT_EQ(Import(File(tooMany), model), Import3dsError::kNone);
+    EXPECT_EQ(model.numGroups, 255u);
+}
+
+// Every prefix of a valid file is refused cleanly (the chunk lengths no
+// longer fit), except the whole file; every single-byte corruption of the
+// chunk headers is survived.
+TEST(Import3ds, TruncationAndCorruptionSweeps) {
+    const Bytes bytes = TwoMeshFile();
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        CZelvansModelAnimated model;
+        const Bytes prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
+        ASSERT_NE(Import(prefix, model), Import3dsError::kNone) << n;
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        for (unsigned char value : {0x00, 0x01, 0x7F, 0xFF}) {
+            Bytes corrupt = bytes;
+            corrupt[i] = value;
+            CZelvansModelAnimated model;
+            const Import3dsError error = Import(corrupt, model);
+            if (error != Import3dsError::kNone) continue;
+            // Accepted: everything the model holds is consistent.
+            for (unsigned t = 0; t < model.numTriangles; ++t)
+                for (unsigned k = 0; k < 3; ++k) ASSERT_LT(model.triangles[t].indices[k], model.numVertices);
+        }
+    }
+}
+
+TEST(Add3DSModel, RegistersNamedNormalsAndBoundsWithoutScaling) {
+    const std::string path = TempPath("two.meshes.3ds");
+    ASSERT_TRUE(WriteFileBytes(path, TwoMeshFile()));
+    CZelvansWorld world;
+    ASSERT_EQ(world.Add3DSModel(path.c_str(), 180.0f), ZELVANS_OK);
+    ASSERT_EQ(world.numModels, 1u);
+    CZelvansModelAnimated* model = nullptr;
+    ASSERT_EQ(world.GetModel("two", &model), ZELVANS_OK);
+    EXPECT_FLOAT_EQ(model->height, 180.0f);
+    EXPECT_EQ(model->timer, nullptr);
+    EXPECT_EQ(world.timers->count, 0u);
+    EXPECT_FLOAT_EQ(model->vertices[0].location[1], 3.0f);  // file scale kept
+    EXPECT_EQ(world.totalVertices, 7u);
+    EXPECT_EQ(world.totalTriangles, 3u);
+    // The file's triangle (0,0,0), (1,0,0), (0,1,0) faces +z there; the axis
+    // change turns it to face +y here.
+    EXPECT_NEAR(model->vertices[4].normal[1], 1.0f, 1e-6);
+    // Compiled: the world's bounds cover the model.
+    EXPECT_FLOAT_EQ(world.bounds.max.x, 10.0f);
+    EXPECT_FLOAT_EQ(world.bounds.max.y, 12.0f);
+}
+
+TEST(Add3DSModel, FailuresLeaveTheWorldUnchanged) {
+    CZelvansWorld world;
+    EXPECT_EQ(world.Add3DSModel(TempPath("absent.3ds").c_str(), 1.0f), ZELVANS_FAIL);
+    EXPECT_EQ(world.Add3DSModel(nullptr, 1.0f), ZELVANS_FAIL);
+    const std::string empty = TempPath("empty.3ds");
+    ASSERT_TRUE(WriteFileBytes(empty, {}));
+    EXPECT_EQ(world.Add3DSModel(empty.c_str(), 1.0f), ZELVANS_FAIL);
+    const std::string junk = TempPath("junk.3ds");
+    Bytes bytes = TwoMeshFile();
+    bytes.resize(bytes.size() / 2);
+    ASSERT_TRUE(WriteFileBytes(junk, bytes));
+    EXPECT_EQ(world.Add3DSModel(junk.c_str(), 1.0f), ZELVANS_FAIL);
+    EXPECT_EQ(world.numModels, 0u);
+    EXPECT_EQ(world.totalVertices, 0u);
+}
+
+// A file written by another tool's writer (lib3ds) reads back.
+TEST(Add3DSModel, ReadsAFileWrittenByLib3ds) {
+    Lib3dsFile* file = lib3ds_file_new();
+    ASSERT_NE(file, nullptr);
+    Lib3dsMaterial* material = lib3ds_material_new();
+    std::strcpy(material->name, "Steel");
+    material->diffuse[0] = 0.5f;
+    material->diffuse[1] = 0.25f;
+    material->diffuse[2] = 1.0f;
+    lib3ds_file_insert_material(file, material);
+    Lib3dsMesh* mesh = lib3ds_mesh_new("Box");
+    lib3ds_mesh_new_point_list(mesh, 3);
+    lib3ds_mesh_new_face_list(mesh, 1);
+    const float points[3][3] = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) mesh->pointL[i].pos[k] = points[i][k];
+    mesh->faceL[0].points[0] = 0;
+    mesh->faceL[0].points[1] = 1;
+    mesh->faceL[0].points[2] = 2;
+    std::strcpy(mesh->faceL[0].material, "Steel");
+    lib3ds_file_insert_mesh(file, mesh);
+    const std::string path = TempPath("lib3ds.3ds");
+    ASSERT_TRUE(lib3ds_file_save(file, path.c_str()));
+    lib3ds_file_free(file);
+
+    CZelvansModelAnimated model;
+    ASSERT_EQ(zelvans::Import3dsFile(path.c_str(), model), Import3dsError::kNone);
+    ASSERT_EQ(model.numGroups, 1u);
+    ASSERT_EQ(model.numVertices, 3u);
+    ASSERT_EQ(model.numMaterials, 1u);
+    EXPECT_STREQ(model.groups[0].name, "Box");
+    EXPECT_FLOAT_EQ(model.vertices[2].location[1], 9.0f);
+    EXPECT_FLOAT_EQ(model.vertices[2].location[2], -8.0f);
+    EXPECT_NEAR(model.materials[0].diffuse.y, 0.25f, 1.0f / 255.0f);
+    ASSERT_EQ(model.groups[0].numMaterialIndices, 1u);
+    EXPECT_EQ(model.groups[0].materialIndices[0], 0u);
+}
+
+TEST(Add3DSModel, RealFiles) {
+    struct Case {
+        const char* file;
+        unsigned meshes, vertices, faces, materials;
+    };
+    const Case cases[] = {
+        {"3ds/fels.3ds", 1, 386, 768, 1},
+        {"3ds/test1.3ds", 9, 288, 108, 3},
+        {"3ds/cube.3ds", 1, 8, 12, 1},
+        {"3ds/boss01.3DS", 1, 1493, 900, 1},
+    };
+    for (const Case& c : cases) {
+        ZELVANS_REQUIRE_REAL_FILE(path, c.file);
+        SCOPED_TRACE(c.file);
+        CZelvansWorld world;
+        ASSERT_EQ(world.Add3DSModel(path.c_str(), 1.0f), ZELVANS_OK);
+        ASSERT_EQ(world.numModels, 1u);
+        const auto* model = static_cast<const CZelvansModelAnimated*>(world.models[0]);
+        EXPECT_EQ(model->numGroups, c.meshes);
+        EXPECT_EQ(model->numVertices, c.vertices);
+        EXPECT_EQ(model->numTriangles, c.faces);
+        EXPECT_EQ(model->numMaterials, c.materials);
+        for (unsigned g = 0; g < model->numGroups; ++g) {
+            ASSERT_GE(model->groups[g].numMaterialIndices, 1u);
+            EXPECT_NE(model->groups[g].materialIndices[0], NO_INDEX) << g;
+        }
+    }
+    ZELVANS_REQUIRE_REAL_FILE(empty, "3ds/empty.3ds");
+    CZelvansWorld world;
+    EXPECT_EQ(world.Add3DSModel(empty.c_str(), 1.0f), ZELVANS_FAIL);
+    EXPECT_EQ(world.numModels, 0u);
+}
+
+}  // namespace
