@@ -337,8 +337,8 @@ std::string SparkSettingsText() {
     };
     const Item items[] = {
         {"ColorRedStart", 1.0f},   {"ColorRedEnd", 1.0f},       {"ColorRedVariation", 0.0f},
-        {"ColorGreenStart", 0.9f}, {"ColorGreenEnd", 0.3f},     {"ColorGreenVariation", 0.1f},
-        {"ColorBlueStart", 0.5f},  {"ColorBlueEnd", 0.0f},      {"ColorBlueVariation", 0.2f},
+        {"ColorGreenStart", 0.75f}, {"ColorGreenEnd", 0.25f},    {"ColorGreenVariation", 0.15f},
+        {"ColorBlueStart", 0.2f},  {"ColorBlueEnd", 0.0f},      {"ColorBlueVariation", 0.1f},
         {"AlphaStart", 1.0f},      {"AlphaEnd", 0.0f},          {"AlphaVariation", 0.0f},
         {"SizeStart", 0.35f},      {"SizeEnd", 0.1f},           {"SizeVariation", 0.15f},
         {"SpeedStart", 9.0f},      {"SpeedVariation", 3.0f},    {"LifeStart", 0.5f},

@@ -1,0 +1,99 @@
+#include "options.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+const char* UsageText() {
+    return "usage: zelvans-view [options]\n"
+           "\n"
+           "Without files, plays the bundled demo: two fighters exchanging punches and kicks.\n"
+           "\n"
+           "  --model FILE      show a model (.zvm, .ms3d or .3ds)\n"
+           "  --bvh FILE        a BVH skeleton and motion (into --model's model when given)\n"
+           "  --anim FILE       an animation (.zva) for the model, played in a loop\n"
+           "  --lights FILE     a light file (instead of the demo lights)\n"
+           "  --particles FILE  a particle settings file: a continuous emitter beside the model\n"
+           "  --headless        draw without a window (EGL), writing PNG frames with --out\n"
+           "  --frames N        stop after N frames (headless default: 120)\n"
+           "  --out DIR         write every frame as DIR/frame_NNNN.png\n"
+           "  --size WxH        window or image size in pixels (default 800x600)\n"
+           "  --plugin FILE     the ZelvanerGL plug-in to load\n"
+           "  --assets DIR      folder of the demo assets\n"
+           "  --help            this text\n"
+           "\n"
+           "Keys: 1 auto camera, 2-7 orthographic views, 8 trackball, 9 free camera (W/A/S/D, mouse),\n"
+           "      L wireframe, F flat shading, T textures, M mirror, P particles, Esc quit.\n";
+}
+
+namespace {
+
+bool ParseInt(const char* text, int& out) {
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < 0 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") return ParseResult::kHelp;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--model") {
+            if (!value(o.model)) return ParseResult::kError;
+        } else if (a == "--bvh") {
+            if (!value(o.bvh)) return ParseResult::kError;
+        } else if (a == "--anim") {
+            if (!value(o.anim)) return ParseResult::kError;
+        } else if (a == "--lights") {
+            if (!value(o.lights)) return ParseResult::kError;
+        } else if (a == "--particles") {
+            if (!value(o.particles)) return ParseResult::kError;
+        } else if (a == "--out") {
+            if (!value(o.outDir)) return ParseResult::kError;
+        } else if (a == "--plugin") {
+            if (!value(o.plugin)) return ParseResult::kError;
+        } else if (a == "--assets") {
+            if (!value(o.assets)) return ParseResult::kError;
+        } else if (a == "--frames") {
+            if (!value(v)) return ParseResult::kError;
+            if (!ParseInt(v.c_str(), o.frames) || o.frames < 1) {
+                error = "--frames needs a positive number, not '" + v + "'";
+                return ParseResult::kError;
+            }
+        } else if (a == "--size") {
+            if (!value(v)) return ParseResult::kError;
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 16 ||
+                h < 16 || w > 8192 || h > 8192) {
+                error = "--size needs WIDTHxHEIGHT (16 to 8192), not '" + v + "'";
+                return ParseResult::kError;
+            }
+            o.width = w;
+            o.height = h;
+        } else {
+            error = "unknown argument '" + a + "'";
+            return ParseResult::kError;
+        }
+    }
+    if (!o.anim.empty() && o.model.empty()) {
+        error = "--anim needs --model";
+        return ParseResult::kError;
+    }
+    return ParseResult::kRun;
+}

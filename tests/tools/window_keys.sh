@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Drives the windowed host under a virtual X server: waits for its window,
+# presses "8" and checks that the host switched to the trackball camera.
+# Usage: window_keys.sh PATH/TO/zelvans-view
+set -euo pipefail
+viewer=$1
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  "$1" --size 320x240 --frames 600 >"$2" 2>&1 &
+  pid=$!
+  win=$(timeout 30 xdotool search --sync --name "^zelvans-view$" | head -n1)
+  xdotool windowfocus --sync "$win"
+  sleep 1
+  xdotool key --window "$win" 8
+  for _ in $(seq 50); do grep -q "camera: trackball" "$2" && break; sleep 0.2; done
+  xdotool key --window "$win" Escape
+  wait "$pid"
+' _ "$viewer" "$log"
+
+cat "$log"
+grep -q "camera: auto-trackball" "$log"
+grep -q "camera: trackball" "$log"
+echo "window answered its keys"

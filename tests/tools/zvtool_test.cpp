@@ -1,0 +1,203 @@
+// zvtool as a user runs it: round trips, the move graph check and errors.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <zelvans/animation.h>
+#include <zelvans/joint.h>
+#include <zelvans/model.h>
+#include <zelvans/world.h>
+
+#include "run_command.h"
+#include "test_paths.h"
+
+#ifdef ZVTOOL_PATH
+
+namespace {
+
+using zelvans::testing::TempPath;
+
+CommandResult Zvtool(const std::string& args) { return RunCommand(Quoted(ZVTOOL_PATH) + " " + args); }
+
+// "  key: value" lines of `zvtool info`, first occurrence of each key.
+std::map<std::string, std::string> Counts(const std::string& out) {
+    std::map<std::string, std::string> counts;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("  ", 0) != 0 || line.rfind("   ", 0) == 0) continue;
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos) counts.emplace(line.substr(2, colon - 2), line.substr(colon + 2));
+    }
+    return counts;
+}
+
+TEST(Zvtool, MilkShapeToModelFileKeepsEveryCount) {
+    const std::string zvm = TempPath("fighter_roundtrip.zvm");
+    const CommandResult convert = Zvtool("convert " + Quoted(AssetPath("fighter.ms3d")) + " " + Quoted(zvm));
+    ASSERT_EQ(convert.exitCode, 0) << convert.err;
+    const CommandResult a = Zvtool("info " + Quoted(AssetPath("fighter.ms3d")));
+    const CommandResult b = Zvtool("info " + Quoted(zvm));
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    const auto ca = Counts(a.out), cb = Counts(b.out);
+    for (const char* key : {"vertices", "triangles", "groups", "materials", "joints"}) {
+        ASSERT_TRUE(ca.count(key)) << key << "\n" << a.out;
+        EXPECT_EQ(ca.at(key), cb.at(key)) << key;
+    }
+    EXPECT_EQ(ca.at("vertices"), "528");
+    EXPECT_EQ(ca.at("joints"), "21");
+    // The joint tree is printed with the root first and children indented.
+    EXPECT_NE(a.out.find("    hips\n      spine\n        chest\n"), std::string::npos) << a.out;
+}
+
+TEST(Zvtool, BvhMotionSavedAsKeysPlaysTheSamePoseAsTheFrames) {
+    const std::string dir = TempPath("bvh_animations");
+    mkdir(dir.c_str(), 0755);
+    const std::string zvm = TempPath("punch_skeleton.zvm");
+    const CommandResult r = Zvtool("convert " + Quoted(AssetPath("fighter_punch.bvh")) + " " + Quoted(zvm) +
+                                   " --animations " + Quoted(dir));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string zva = dir + "/fighter_punch.zva";
+    ASSERT_FALSE(zelvans::testing::ReadFileBytes(zva).empty()) << r.out;
+
+    CZelvansWorld* world = nullptr;
+    ASSERT_EQ(ZelvansStartup(&world), 0u);
+    ASSERT_EQ(world->AddSkeletonAnimation(AssetPath("fighter_punch.bvh").c_str(), 0xF0000000u, nullptr, 1), 0u);
+    auto* bvh = static_cast<CZelvansModelAnimated*>(world->models[world->numModels - 1]);
+    CZelvansAnimationData* frames = bvh->animations[0];
+    ASSERT_NE(frames, nullptr);
+    CZelvansAnimationData* keys = nullptr;
+    ASSERT_EQ(bvh->LoadAnimationFromFile(zva.c_str(), 0, &keys), 0u);
+    EXPECT_EQ(keys->numJoints, bvh->numJoints);
+    EXPECT_FLOAT_EQ(keys->duration, frames->duration);
+
+    for (unsigned frame : {0u, 7u, 10u, 19u}) {
+        SCOPED_TRACE(frame);
+        ASSERT_EQ(world->LoadKeyFrame(frames, frame), 0u);
+        std::vector<float> expected(6u * bvh->numJoints), actual(6u * bvh->numJoints);
+        bvh->SnapShotCurrentFrame(frames, expected.data());
+        const float time = frames->tracks[0]->rotationFrames[frame].time;
+        bvh->LoadFrame(keys, 0);
+        ASSERT_EQ(bvh->SetTransformValues(keys, time), 0u);
+        bvh->SnapShotCurrentFrame(keys, actual.data());
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-4) << i;
+    }
+    ZelvansShutdown();
+}
+
+TEST(Zvtool, InfoDescribesAnimationsAndMoveGraphs) {
+    const CommandResult zva = Zvtool("info " + Quoted(AssetPath("kick.zva")));
+    ASSERT_EQ(zva.exitCode, 0) << zva.err;
+    EXPECT_NE(zva.out.find("\"kick\": 30 fps, 30 frames, 1000.0 ms, 21 tracks"), std::string::npos) << zva.out;
+    const CommandResult fsm = Zvtool("info " + Quoted(AssetPath("fighter.fsm")));
+    ASSERT_EQ(fsm.exitCode, 0) << fsm.err;
+    EXPECT_NE(fsm.out.find("Idle (start): Movement, animation idle.zva"), std::string::npos) << fsm.out;
+    EXPECT_NE(fsm.out.find("attacking joint r_hand"), std::string::npos);
+    EXPECT_NE(fsm.out.find("Idle -> Punch: N + LP"), std::string::npos);
+    EXPECT_NE(fsm.out.find("    to Idle"), std::string::npos);
+    const CommandResult prop = Zvtool("info " + Quoted(AssetPath("lantern.3ds")));
+    ASSERT_EQ(prop.exitCode, 0) << prop.err;
+    EXPECT_EQ(Counts(prop.out).at("triangles"), "36");
+}
+
+TEST(Zvtool, CheckAcceptsTheDemoGraph) {
+    const CommandResult r = Zvtool("check " + Quoted(AssetPath("fighter.fsm")) + " --assets " +
+                                   Quoted(ZELVANS_ASSET_DIR));
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(": ok (4 states, 6 transitions, 1 shortcuts)"), std::string::npos) << r.out;
+}
+
+std::string StateBlock(const char* name, const char* anim, int type, int joint, int flags, int x) {
+    std::ostringstream s;
+    s << "State " << x << " 10\n{\n\tName " << name << "\n\tAnimationFileName " << anim
+      << "\n\tAnimationLength 100.000000\n\tType " << type
+      << "\n\tTranslation 0 0 0\n\tTranslationForwardType 0\n\tRotation 0\n\tStartupPercentage 0\n"
+      << "\tAttackPercentage 0\n\tRecoveryPercentage 0\n\tStartingTransitionPercentage 0\n"
+      << "\tEndingTransitionPercentage 0\n\tAttackingJoint " << joint
+      << "\n\tAttackArea 1\n\tAttackDamage 1\n\tMinAttackDistance 0\n\tPushbackSide 0\n\tStunCapability 0\n"
+      << "\tStance 0\n\tBlockingCapability 0\n\tFlags " << flags << "\n}\n";
+    return s.str();
+}
+
+TEST(Zvtool, CheckReportsEverySeededProblemOnItsOwnLine) {
+    const std::string dir = TempPath("check_assets");
+    mkdir(dir.c_str(), 0755);
+    // An animation file that exists but is cut short inside a joint block.
+    auto idle = zelvans::testing::ReadFileBytes(AssetPath("idle.zva"));
+    ASSERT_GT(idle.size(), 200u);
+    idle.resize(130);
+    ASSERT_TRUE(zelvans::testing::WriteFileBytes(dir + "/broken.zva", idle));
+    ASSERT_TRUE(zelvans::testing::WriteFileBytes(dir + "/idle.zva", zelvans::testing::ReadFileBytes(AssetPath("idle.zva"))));
+
+    std::string text = "StateBoxSize 100\nNumJoints 2\nNumStates 4\nNumTransitions 3\nNumShortcuts 0\n";
+    text += "Joint: hips\nJoint: r_hand\n";
+    text += StateBlock("Idle", "idle.zva", 0, 0, 1, 10);
+    text += StateBlock("Punch", "missing.zva", 1, 7, 0, 200);  // no file; joint 7 of 2
+    text += StateBlock("Kick", "broken.zva", 1, 1, 1, 400);     // does not load; a second start
+    text += StateBlock("Hit", "idle.zva", 2, 0, 0, 600);
+    text += "Transition\n{\n\tSegments 2 110 50 200 50 \n\tStateFrom Idle\n\tStateTo Punch\n"
+            "\tJoyStickCommand 0\n\tButtonCommand 16\n\tActiveTimePercentage 100\n\tBlendingLength 100\n}\n";
+    text += "Transition\n{\n\tSegments 2 110 60 900 900 \n\tStateFrom Idle\n\tStateTo Nowhere\n"
+            "\tJoyStickCommand 0\n\tButtonCommand 64\n\tActiveTimePercentage 100\n\tBlendingLength 100\n}\n";
+    text += "Transition\n{\n\tSegments 2 300 50 600 50 \n\tStateFrom Punch\n\tStateTo Hit\n"
+            "\tJoyStickCommand -1\n\tButtonCommand -1\n\tActiveTimePercentage 100\n\tBlendingLength 100\n}\n";
+    const std::string fsm = TempPath("broken.fsm");
+    ASSERT_TRUE(zelvans::testing::WriteFileBytes(fsm, std::vector<unsigned char>(text.begin(), text.end())));
+
+    const CommandResult r = Zvtool("check " + Quoted(fsm) + " --assets " + Quoted(dir));
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const char* expected[] = {
+        "state Punch: animation " , "missing.zva: cannot open",
+        "state Punch: attacking joint 7 is not among the 2 imported joints",
+        "state Kick: animation ",  "broken.zva: does not load as an animation",
+        "2 starting states: Idle, Kick",
+        "(Idle -> ?): its end is attached to no state",
+        "(Punch -> Hit): no command",
+    };
+    for (const char* e : expected) EXPECT_NE(r.out.find(e), std::string::npos) << e << "\n" << r.out;
+    int lines = 0;
+    for (char c : r.out) lines += c == '\n';
+    EXPECT_EQ(lines, 6) << r.out;
+    EXPECT_EQ(r.out.find("state Idle"), std::string::npos);
+    EXPECT_EQ(r.out.find("state Hit"), std::string::npos);
+}
+
+TEST(Zvtool, UsageAndInputErrorsExitWithTwoAndNameTheFile) {
+    struct Case {
+        std::string args;
+        std::string inError;
+    };
+    const std::string missing = TempPath("no_such_model.ms3d");
+    const std::string garbage = TempPath("garbage.ms3d");
+    ASSERT_TRUE(zelvans::testing::WriteFileBytes(garbage, {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l', 0, 0, 0, 0}));
+    const Case cases[] = {
+        {"", "no command"},
+        {"frobnicate x", "unknown command"},
+        {"info", "info takes one FILE"},
+        {"check " + Quoted(AssetPath("fighter.fsm")), "--assets"},
+        {"info " + Quoted(missing), missing + ": cannot open: No such file or directory"},
+        {"info " + Quoted(garbage), garbage + ": not a MilkShape 3D version 4 file"},
+        {"convert " + Quoted(AssetPath("fighter.ms3d")) + " out.txt", "out.txt: the output must be a model file"},
+        {"info " + Quoted(AssetPath("sky.bmp")), "unknown file kind"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CommandResult r = Zvtool(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(c.inError), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    const CommandResult help = Zvtool("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("usage: zvtool"), std::string::npos);
+}
+
+}  // namespace
+
+#endif  // ZVTOOL_PATH

@@ -1,0 +1,85 @@
+// zvtool: command-line companion of the engine.
+//
+//   zvtool info FILE
+//   zvtool convert IN OUT.zvm [--animations DIR] [--height H]
+//   zvtool check FILE.fsm --assets DIR
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "zvtool.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: zvtool COMMAND ...\n"
+    "\n"
+    "  info FILE             counts, names, joint tree and animations of a .zvm, .zva, .ms3d,\n"
+    "                        .bvh or .3ds file; states, transitions and shortcuts of a .fsm file\n"
+    "  convert IN OUT.zvm    convert a .ms3d, .3ds or .bvh file (or a .zvm) to a model file\n"
+    "      --animations DIR  also write every animation as DIR/NAME.zva (BVH motion becomes keys)\n"
+    "      --height H        scale a MilkShape model to height H (default: its own size)\n"
+    "  check FILE.fsm --assets DIR\n"
+    "                        check a move graph: animation files exist and load, attacking joints\n"
+    "                        exist, transitions have both ends and a command, one starting state\n"
+    "  --help                this text\n"
+    "\n"
+    "Exit status: 0 ok, 1 problems found (check), 2 usage or input/output error.\n";
+
+int Usage(const char* problem) {
+    std::fprintf(stderr, "zvtool: %s\n\n%s", problem, kUsage);
+    return zvtool::kError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage("no command");
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    std::string positional[2], animations, assets;
+    int numPositional = 0;
+    float height = 0.0f;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--animations" || a == "--assets" || a == "--height") {
+            if (i + 1 >= argc) return Usage((a + " needs a value").c_str());
+            const std::string v = argv[++i];
+            if (a == "--animations") animations = v;
+            else if (a == "--assets") assets = v;
+            else {
+                char* end = nullptr;
+                height = std::strtof(v.c_str(), &end);
+                if (end == v.c_str() || *end || !(height > 0.0f)) return Usage("--height needs a positive number");
+            }
+        } else if (a.size() > 1 && a[0] == '-') {
+            return Usage(("unknown option " + a).c_str());
+        } else if (numPositional < 2) {
+            positional[numPositional++] = a;
+        } else {
+            return Usage(("unexpected argument " + a).c_str());
+        }
+    }
+    if (command == "info") {
+        if (numPositional != 1) return Usage("info takes one FILE");
+        return zvtool::Info(positional[0]);
+    }
+    if (command == "convert") {
+        if (numPositional != 2) return Usage("convert takes IN and OUT");
+        return zvtool::Convert(positional[0], positional[1], animations, height);
+    }
+    if (command == "check") {
+        if (numPositional != 1) return Usage("check takes one FILE.fsm");
+        if (assets.empty()) return Usage("check needs --assets DIR");
+        return zvtool::Check(positional[0], assets);
+    }
+    return Usage(("unknown command " + command).c_str());
+}
