@@ -42,7 +42,8 @@ bool CZelvansAnimationData::CreateTracks(std::uint8_t count) {
 
 void CZelvansAnimationData::SetName(const char* newName) {
     std::memset(name, 0, sizeof name);
-    if (newName != nullptr) std::strncpy(name, newName, sizeof name - 1);
+    if (newName == nullptr) return;
+    for (std::size_t i = 0; i + 1 < sizeof name && newName[i] != '\0'; ++i) name[i] = newName[i];
 }
 
 float CZelvansAnimationData::FrameTime(unsigned frame) const {

@@ -184,7 +184,7 @@ bool CZelvansBVHLoader::HierarchyMode() {
                 current = NewJoint(*model, isRoot ? NO_INDEX : topIndex);
                 if (current == nullptr) return false;
                 file->NextToken(token);
-                std::strncpy(current->name, token, sizeof current->name - 1);
+                std::snprintf(current->name, sizeof current->name, "%s", token);
                 // The child list holds nine; the parent link of a tenth still holds.
                 if (!isRoot && top != nullptr && top->numChildren < sizeof top->children)
                     top->children[top->numChildren++] = current->index;

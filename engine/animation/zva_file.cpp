@@ -119,7 +119,7 @@ std::vector<std::uint8_t> WriteZva(const CZelvansAnimationData& animation) {
 
     // Bytes after the name's terminator are written as zero.
     char name[64] = {};
-    std::strncpy(name, animation.name, sizeof name - 1);
+    for (std::size_t i = 0; i + 1 < sizeof name && animation.name[i] != '\0'; ++i) name[i] = animation.name[i];
     out.insert(out.end(), name, name + sizeof name);
     PutF32(out, animation.framesPerSecond);
     PutF32(out, animation.numFrames);

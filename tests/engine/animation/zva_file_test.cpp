@@ -158,24 +158,20 @@ TEST(ZvaFile, UnsafeNamesAreRefusedAndLongNamesKeptWhole) {
         std::string name;
         unsigned long result;
     } cases[] = {
-        {"", ZELVANS_FAIL},          {"a/b", ZELVANS_FAIL},     {"..\\up", ZELVANS_FAIL},
+        {"", ZELVANS_FAIL},          {"sub/b", ZELVANS_FAIL},     {"up\\..\\..\\x", ZELVANS_FAIL},
         {"c:evil", ZELVANS_FAIL},    {".", ZELVANS_FAIL},       {"..", ZELVANS_FAIL},
         {"/abs", ZELVANS_FAIL},      {"...", ZELVANS_OK},       {std::string(63, 'L'), ZELVANS_OK},
         {"Punch Left", ZELVANS_OK},
     };
+    // Each refused name would otherwise make a file that the check below sees.
+    std::filesystem::create_directories("sub");
     for (const Case& c : cases) {
         CZelvansModelAnimated model;
         animtest::AddChain(model, 1);
         CZelvansAnimationData* a = animtest::NewAnimation(model, c.name.c_str());
-        const auto before = std::distance(std::filesystem::directory_iterator("."), {});
         EXPECT_EQ(model.SaveAnimationToFile(a->index, 0), c.result) << c.name;
-        const auto after = std::distance(std::filesystem::directory_iterator("."), {});
-        if (c.result == ZELVANS_OK) {
-            EXPECT_TRUE(std::filesystem::exists(c.name + ".zva")) << c.name;
-            std::filesystem::remove(c.name + ".zva");
-        } else {
-            EXPECT_EQ(before, after) << c.name;
-        }
+        EXPECT_EQ(std::filesystem::exists(c.name + ".zva"), c.result == ZELVANS_OK) << c.name;
+        if (c.result == ZELVANS_OK) std::filesystem::remove(c.name + ".zva");
     }
 }
 

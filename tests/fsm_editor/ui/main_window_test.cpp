@@ -254,6 +254,8 @@ private slots:
                         d.findChild<QComboBox*>("attackingJoint")->currentText() == "RightFist" &&
                         d.findChild<QComboBox*>("moveType")->currentIndex() == -1 &&
                         d.findChild<QLineEdit*>("animationLength")->isReadOnly();
+            d.adjustSize();
+            QVERIFY(d.grab().save(QDir(MOVEGRAPH_ARTEFACT_DIR).filePath("movegraph_state_dialog.png")));
             d.findChild<QLineEdit*>("moveName")->setText("Uppercut");
             d.findChild<QLineEdit*>("attackDamage")->setText("  12.5xyz");
             d.findChild<QLineEdit*>("translationForward")->setText("abc");
@@ -353,6 +355,8 @@ private slots:
                         to->count() == 2 && to->itemText(1) == "StartingState" &&
                         d.findChild<QComboBox*>("joystickCommand")->currentIndex() == -1 &&
                         d.findChild<QComboBox*>("buttonCommand")->currentText() == "None";
+            d.adjustSize();
+            QVERIFY(d.grab().save(QDir(MOVEGRAPH_ARTEFACT_DIR).filePath("movegraph_transition_dialog.png")));
             d.findChild<QComboBox*>("buttonCommand")->setCurrentText("RP+RK");
             d.findChild<QLineEdit*>("blendingLength")->setText("0.123456");
         });
@@ -407,6 +411,10 @@ private slots:
         QCOMPARE(window_->verticalPosition(), 4975);
         window_->verticalBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
         QCOMPARE(doc().states[s].y, 100);
+        // Dragging the thumb moves the records by the thumb's travel.
+        window_->horizontalBar()->setSliderPosition(5100);
+        QCOMPARE(doc().states[s].x, 200);
+        QCOMPARE(window_->horizontalPosition(), 5100);
     }
 
     void controlRightClickInsertsAPoint() {

@@ -1,0 +1,145 @@
+// Import throughput of the BVH and MilkShape readers on generated files: a
+// 60-joint, 20,000-frame BVH and a MilkShape mesh of about 30,000 triangles.
+// With assimp present, the same bytes go through it for a ratio.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <zelvans/bvh.h>
+#include <zelvans/model.h>
+#include <zelvans/result.h>
+
+#include "animation/ms3d_reader.h"
+#include "bench_platform.h"
+#include "ms3d_fixture.h"
+
+#if defined(ZELVANS_BENCH_ASSIMP)
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#endif
+
+namespace {
+
+// Root with 6 channels and five limbs of 12, 12, 12, 12 and 11 joints, each
+// limb ending in an End Site: 60 joints, at most 14 braces open.
+std::string MotionCaptureText(int frames) {
+    std::string s = "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0.00 0.00 0.00\n"
+                    "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n";
+    const int limbs[5] = {12, 12, 12, 12, 11};
+    int channels = 6;
+    for (int limb = 0; limb < 5; ++limb) {
+        for (int i = 0; i < limbs[limb]; ++i) {
+            s += "\tJOINT L" + std::to_string(limb) + "_" + std::to_string(i) +
+                 "\n\t{\n\t\tOFFSET 0.00 4.50 0.00\n\t\tCHANNELS 3 Zrotation Xrotation Yrotation\n";
+            channels += 3;
+        }
+        s += "\t\tEnd Site\n\t\t{\n\t\t\tOFFSET 0.00 2.00 0.00\n\t\t}\n";
+        for (int i = 0; i < limbs[limb]; ++i) s += "\t}\n";
+    }
+    s += "}\nMOTION\nFrames:\t" + std::to_string(frames) + "\nFrame Time: 0.0083333\n";
+    s.reserve(s.size() + static_cast<std::size_t>(frames) * channels * 10);
+    char number[32];
+    for (int f = 0; f < frames; ++f) {
+        for (int c = 0; c < channels; ++c) {
+            const int n = std::snprintf(number, sizeof number, "%.4f ", 40.0 * std::sin(0.01 * f + c));
+            s.append(number, static_cast<std::size_t>(n));
+        }
+        s.back() = '\n';
+    }
+    return s;
+}
+
+const std::string& BvhText() {
+    static const std::string text = MotionCaptureText(20000);
+    return text;
+}
+
+// A grid of 123 x 123 vertices (29,768 triangles) skinned to 20 joints.
+const std::vector<std::uint8_t>& Ms3dBytes() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        animtest::Ms3dSpec s;
+        const int n = 123;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) s.vertices.push_back({float(x), float(y), 0.0f, (x + y) % 20});
+        std::vector<int> all;
+        for (int y = 0; y + 1 < n; ++y) {
+            for (int x = 0; x + 1 < n; ++x) {
+                const int v = y * n + x;
+                s.triangles.push_back({v, v + 1, v + n});
+                s.triangles.push_back({v + 1, v + n + 1, v + n});
+            }
+        }
+        for (int t = 0; t < static_cast<int>(s.triangles.size()); ++t) all.push_back(t);
+        s.groups = {{"skin", all, 0}};
+        s.materials = {"skin.bmp"};
+        for (int j = 0; j < 20; ++j) {
+            animtest::Ms3dSpec::J joint{"j" + std::to_string(j), j == 0 ? "" : "j" + std::to_string(j - 1), {}, {0, 1, 0}, {}, {}};
+            for (int k = 0; k <= 48; ++k) {
+                joint.rotationKeys.push_back({k / 24.0f, 0.1f * k, 0, 0});
+                joint.positionKeys.push_back({k / 24.0f, 0, 1, 0});
+            }
+            s.joints.push_back(joint);
+        }
+        return animtest::WriteMs3d(s);
+    }();
+    return bytes;
+}
+
+void BM_BvhImport(benchmark::State& state) {
+    zelvans::bench::ScopedClock clock;
+    const std::string& text = BvhText();
+    for (auto _ : state) {
+        CZelvansModelAnimated model;
+        CZelvansBVHLoader loader;
+        const unsigned long r =
+            loader.Load(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), &model, 1);
+        if (r != ZELVANS_OK || model.numJoints != 65) state.SkipWithError("BVH import failed");
+        benchmark::DoNotOptimize(model.animations[0]);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_BvhImport)->Unit(benchmark::kMillisecond);
+
+void BM_Ms3dImport(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = Ms3dBytes();
+    for (auto _ : state) {
+        CZelvansModelAnimated model;
+        if (zelvans::LoadMilkShape(bytes.data(), bytes.size(), &model) != ZELVANS_OK) state.SkipWithError("import failed");
+        benchmark::DoNotOptimize(model.vertices);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_Ms3dImport)->Unit(benchmark::kMillisecond);
+
+#if defined(ZELVANS_BENCH_ASSIMP)
+void BM_AssimpBvhImport(benchmark::State& state) {
+    const std::string& text = BvhText();
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFileFromMemory(text.data(), text.size(), 0, "bvh");
+        if (scene == nullptr) state.SkipWithError(importer.GetErrorString());
+        benchmark::DoNotOptimize(scene);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_AssimpBvhImport)->Unit(benchmark::kMillisecond);
+
+void BM_AssimpMs3dImport(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = Ms3dBytes();
+    for (auto _ : state) {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "ms3d");
+        if (scene == nullptr) state.SkipWithError(importer.GetErrorString());
+        benchmark::DoNotOptimize(scene);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_AssimpMs3dImport)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
