@@ -17,9 +17,13 @@ else()
   if(ZELVANS_WERROR)
     # GCC's optimiser-driven string and bounds diagnostics change with the
     # optimisation level and report bounded copies; keep them visible, not fatal.
-    target_compile_options(zelvans_compile_options INTERFACE -Werror
-      -Wno-error=stringop-truncation -Wno-error=stringop-overflow -Wno-error=array-bounds
-      -Wno-error=maybe-uninitialized)
+    # clang knows neither these warnings nor their -Wno-error forms.
+    target_compile_options(zelvans_compile_options INTERFACE -Werror)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(zelvans_compile_options INTERFACE
+        -Wno-error=stringop-truncation -Wno-error=stringop-overflow -Wno-error=array-bounds
+        -Wno-error=maybe-uninitialized)
+    endif()
   endif()
 endif()
 
