@@ -17,7 +17,7 @@ else()
   if(ZELVANS_WERROR)
     # GCC's optimiser-driven string and bounds diagnostics change with the
     # optimisation level and report bounded copies; keep them visible, not fatal.
-    # clang knows neither these warnings nor their -Wno-error forms.
+    # (clang has no such warnings and rejects their names).
     target_compile_options(zelvans_compile_options INTERFACE -Werror)
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       target_compile_options(zelvans_compile_options INTERFACE
