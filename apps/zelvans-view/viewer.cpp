@@ -480,6 +480,7 @@ bool Viewer::StartRenderer(int width, int height, std::string& error) {
     auto* freeCam = static_cast<CZelvansFreeCamera*>(cameras_[kFree]);
     freeCam->position->SetLocation(0.0f, sceneCentreY_ + 1.0f, sceneSize_ * 2.0f);
     Resize(width, height);
+    if (options_.camera != '1') SelectCamera(options_.camera);
     return true;
 }
 
