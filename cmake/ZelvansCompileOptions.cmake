@@ -6,14 +6,24 @@ if(MSVC)
     target_compile_options(zelvans_compile_options INTERFACE /WX)
   endif()
 else()
+  # clang spells gcc's -Wshadow=local differently (it builds the fuzzers).
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(_zelvans_shadow -Wshadow-uncaptured-local)
+  else()
+    set(_zelvans_shadow -Wshadow=local)
+  endif()
   target_compile_options(zelvans_compile_options INTERFACE
-    -Wall -Wextra -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter)
+    -Wall -Wextra ${_zelvans_shadow} -Wnon-virtual-dtor -Wno-unused-parameter)
   if(ZELVANS_WERROR)
     # GCC's optimiser-driven string and bounds diagnostics change with the
     # optimisation level and report bounded copies; keep them visible, not fatal.
-    target_compile_options(zelvans_compile_options INTERFACE -Werror
-      -Wno-error=stringop-truncation -Wno-error=stringop-overflow -Wno-error=array-bounds
-      -Wno-error=maybe-uninitialized)
+    # (clang has no such warnings and rejects their names).
+    target_compile_options(zelvans_compile_options INTERFACE -Werror)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(zelvans_compile_options INTERFACE
+        -Wno-error=stringop-truncation -Wno-error=stringop-overflow -Wno-error=array-bounds
+        -Wno-error=maybe-uninitialized)
+    endif()
   endif()
 endif()
 

@@ -16,7 +16,9 @@ public:
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
         if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-        eglTerminate(display_);
+        // No eglTerminate: it unloads the driver, whose few remaining
+        // allocations then show up as leaks of an unknown module.
+        eglReleaseThread();
     }
 
     bool Create(std::string& error) {

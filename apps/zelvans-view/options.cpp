@@ -18,6 +18,7 @@ const char* UsageText() {
            "  --frames N        stop after N frames (headless default: 120)\n"
            "  --out DIR         write every frame as DIR/frame_NNNN.png\n"
            "  --size WxH        window or image size in pixels (default 800x600)\n"
+           "  --camera K        start with the camera of number key K (1 to 9)\n"
            "  --plugin FILE     the ZelvanerGL plug-in to load\n"
            "  --assets DIR      folder of the demo assets\n"
            "  --help            this text\n"
@@ -75,6 +76,13 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
                 error = "--frames needs a positive number, not '" + v + "'";
                 return ParseResult::kError;
             }
+        } else if (a == "--camera") {
+            if (!value(v)) return ParseResult::kError;
+            if (v.size() != 1 || v[0] < '1' || v[0] > '9') {
+                error = "--camera needs a number key from 1 to 9, not '" + v + "'";
+                return ParseResult::kError;
+            }
+            o.camera = v[0];
         } else if (a == "--size") {
             if (!value(v)) return ParseResult::kError;
             int w = 0, h = 0;

@@ -33,9 +33,9 @@ bool Resolve(void* handle, const char* name, F& out, std::string& error) {
 
 }  // namespace
 
-RendererPlugin::~RendererPlugin() {
-    if (handle) dlclose(handle);
-}
+// The plug-in stays mapped until the process ends: OpenGL drivers and font
+// libraries it loaded may still run exit handlers that point into it.
+RendererPlugin::~RendererPlugin() = default;
 
 bool RendererPlugin::Load(const std::string& path, std::string& error) {
     std::vector<std::string> candidates;

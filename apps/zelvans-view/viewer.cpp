@@ -75,7 +75,7 @@ std::string Directory(const std::string& path) {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-void SetName(char* field, const char* name) { std::snprintf(field, 64, "%s", name); }
+void SetName(char (&field)[64], const char* name) { std::snprintf(field, sizeof field, "%s", name); }
 
 template <typename T>
 T* LastModel(CZelvansWorld* world) {
@@ -186,7 +186,7 @@ bool Viewer::BuildStage(std::string& error) {
         return false;
     }
     auto* ground = LastModel<CZelvansModelStatic>(world_);
-    for (unsigned i = 0; i < ground->numVertices; ++i) ground->vertices[i].location[2] -= 200.0f - kShoreZ;
+    for (unsigned i = 0; ground && i < ground->numVertices; ++i) ground->vertices[i].location[2] -= 200.0f - kShoreZ;
     return AddLights(error);
 }
 
@@ -226,6 +226,10 @@ bool Viewer::AddFighter(const std::string& file, const char* name, float x, floa
     auto* f = new Fighter;
     fighters_.push_back(f);
     f->model = LastModel<CZelvansModelAnimated>(world_);
+    if (!f->model) {
+        error = file + ": the import made no model";
+        return false;
+    }
     f->name = name;
     SetName(f->model->name, name);
     FixTexturePaths(f->model, file);
@@ -272,9 +276,10 @@ bool Viewer::BuildDemo(std::string& error) {
     if (!AddFighter(Asset("fighter.ms3d"), "Blue", -kFighterDistance / 2, 90.0f, error)) return false;
     if (!AddFighter(Asset("opponent.ms3d"), "Red", kFighterDistance / 2, -90.0f, error)) return false;
     if (world_->Add3DSModel(Asset("lantern.3ds").c_str(), 13.0f) == 0) {
-        auto* lantern = LastModel<CZelvansModelAnimated>(world_);
-        SetName(lantern->name, "lantern");
-        lantern->position.location = Vector(11.0f, 0, -9.0f, 0);
+        if (auto* lantern = LastModel<CZelvansModelAnimated>(world_)) {
+            SetName(lantern->name, "lantern");
+            lantern->position.location = Vector(11.0f, 0, -9.0f, 0);
+        }
     }
     if (world_->AddParticleSystem("1", &sparks_) != 0) {
         error = "cannot add the spark particle system";
@@ -313,7 +318,7 @@ bool Viewer::BuildCustom(std::string& error) {
         }
         if (r != 0) return false;
         custom_ = LastModel<CZelvansModelAnimated>(world_);
-        if (custom_->kind != MODEL_KIND_ANIMATED) {
+        if (!custom_ || custom_->kind != MODEL_KIND_ANIMATED) {
             error = file + ": the model file holds no animated model";
             return false;
         }
@@ -328,6 +333,10 @@ bool Viewer::BuildCustom(std::string& error) {
         }
         if (!custom_) {
             custom_ = LastModel<CZelvansModelAnimated>(world_);
+            if (!custom_) {
+                error = options_.bvh + ": the import made no model";
+                return false;
+            }
             SetName(custom_->name, "skeleton");
         }
         for (unsigned s = 0; s < MAX_ANIMATIONS; ++s) {
@@ -415,7 +424,7 @@ void Viewer::AddOverlay() {
         _TWOD_OBJECT_PROP frame{"frame", nullptr, 0, zero, zero, 1, 1, 0, white, 0, TWOD_OUTLINE};
         world_->Add2DObject(&frame, &frames_[i]);
     }
-    const float orange[3] = {1.0f, 0.55f, 0.15f};
+    const float orange[3] = {1.0f, 0.3f, 0.0f};
     _TWOD_OBJECT_PROP title{"HIT", hitTexture, 1, zero, zero, 1.0f, 0.0f, 700.0f, orange, 0, 0};
     world_->Add2DObject(&title, &hitTitle_);
     LayoutOverlay();
@@ -439,9 +448,10 @@ void Viewer::LayoutOverlay() {
         set(frames_[i], x1[i] + 6, h - 44, x2[i] - 6, h - 24);
         set(bars_[i], x1[i] + 6, h - 44, x2[i] - 6, h - 24);
     }
-    const float cy = h * 0.62f;
-    const float start[4] = {half - 80, cy - 20, half + 80, cy + 20};
-    const float end[4] = {half - 200, cy - 50, half + 200, cy + 50};
+    // The title flashes low over the floor, where additive blending still shows it.
+    const float cy = h * 0.22f;
+    const float start[4] = {half - 70, cy - 18, half + 70, cy + 18};
+    const float end[4] = {half - 150, cy - 38, half + 150, cy + 38};
     std::memcpy(hitTitle_->startRect, start, sizeof start);
     std::memcpy(hitTitle_->endRect, end, sizeof end);
     hitTitle_->flags &= ~TWOD_FIXED_RECT;
@@ -480,6 +490,7 @@ bool Viewer::StartRenderer(int width, int height, std::string& error) {
     auto* freeCam = static_cast<CZelvansFreeCamera*>(cameras_[kFree]);
     freeCam->position->SetLocation(0.0f, sceneCentreY_ + 1.0f, sceneSize_ * 2.0f);
     Resize(width, height);
+    if (options_.camera != '1') SelectCamera(options_.camera);
     return true;
 }
 
@@ -533,6 +544,10 @@ void Viewer::SelectCamera(int key) {
     else {
         camera_ = cameras_[kOrtho];
         view_ = static_cast<unsigned>(key - '0');
+    }
+    if (camera_ == cameras_[kFree]) {
+        // The free camera reads the cursor against its grab point: start there.
+        zelvans::platform::SetHostCursor(static_cast<int>(camera_->mouseX), static_cast<int>(camera_->mouseY));
     }
     renderer_.Resize(camera_, 0, ZELVANER_RESIZE_OVERLAY);
     std::printf("camera: %s\n", CameraName().c_str());

@@ -36,7 +36,8 @@ bool KeyDown(const std::uint8_t* keys, std::uint8_t key) { return (keys[key] & 0
 // Zeroes the whole buffer, then formats into it, truncated to 127 characters.
 void PrintInto(char* buffer, const char* text) {
     std::memset(buffer, 0, CAMERA_PRINT_SIZE);
-    std::strncpy(buffer, text, CAMERA_PRINT_SIZE - 1);
+    const std::size_t length = std::strlen(text);
+    std::memcpy(buffer, text, length < CAMERA_PRINT_SIZE - 1 ? length : CAMERA_PRINT_SIZE - 1);
 }
 
 }  // namespace

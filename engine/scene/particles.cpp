@@ -148,6 +148,9 @@ void Birth(CZelvansParticleSystem& s, CZelvansParticle& p) {
     p.owner = &s;
 }
 
+// The timer's reading in milliseconds as the float the system stores; 0
+// without a timer (a system outside a world). Differences of two stored
+// floats are exact, so the steps' dt add up to the time that passed.
 float TimerNow(CZelvansTimer* timer) { return timer ? static_cast<float>(timer->GetTime()) : 0.0f; }
 
 }  // namespace

@@ -20,7 +20,7 @@ void DrawSkyDome(const CZelvansModelStatic& model, unsigned flags) {
     glPushMatrix();
     glColor3f(1.0f, 1.0f, 1.0f);
     if (model.materials && model.materials->textureId != kNoTexture && (flags & RF_TEXTURES)) {
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(model.materials->textureId));
+        glBindTexture(GL_TEXTURE_2D, TextureToBind(model.materials->textureId));
     }
     glCallList(model.displayList);
     glPopMatrix();
@@ -35,7 +35,7 @@ void DrawGround(const CZelvansModelStatic& model, unsigned flags) {
     glColor4f(1.0f, 1.0f, 1.0f, kGroundOpacity);
     if (flags & RF_TEXTURES) {
         glEnable(GL_TEXTURE_2D);
-        if (model.materials) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(model.materials->textureId));
+        if (model.materials) glBindTexture(GL_TEXTURE_2D, TextureToBind(model.materials->textureId));
     }
     glCallList(model.displayList);
     glDisable(GL_COLOR_MATERIAL);
@@ -52,7 +52,7 @@ void EmitCell(const WaterCell& cell) {
 void DrawWater(const CZelvansWater& water) {
     glTranslatef(-0.5f * static_cast<float>(water.rows) * water.spacing, 0.0f,
                  -0.5f * static_cast<float>(water.cols) * water.spacing);
-    if (water.materials) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(water.materials->textureId));
+    if (water.materials) glBindTexture(GL_TEXTURE_2D, TextureToBind(water.materials->textureId));
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
     glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
@@ -83,7 +83,7 @@ void DrawParticles(const CZelvansParticleSystem& system) {
     glEnable(GL_COLOR_MATERIAL);
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(system.textureId));
+    glBindTexture(GL_TEXTURE_2D, TextureToBind(system.textureId));
     glPushMatrix();
     const Vector& location = system.position.location;
     glTranslatef(location.x, location.y, location.z);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace zelvaner {
 
@@ -13,6 +14,12 @@ constexpr char kParticlePrefix[] = "Particle System";
 
 // Model names live in 64-byte fields; no comparison reads past them.
 constexpr std::size_t kNameField = 64;
+
+// The OpenGL texture to bind for a stored texture name: -1 (none) binds the
+// default texture rather than creating an object named 0xFFFFFFFF.
+inline unsigned TextureToBind(std::int32_t textureId) {
+    return textureId == -1 ? 0u : static_cast<unsigned>(textureId);
+}
 
 inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -8,6 +8,7 @@
 
 #include "context.h"
 #include "gl.h"
+#include "names.h"
 
 namespace zelvaner {
 namespace {
@@ -43,7 +44,7 @@ void DrawOutline(CZelvans2DObject& object) {
 void BindCurrentTexture(const CZelvans2DObject& object) {
     GLuint texture = 0;
     if (object.textures && object.currentTexture < object.numTextures) {
-        texture = static_cast<GLuint>(object.textures[object.currentTexture].textureId);
+        texture = TextureToBind(object.textures[object.currentTexture].textureId);
     }
     glBindTexture(GL_TEXTURE_2D, texture);
 }

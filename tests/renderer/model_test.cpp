@@ -1,5 +1,6 @@
 // Skinned models in game and editor mode: materials, textures, mirror,
 // marked vertices and the triangles that are not drawn.
+#include <zelvans/joint.h>
 #include <zelvans/light.h>
 
 #include "renderer_fixture.h"
@@ -49,6 +50,34 @@ TEST_F(ModelDrawing, MaterialColourShowsInGameAndEditorMode) {
         EXPECT_TRUE(ColourNear(PixelAt(400, 300), Rgb{255, 0, 0}));
         EXPECT_TRUE(ColourNear(PixelAt(ScreenX(20), 300), Rgb{0, 0, 0}));
     }
+}
+
+TEST_F(ModelDrawing, SkinnedVerticesFollowTheirJointsPoseAndFlatShadingIsChosenByFlag) {
+    MeshSpec mesh = QuadMesh(-5, -5, 5, 5, 0);
+    mesh.groupMaterial = {0};
+    mesh.materials = {EmissiveMaterial(1, 0, 1)};
+    CZelvansModelAnimated* model = AddAnimatedModel(*world_, mesh);
+    CZelvansJoint* joint = nullptr;
+    ASSERT_EQ(model->AddNewJoint(&joint, NO_INDEX), 0u);
+    for (std::uint32_t i = 0; i < model->numVertices; ++i) {
+        AnimatedVertex& v = model->vertices[i];
+        v.jointIndex = 0;
+        v.numInfluences = 1;
+        v.influences[0].jointIndex = 0;
+        v.influences[0].weight = 1.0f;
+    }
+    model->InitJoints(0);  // offsets from the rest pose at the origin
+    joint->finalMatrix.m[12] = 30.0f;  // the pose moves the joint 30 along x
+    Frame(RF_GAME | RF_FLAT);
+    EXPECT_TRUE(ColourNear(PixelAt(ScreenX(30), 300), Rgb{255, 0, 255}));
+    EXPECT_TRUE(ColourNear(PixelAt(400, 300), Rgb{0, 0, 0}));
+    GLint shade = 0;
+    glGetIntegerv(GL_SHADE_MODEL, &shade);
+    EXPECT_EQ(shade, GL_FLAT);
+    Frame(0);  // editor mode draws the same pose
+    EXPECT_TRUE(ColourNear(PixelAt(ScreenX(30), 300), Rgb{255, 0, 255}));
+    glGetIntegerv(GL_SHADE_MODEL, &shade);
+    EXPECT_EQ(shade, GL_SMOOTH);
 }
 
 TEST_F(ModelDrawing, ModelIsPlacedAtItsLocationAndTurnedByItsHeadingInGameMode) {

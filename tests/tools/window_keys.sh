@@ -5,7 +5,10 @@
 set -euo pipefail
 viewer=$1
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+trap 'status=$?; [ $status -eq 0 ] || cat "$log"; rm -f "$log"' EXIT
+# A window brings in the X, D-Bus and GLX libraries, whose exit-time
+# allocations are not the host's; the headless tests check the host for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$1" --size 320x240 --frames 600 >"$2" 2>&1 &

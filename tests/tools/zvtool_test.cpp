@@ -106,6 +106,27 @@ TEST(Zvtool, InfoDescribesAnimationsAndMoveGraphs) {
     EXPECT_EQ(Counts(prop.out).at("triangles"), "36");
 }
 
+TEST(Zvtool, InfoOnRealFilesShowsTheirHeaderCounts) {
+    ZELVANS_REQUIRE_REAL_FILE(ms3d, "ms3d/nehe_model.ms3d");
+    const CommandResult r = Zvtool("info " + Quoted(ms3d));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto c = Counts(r.out);
+    EXPECT_EQ(c.at("vertices"), "40");
+    EXPECT_EQ(c.at("triangles"), "76");
+    EXPECT_EQ(c.at("groups"), "1");
+    EXPECT_EQ(c.at("materials"), "2");
+    EXPECT_EQ(c.at("joints"), "9");
+    ZELVANS_REQUIRE_REAL_FILE(bvh, "bvh/walk01.bvh");
+    const CommandResult b = Zvtool("info " + Quoted(bvh));
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(Counts(b.out).at("joints"), "24");  // 19 joints and 5 end sites
+    EXPECT_NE(b.out.find("101 frames"), std::string::npos) << b.out;
+    ZELVANS_REQUIRE_REAL_FILE(empty, "3ds/empty.3ds");
+    const CommandResult e = Zvtool("info " + Quoted(empty));
+    EXPECT_EQ(e.exitCode, 2);
+    EXPECT_NE(e.err.find("empty.3ds: not a readable 3D Studio file"), std::string::npos) << e.err;
+}
+
 TEST(Zvtool, CheckAcceptsTheDemoGraph) {
     const CommandResult r = Zvtool("check " + Quoted(AssetPath("fighter.fsm")) + " --assets " +
                                    Quoted(ZELVANS_ASSET_DIR));

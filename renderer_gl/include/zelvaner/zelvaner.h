@@ -83,6 +83,9 @@ struct FontRecord {
     const char* faceName;
 };
 
+// On the 32-bit platform the record is the 56 bytes hosts there pass.
+static_assert(sizeof(void*) != 4 || sizeof(FontRecord) == 56, "FontRecord must be 56 bytes with 32-bit pointers");
+
 extern "C" {
 
 // Creates the renderer context for `world` (not owned). 0, or ZELVANER_FAIL

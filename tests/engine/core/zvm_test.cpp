@@ -28,8 +28,14 @@ using zelvans::testing::EncodeToBytes;
 using zelvans::testing::FixtureBytes;
 using zelvans::testing::NewZvmFixture;
 using zelvans::testing::ReadFileBytes;
-using zelvans::testing::TempPath;
 using zelvans::testing::WriteFileBytes;
+
+// A scratch path of this test's own: ctest runs tests in parallel processes
+// that share the scratch folder.
+std::string TempPath(const std::string& name) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return zelvans::testing::TempPath(std::string(test->test_suite_name()) + "_" + test->name() + "_" + name);
+}
 
 std::uint32_t GetU32(const Bytes& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;

@@ -1,0 +1,314 @@
+// Renderer benchmarks: skinning once per vertex against skinning at every
+// triangle corner, and the frame time of a reference scene drawn headless
+// through the plug-in (EGL surfaceless on Mesa's llvmpipe, 800 x 600).
+//
+// Reference scene: two skinned fighters of about 5,000 triangles each, a
+// ground, a sky dome, a 64 x 64 water surface, one particle system with 1,000
+// live particles, four 2D objects and one line of text.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <zelvans/joint.h>
+#include <zelvans/model.h>
+#include <zelvans/world.h>
+
+// The skinning of the plug-in, compiled against the same engine layouts.
+#include "../renderer_gl/src/skinning.cpp"
+
+namespace {
+
+constexpr int kGridColumns = 51;  // 51 x 50 points: 4,900 triangles
+constexpr int kGridRows = 50;
+constexpr int kJoints = 20;
+
+// A tube-like fighter: a grid wrapped around the y axis, each vertex skinned
+// to the two joints nearest its height.
+CZelvansModelAnimated* BuildFighter(float x) {
+    auto* model = new CZelvansModelAnimated();
+    std::snprintf(model->name, sizeof model->name, "fighter");
+    for (int j = 0; j < kJoints; ++j) {
+        CZelvansJoint* joint = nullptr;
+        model->AddNewJoint(&joint, j == 0 ? NO_INDEX : static_cast<unsigned>(j - 1));
+        joint->translation[1].initial = j == 0 ? 0.0f : 2.0f;
+        joint->rotation[2].initial = 0.02f * static_cast<float>(j);
+    }
+    model->numVertices = kGridColumns * kGridRows;
+    model->vertices = new AnimatedVertex[model->numVertices];
+    for (int r = 0; r < kGridRows; ++r) {
+        for (int c = 0; c < kGridColumns; ++c) {
+            AnimatedVertex& v = model->vertices[r * kGridColumns + c];
+            const float angle = 6.2831853f * static_cast<float>(c) / (kGridColumns - 1);
+            v.location[0] = 5.0f * std::cos(angle);
+            v.location[1] = 40.0f * static_cast<float>(r) / (kGridRows - 1);
+            v.location[2] = 5.0f * std::sin(angle);
+            v.normal[0] = std::cos(angle);
+            v.normal[2] = std::sin(angle);
+            v.u = static_cast<float>(c) / (kGridColumns - 1);
+            v.v = static_cast<float>(r) / (kGridRows - 1);
+            const int joint = std::min(kJoints - 2, static_cast<int>(v.location[1] / 2.0f));
+            v.jointIndex = static_cast<std::uint8_t>(joint);
+            v.numInfluences = 2;
+            v.influences[0].jointIndex = static_cast<std::uint8_t>(joint);
+            v.influences[0].weight = 0.7f;
+            v.influences[1].jointIndex = static_cast<std::uint8_t>(joint + 1);
+            v.influences[1].weight = 0.3f;
+        }
+    }
+    const int quads = (kGridColumns - 1) * (kGridRows - 1);
+    model->numTriangles = static_cast<std::uint32_t>(2 * quads);
+    model->triangles = new Triangle[model->numTriangles];
+    int t = 0;
+    for (int r = 0; r + 1 < kGridRows; ++r) {
+        for (int c = 0; c + 1 < kGridColumns; ++c) {
+            const std::uint32_t a = static_cast<std::uint32_t>(r * kGridColumns + c);
+            const std::uint32_t b = a + 1, d = a + kGridColumns, e = d + 1;
+            const std::uint32_t corners[2][3] = {{a, d, b}, {b, d, e}};
+            for (const auto& tri : corners) {
+                model->triangles[t].numIndices = 3;
+                for (int k = 0; k < 3; ++k) model->triangles[t].indices[k] = tri[k];
+                ++t;
+            }
+        }
+    }
+    model->numGroups = 1;
+    model->groups = new Group[1];
+    model->groups[0].numTriangles = model->numTriangles;
+    model->groups[0].triangleIndices = new std::uint32_t[model->numTriangles];
+    for (std::uint32_t i = 0; i < model->numTriangles; ++i) model->groups[0].triangleIndices[i] = i;
+    model->groups[0].numMaterialIndices = 1;
+    model->groups[0].materialIndices = new std::uint8_t[1]{0};
+    model->numMaterials = 1;
+    model->materials = new Material[1];
+    model->materials[0].diffuse = Vector(0.8f, 0.6f, 0.5f, 1.0f);
+    model->materials[0].ambient = Vector(0.2f, 0.2f, 0.2f, 1.0f);
+    model->materials[0].textureId = -1;
+    model->InitJoints(0);
+    // A pose: every joint bent a little, as playback would leave it.
+    for (int j = 0; j < kJoints; ++j) model->joints[j]->rotation[0].current = 0.05f * static_cast<float>(j);
+    model->UpdateJoint(0);
+    model->position.location = Vector(x, 0, 0, 0);
+    return model;
+}
+
+void PerCorner(const CZelvansModelAnimated& model, float* sink) {
+    for (std::uint32_t t = 0; t < model.numTriangles; ++t) {
+        const Triangle& triangle = model.triangles[t];
+        for (unsigned k = 0; k < triangle.numIndices; ++k) {
+            zelvaner::SkinVertexAtCorner(model, model.vertices[triangle.indices[k]], sink);
+            benchmark::DoNotOptimize(sink);
+        }
+    }
+}
+
+void BM_SkinOncePerVertex(benchmark::State& state) {
+    CZelvansModelAnimated* model = BuildFighter(0.0f);
+    std::vector<float> positions(3 * model->numVertices);
+    for (auto _ : state) {
+        zelvaner::SkinVertices(*model, model->numVertices, positions.data());
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * model->numVertices);
+    state.counters["triangles"] = model->numTriangles;
+    delete model;
+}
+BENCHMARK(BM_SkinOncePerVertex);
+
+// Items are the model's vertices here too, so the two rates compare directly.
+void BM_SkinPerCorner(benchmark::State& state) {
+    CZelvansModelAnimated* model = BuildFighter(0.0f);
+    float sink[3];
+    for (auto _ : state) PerCorner(*model, sink);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * model->numVertices);
+    delete model;
+}
+BENCHMARK(BM_SkinPerCorner);
+
+}  // namespace
+
+#if defined(ZELVANS_BENCH_RENDERER)
+
+#include <dlfcn.h>
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+
+#include <zelvaner/zelvaner.h>
+#include <zelvans/camera.h>
+#include <zelvans/light.h>
+#include <zelvans/overlay2d.h>
+#include <zelvans/particles.h>
+
+namespace {
+
+struct Host {
+    bool ok = false;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;
+    decltype(&ZelvanerStartup) Startup = nullptr;
+    decltype(&ZelvanerShutdown) Shutdown = nullptr;
+    decltype(&ZelvanerRenderInit) RenderInit = nullptr;
+    decltype(&ZelvanerResize) Resize = nullptr;
+    decltype(&ZelvanerRender) Render = nullptr;
+    decltype(&ZelvanerSet) Set = nullptr;
+    decltype(&ZelvanerCreate) Create = nullptr;
+    decltype(&ZelvanerPrint) Print = nullptr;
+
+    bool Open() {
+        auto getDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!getDisplay) return false;
+        display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API)) {
+            return false;
+        }
+        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                     EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24,
+                                     EGL_NONE};
+        EGLConfig config;
+        EGLint found = 0;
+        if (!eglChooseConfig(display, attributes, &config, 1, &found) || found < 1) return false;
+        const EGLint size[] = {EGL_WIDTH, 800, EGL_HEIGHT, 600, EGL_NONE};
+        surface = eglCreatePbufferSurface(display, config, size);
+        const EGLint profile[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                  EGL_NONE};
+        context = eglCreateContext(display, config, EGL_NO_CONTEXT, profile);
+        if (surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT) return false;
+        if (!eglMakeCurrent(display, surface, surface, context)) return false;
+        void* plugin = dlopen(ZELVANER_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!plugin) return false;
+        Startup = reinterpret_cast<decltype(Startup)>(dlsym(plugin, "ZelvanerStartup"));
+        Shutdown = reinterpret_cast<decltype(Shutdown)>(dlsym(plugin, "ZelvanerShutdown"));
+        RenderInit = reinterpret_cast<decltype(RenderInit)>(dlsym(plugin, "ZelvanerRenderInit"));
+        Resize = reinterpret_cast<decltype(Resize)>(dlsym(plugin, "ZelvanerResize"));
+        Render = reinterpret_cast<decltype(Render)>(dlsym(plugin, "ZelvanerRender"));
+        Set = reinterpret_cast<decltype(Set)>(dlsym(plugin, "ZelvanerSet"));
+        Create = reinterpret_cast<decltype(Create)>(dlsym(plugin, "ZelvanerCreate"));
+        Print = reinterpret_cast<decltype(Print)>(dlsym(plugin, "ZelvanerPrint"));
+        ok = Startup && Shutdown && RenderInit && Resize && Render && Set && Create && Print;
+        return ok;
+    }
+
+    void Close() {
+        if (display == EGL_NO_DISPLAY) return;
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
+        if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
+    }
+};
+
+struct ReferenceScene {
+    CZelvansWorld* world = nullptr;
+    CZelvansCamera* camera = nullptr;
+    unsigned font = 0;
+
+    bool Build(Host& host) {
+        if (ZelvansStartup(&world) != 0) return false;
+        world->models[world->numModels++] = BuildFighter(-12.0f);
+        world->models[world->numModels++] = BuildFighter(12.0f);
+        world->AddFlatGround(100.0f, 100.0f, 16, "");
+        world->AddSkyDome(500.0f, 16, 16, "");
+        world->AddWater(64, 64, 1.0f, 0.1f, 1.0f, "");
+        CZelvansParticleSystem* system = nullptr;
+        world->AddParticleSystem("1", &system);
+        system->Init();
+        system->active = true;
+        for (unsigned i = 0; i < MAX_PARTICLES; ++i) {
+            CZelvansParticle& p = system->particles[i];
+            p.age = 0.1f;
+            p.alpha = 0.5f;
+            p.size = 0.5f;
+            p.color = Vector(1.0f, 0.5f, 0.2f, 0.0f);
+            p.position = Vector(static_cast<float>(i % 40) - 20.0f, static_cast<float>(i / 40), 0.0f, 0.0f);
+        }
+        const float rects[4][4] = {{10, 10, 200, 40}, {600, 10, 790, 40}, {300, 500, 500, 560}, {20, 540, 120, 590}};
+        const std::uint32_t flags[4] = {TWOD_LIT, 0, TWOD_OUTLINE, 0};
+        const float colour[3] = {0.9f, 0.2f, 0.2f};
+        for (int i = 0; i < 4; ++i) {
+            _TWOD_OBJECT_PROP prop{};
+            prop.name = "hud";
+            prop.startRect = rects[i];
+            prop.endRect = rects[i];
+            prop.startAlpha = i == 3 ? 0.5f : 1.0f;
+            prop.endAlpha = prop.startAlpha;
+            prop.color = colour;
+            prop.flags = flags[i];
+            CZelvans2DObject* object = nullptr;
+            world->Add2DObject(&prop, &object);
+            object->Start();
+        }
+        world->AddLight(LIGHT_DIRECTIONAL, "sun");
+        world->lights[0]->lightPosition = Vector(0.3f, 1.0f, 0.5f, 0.0f);
+        world->AddCamera(CAMERA_TRACKBALL, &camera);
+        camera->SetPerspective(45.0f, 800.0f, 600.0f, 1.0f, 2000.0f);
+        camera->panScale = 1.0f;
+        auto* ball = static_cast<CZelvansTrackballCamera*>(camera);
+        ball->distanceScale = 1.0f;
+        ball->distance = 90.0f;
+        ball->verticalAngle = 15.0f;
+
+        host.Startup(world);
+        host.RenderInit();
+        host.Create(ZELVANER_CREATE_LISTS, nullptr, 0);
+        host.Set(ZELVANER_SET_TEXTURES, nullptr);
+        host.Set(ZELVANER_SET_LIGHTS, nullptr);
+        FontRecord record{};
+        record.height = -16;
+        record.weight = 400;
+        record.faceName = "Arial";
+        font = host.Create(ZELVANER_CREATE_FONT, &record, sizeof record);
+        host.Resize(camera, 0, ZELVANER_RESIZE_OVERLAY);
+        return font != ZELVANER_FAIL;
+    }
+
+    void Frame(Host& host) {
+        host.Render(camera, 0, RF_GAME | RF_TEXTURES | RF_PARTICLES);
+        float white[3] = {1, 1, 1};
+        char text[] = "Round 1  Fight!";
+        host.Print(font, 20, 300, white, text);
+        glFinish();  // the frame is done only when llvmpipe has drawn it
+    }
+
+    void Destroy(Host& host) {
+        host.Shutdown();
+        ZelvansShutdown();
+    }
+};
+
+void BM_ReferenceFrame(benchmark::State& state) {
+    Host host;
+    ReferenceScene scene;
+    if (!host.Open() || !scene.Build(host)) {
+        state.SkipWithError("no headless OpenGL context or plug-in");
+        host.Close();
+        return;
+    }
+    for (auto _ : state) scene.Frame(host);
+    // The reported real time per iteration is the frame time.
+    scene.Destroy(host);
+    host.Close();
+}
+BENCHMARK(BM_ReferenceFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The renderer's own per-frame CPU work apart from the driver: skinning both
+// fighters (the traversal around it is a few hundred calls per frame).
+void BM_ReferenceFrameSkinning(benchmark::State& state) {
+    CZelvansWorld* world = nullptr;
+    ZelvansStartup(&world);
+    world->models[world->numModels++] = BuildFighter(-12.0f);
+    world->models[world->numModels++] = BuildFighter(12.0f);
+    for (auto _ : state) zelvaner::SkinWorld(*world);
+    zelvaner::ReleaseSkinningScratch();
+    ZelvansShutdown();
+}
+BENCHMARK(BM_ReferenceFrameSkinning)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+#endif  // ZELVANS_BENCH_RENDERER

@@ -1,0 +1,30 @@
+// libFuzzer target for the renderer's BMP texture decoder. Whatever the bytes,
+// decoding must not read outside them, and an accepted image must hold
+// exactly width x height RGB triples within the size limit.
+//
+// The decoder lives in the renderer plug-in, which the fuzzing build leaves
+// out, so its one source file (with the decoder library it embeds) is
+// compiled in here; it has no OpenGL in it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "../renderer_gl/src/bmp.cpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    zelvaner::RgbImage image;
+    if (!zelvaner::DecodeBmp(data, size, image)) {
+        if (image.pixels || image.width != 0 || image.height != 0) std::abort();
+        return 0;
+    }
+    if (!image.pixels || image.width <= 0 || image.height <= 0 || image.width > zelvaner::kMaxImageSide ||
+        image.height > zelvaner::kMaxImageSide) {
+        std::abort();
+    }
+    // Touch the first and the last pixel so that a short buffer shows.
+    const std::size_t last = 3 * (static_cast<std::size_t>(image.width) * image.height - 1);
+    volatile std::uint8_t sink = image.pixels[0];
+    sink = static_cast<std::uint8_t>(sink + image.pixels[last + 2]);
+    (void)sink;
+    return 0;
+}
