@@ -138,8 +138,11 @@ bool Viewer::Build(std::string& error) {
         error = "cannot create the engine's world";
         return false;
     }
+    // The user's model first: the stage is scaled to its size.
+    if (options_.Custom() && !BuildCustom(error)) return false;
+    stageScale_ = std::max(1.0f, sceneSize_ / kFighterHeight);
     if (!BuildStage(error)) return false;
-    if (!(options_.Custom() ? BuildCustom(error) : BuildDemo(error))) return false;
+    if (!options_.Custom() && !BuildDemo(error)) return false;
 
     // Cameras: one of each kind.
     const unsigned kinds[4] = {CAMERA_AUTO_TRACKBALL, CAMERA_TRACKBALL, CAMERA_FREE, CAMERA_ORTHO};
@@ -160,7 +163,8 @@ bool Viewer::Build(std::string& error) {
 bool Viewer::BuildStage(std::string& error) {
     // Slot order matters to the renderer: the ground switches texturing off
     // for whatever is drawn after it, so the sky and the water come first.
-    if (world_->AddSkyDome(kSkyRadius, 16, 16, Asset("sky.bmp").c_str()) != 0) {
+    const float k = stageScale_;
+    if (world_->AddSkyDome(kSkyRadius * k, 16, 16, Asset("sky.bmp").c_str()) != 0) {
         error = "cannot add the sky dome";
         return false;
     }
@@ -168,8 +172,8 @@ bool Viewer::BuildStage(std::string& error) {
     // centred on the origin; the host moves their points so they meet at the
     // shore instead of overlapping under the fighters.
     const unsigned rows = 80, cols = 40;
-    const float spacing = 5.0f;
-    if (world_->AddWater(cols, rows, spacing, 0.02f, 0.6f, Asset("water_env.bmp").c_str()) != 0) {
+    const float spacing = 5.0f * k;
+    if (world_->AddWater(cols, rows, spacing, 0.02f, 0.6f * k, Asset("water_env.bmp").c_str()) != 0) {
         error = "cannot add the water";
         return false;
     }
@@ -177,16 +181,16 @@ bool Viewer::BuildStage(std::string& error) {
     if (world_->GetModel("Default Water", &dyn) == 0) {
         // The renderer centres the grid on the origin; shift it so it starts at the shore.
         auto* water = static_cast<CZelvansWater*>(dyn);
-        const float shift = kShoreZ + 0.5f * cols * spacing;
+        const float shift = kShoreZ * k + 0.5f * cols * spacing;
         for (unsigned r = 0; r < water->rows; ++r)
             for (unsigned c = 0; c < water->cols; ++c) water->Cell(r, c).location[2] += shift;
     }
-    if (world_->AddFlatGround(200.0f, 200.0f, 20, Asset("ground.bmp").c_str()) != 0) {
+    if (world_->AddFlatGround(200.0f * k, 200.0f * k, 20, Asset("ground.bmp").c_str()) != 0) {
         error = "cannot add the ground";
         return false;
     }
     auto* ground = LastModel<CZelvansModelStatic>(world_);
-    for (unsigned i = 0; ground && i < ground->numVertices; ++i) ground->vertices[i].location[2] -= 200.0f - kShoreZ;
+    for (unsigned i = 0; ground && i < ground->numVertices; ++i) ground->vertices[i].location[2] -= (200.0f - kShoreZ) * k;
     return AddLights(error);
 }
 
@@ -478,7 +482,8 @@ bool Viewer::StartRenderer(int width, int height, std::string& error) {
     if (!fontOk_) std::fprintf(stderr, "zelvans-view: no font for the overlay text; continuing without text\n");
 
     for (CZelvansCamera* c : cameras_) {
-        c->SetPerspective(45.0f, static_cast<float>(width), static_cast<float>(height), 0.5f, 1500.0f);
+        c->SetPerspective(45.0f, static_cast<float>(width), static_cast<float>(height), 0.5f * stageScale_,
+                         1500.0f * stageScale_);
         c->panScale = 0.05f;
     }
     auto* trackball = static_cast<CZelvansTrackballCamera*>(cameras_[kTrackball]);
