@@ -2,6 +2,7 @@
 // limits; an imported skeleton is posed from a few of its frames.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include <zelvans/bvh.h>
 #include <zelvans/model.h>

@@ -2,6 +2,7 @@
 // goes through the same set-up and playback as in the world.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include <zelvans/model.h>
 #include <zelvans/result.h>

@@ -2,6 +2,8 @@
 // loads can be saved again and played without reading outside its rings.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 #include <zelvans/animation.h>
 #include <zelvans/joint.h>

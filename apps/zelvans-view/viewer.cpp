@@ -75,7 +75,7 @@ std::string Directory(const std::string& path) {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-void SetName(char* field, const char* name) { std::snprintf(field, 64, "%s", name); }
+void SetName(char (&field)[64], const char* name) { std::snprintf(field, sizeof field, "%s", name); }
 
 template <typename T>
 T* LastModel(CZelvansWorld* world) {
@@ -138,8 +138,11 @@ bool Viewer::Build(std::string& error) {
         error = "cannot create the engine's world";
         return false;
     }
+    // The user's model first: the stage is scaled to its size.
+    if (options_.Custom() && !BuildCustom(error)) return false;
+    stageScale_ = std::max(1.0f, sceneSize_ / kFighterHeight);
     if (!BuildStage(error)) return false;
-    if (!(options_.Custom() ? BuildCustom(error) : BuildDemo(error))) return false;
+    if (!options_.Custom() && !BuildDemo(error)) return false;
 
     // Cameras: one of each kind.
     const unsigned kinds[4] = {CAMERA_AUTO_TRACKBALL, CAMERA_TRACKBALL, CAMERA_FREE, CAMERA_ORTHO};
@@ -160,7 +163,8 @@ bool Viewer::Build(std::string& error) {
 bool Viewer::BuildStage(std::string& error) {
     // Slot order matters to the renderer: the ground switches texturing off
     // for whatever is drawn after it, so the sky and the water come first.
-    if (world_->AddSkyDome(kSkyRadius, 16, 16, Asset("sky.bmp").c_str()) != 0) {
+    const float k = stageScale_;
+    if (world_->AddSkyDome(kSkyRadius * k, 16, 16, Asset("sky.bmp").c_str()) != 0) {
         error = "cannot add the sky dome";
         return false;
     }
@@ -168,8 +172,8 @@ bool Viewer::BuildStage(std::string& error) {
     // centred on the origin; the host moves their points so they meet at the
     // shore instead of overlapping under the fighters.
     const unsigned rows = 80, cols = 40;
-    const float spacing = 5.0f;
-    if (world_->AddWater(cols, rows, spacing, 0.02f, 0.6f, Asset("water_env.bmp").c_str()) != 0) {
+    const float spacing = 5.0f * k;
+    if (world_->AddWater(cols, rows, spacing, 0.02f, 0.6f * k, Asset("water_env.bmp").c_str()) != 0) {
         error = "cannot add the water";
         return false;
     }
@@ -177,16 +181,16 @@ bool Viewer::BuildStage(std::string& error) {
     if (world_->GetModel("Default Water", &dyn) == 0) {
         // The renderer centres the grid on the origin; shift it so it starts at the shore.
         auto* water = static_cast<CZelvansWater*>(dyn);
-        const float shift = kShoreZ + 0.5f * cols * spacing;
+        const float shift = kShoreZ * k + 0.5f * cols * spacing;
         for (unsigned r = 0; r < water->rows; ++r)
             for (unsigned c = 0; c < water->cols; ++c) water->Cell(r, c).location[2] += shift;
     }
-    if (world_->AddFlatGround(200.0f, 200.0f, 20, Asset("ground.bmp").c_str()) != 0) {
+    if (world_->AddFlatGround(200.0f * k, 200.0f * k, 20, Asset("ground.bmp").c_str()) != 0) {
         error = "cannot add the ground";
         return false;
     }
     auto* ground = LastModel<CZelvansModelStatic>(world_);
-    for (unsigned i = 0; i < ground->numVertices; ++i) ground->vertices[i].location[2] -= 200.0f - kShoreZ;
+    for (unsigned i = 0; ground && i < ground->numVertices; ++i) ground->vertices[i].location[2] -= (200.0f - kShoreZ) * k;
     return AddLights(error);
 }
 
@@ -226,6 +230,10 @@ bool Viewer::AddFighter(const std::string& file, const char* name, float x, floa
     auto* f = new Fighter;
     fighters_.push_back(f);
     f->model = LastModel<CZelvansModelAnimated>(world_);
+    if (!f->model) {
+        error = file + ": the import made no model";
+        return false;
+    }
     f->name = name;
     SetName(f->model->name, name);
     FixTexturePaths(f->model, file);
@@ -272,9 +280,10 @@ bool Viewer::BuildDemo(std::string& error) {
     if (!AddFighter(Asset("fighter.ms3d"), "Blue", -kFighterDistance / 2, 90.0f, error)) return false;
     if (!AddFighter(Asset("opponent.ms3d"), "Red", kFighterDistance / 2, -90.0f, error)) return false;
     if (world_->Add3DSModel(Asset("lantern.3ds").c_str(), 13.0f) == 0) {
-        auto* lantern = LastModel<CZelvansModelAnimated>(world_);
-        SetName(lantern->name, "lantern");
-        lantern->position.location = Vector(11.0f, 0, -9.0f, 0);
+        if (auto* lantern = LastModel<CZelvansModelAnimated>(world_)) {
+            SetName(lantern->name, "lantern");
+            lantern->position.location = Vector(11.0f, 0, -9.0f, 0);
+        }
     }
     if (world_->AddParticleSystem("1", &sparks_) != 0) {
         error = "cannot add the spark particle system";
@@ -313,7 +322,7 @@ bool Viewer::BuildCustom(std::string& error) {
         }
         if (r != 0) return false;
         custom_ = LastModel<CZelvansModelAnimated>(world_);
-        if (custom_->kind != MODEL_KIND_ANIMATED) {
+        if (!custom_ || custom_->kind != MODEL_KIND_ANIMATED) {
             error = file + ": the model file holds no animated model";
             return false;
         }
@@ -328,6 +337,10 @@ bool Viewer::BuildCustom(std::string& error) {
         }
         if (!custom_) {
             custom_ = LastModel<CZelvansModelAnimated>(world_);
+            if (!custom_) {
+                error = options_.bvh + ": the import made no model";
+                return false;
+            }
             SetName(custom_->name, "skeleton");
         }
         for (unsigned s = 0; s < MAX_ANIMATIONS; ++s) {
@@ -415,7 +428,7 @@ void Viewer::AddOverlay() {
         _TWOD_OBJECT_PROP frame{"frame", nullptr, 0, zero, zero, 1, 1, 0, white, 0, TWOD_OUTLINE};
         world_->Add2DObject(&frame, &frames_[i]);
     }
-    const float orange[3] = {1.0f, 0.55f, 0.15f};
+    const float orange[3] = {1.0f, 0.3f, 0.0f};
     _TWOD_OBJECT_PROP title{"HIT", hitTexture, 1, zero, zero, 1.0f, 0.0f, 700.0f, orange, 0, 0};
     world_->Add2DObject(&title, &hitTitle_);
     LayoutOverlay();
@@ -439,9 +452,10 @@ void Viewer::LayoutOverlay() {
         set(frames_[i], x1[i] + 6, h - 44, x2[i] - 6, h - 24);
         set(bars_[i], x1[i] + 6, h - 44, x2[i] - 6, h - 24);
     }
-    const float cy = h * 0.62f;
-    const float start[4] = {half - 80, cy - 20, half + 80, cy + 20};
-    const float end[4] = {half - 200, cy - 50, half + 200, cy + 50};
+    // The title flashes low over the floor, where additive blending still shows it.
+    const float cy = h * 0.22f;
+    const float start[4] = {half - 70, cy - 18, half + 70, cy + 18};
+    const float end[4] = {half - 150, cy - 38, half + 150, cy + 38};
     std::memcpy(hitTitle_->startRect, start, sizeof start);
     std::memcpy(hitTitle_->endRect, end, sizeof end);
     hitTitle_->flags &= ~TWOD_FIXED_RECT;
@@ -468,7 +482,8 @@ bool Viewer::StartRenderer(int width, int height, std::string& error) {
     if (!fontOk_) std::fprintf(stderr, "zelvans-view: no font for the overlay text; continuing without text\n");
 
     for (CZelvansCamera* c : cameras_) {
-        c->SetPerspective(45.0f, static_cast<float>(width), static_cast<float>(height), 0.5f, 1500.0f);
+        c->SetPerspective(45.0f, static_cast<float>(width), static_cast<float>(height), 0.5f * stageScale_,
+                         1500.0f * stageScale_);
         c->panScale = 0.05f;
     }
     auto* trackball = static_cast<CZelvansTrackballCamera*>(cameras_[kTrackball]);
@@ -534,6 +549,10 @@ void Viewer::SelectCamera(int key) {
     else {
         camera_ = cameras_[kOrtho];
         view_ = static_cast<unsigned>(key - '0');
+    }
+    if (camera_ == cameras_[kFree]) {
+        // The free camera reads the cursor against its grab point: start there.
+        zelvans::platform::SetHostCursor(static_cast<int>(camera_->mouseX), static_cast<int>(camera_->mouseY));
     }
     renderer_.Resize(camera_, 0, ZELVANER_RESIZE_OVERLAY);
     std::printf("camera: %s\n", CameraName().c_str());

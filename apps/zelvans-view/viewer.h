@@ -100,4 +100,5 @@ private:
     CZelvansAnimationData* customFrames_ = nullptr;
     float sceneSize_ = 18.0f;
     float sceneCentreY_ = 8.0f;
+    float stageScale_ = 1.0f;  // the stage grows with a large user model
 };

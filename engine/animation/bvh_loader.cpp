@@ -247,7 +247,7 @@ bool CZelvansBVHLoader::MotionMode() {
     for (std::uint32_t i = 0; i < numChannelRecords; ++i) valuesPerFrame += channelRecords[i]->numChannels;
     const std::size_t room = (file->size - file->position + 1) / 2;
     if (valuesPerFrame != 0 && static_cast<unsigned long>(frameCount) > room / valuesPerFrame) return false;
-    if (frameCount > 0xFFFFFFFFL) return false;
+    if (static_cast<unsigned long long>(frameCount) > 0xFFFFFFFFull) return false;
     const std::uint32_t frames = static_cast<std::uint32_t>(frameCount);
 
     int slot = -1;
@@ -326,10 +326,14 @@ unsigned long CZelvansBVHLoader::Load(const std::uint8_t* data, std::size_t size
     file = &stream;
 
     bool ok = true;
+    bool sawHierarchy = false;
     char token[zelvans::BVH_MAX_TOKEN + 1];
     while (ok && (lastScanResult = stream.NextToken(token) ? 1 : -1) == 1) {
         const std::int32_t code = GetKeyword(token);
-        if (code == BVH_HIERARCHY) ok = HierarchyMode();
+        if (code == BVH_HIERARCHY) {
+            ok = HierarchyMode();
+            sawHierarchy = true;
+        }
         else if (code == BVH_MOTION && loadMotion != 0) ok = MotionMode();
     }
     file = nullptr;
@@ -345,13 +349,16 @@ unsigned long CZelvansBVHLoader::Load(const std::uint8_t* data, std::size_t size
         return ZELVANS_FAIL;
     }
 
-    DeleteJoints(*target);
-    for (unsigned j = 0; j < scratch->numJoints; ++j) {
-        target->joints[j] = scratch->joints[j];
-        scratch->joints[j] = nullptr;
+    // Without a hierarchy the file brings no skeleton: the target keeps its own.
+    if (sawHierarchy) {
+        DeleteJoints(*target);
+        for (unsigned j = 0; j < scratch->numJoints; ++j) {
+            target->joints[j] = scratch->joints[j];
+            scratch->joints[j] = nullptr;
+        }
+        target->numJoints = scratch->numJoints;
+        scratch->numJoints = 0;
     }
-    target->numJoints = scratch->numJoints;
-    scratch->numJoints = 0;
     for (CZelvansAnimationData*& moved : scratch->animations) {
         if (moved == nullptr) continue;
         unsigned slot = 0;

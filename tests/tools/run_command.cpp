@@ -1,6 +1,7 @@
 #include "run_command.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,9 @@ std::string AssetPath(const std::string& name) { return std::string(ZELVANS_ASSE
 
 CommandResult RunCommand(const std::string& command, const std::string& env) {
     static int counter = 0;
-    const std::string base = zelvans::testing::TempPath("cmd_" + std::to_string(++counter));
+    // Test cases run as separate processes, possibly at once: name by process too.
+    const std::string base =
+        zelvans::testing::TempPath("cmd_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
     const std::string full = (env.empty() ? "" : "env " + env + " ") + command + " >" + Quoted(base + ".out") +
                              " 2>" + Quoted(base + ".err");
     CommandResult r;

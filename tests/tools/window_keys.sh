@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the windowed host under a virtual X server: waits for its window,
-# presses "8" and checks that the host switched to the trackball camera.
+# presses "8" and "l" and checks that the host switched to the trackball
+# camera and to wireframe drawing.
 # Usage: window_keys.sh PATH/TO/zelvans-view
 set -euo pipefail
 viewer=$1
@@ -18,6 +19,8 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   sleep 1
   xdotool key --window "$win" 8
   for _ in $(seq 50); do grep -q "camera: trackball" "$2" && break; sleep 0.2; done
+  xdotool key --window "$win" l
+  for _ in $(seq 50); do grep -q "wireframe: on" "$2" && break; sleep 0.2; done
   xdotool key --window "$win" Escape
   wait "$pid"
 ' _ "$viewer" "$log"
@@ -25,4 +28,5 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
 cat "$log"
 grep -q "camera: auto-trackball" "$log"
 grep -q "camera: trackball" "$log"
+grep -q "wireframe: on" "$log"
 echo "window answered its keys"

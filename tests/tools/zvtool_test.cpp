@@ -37,23 +37,28 @@ std::map<std::string, std::string> Counts(const std::string& out) {
     return counts;
 }
 
-TEST(Zvtool, MilkShapeToModelFileKeepsEveryCount) {
-    const std::string zvm = TempPath("fighter_roundtrip.zvm");
-    const CommandResult convert = Zvtool("convert " + Quoted(AssetPath("fighter.ms3d")) + " " + Quoted(zvm));
-    ASSERT_EQ(convert.exitCode, 0) << convert.err;
-    const CommandResult a = Zvtool("info " + Quoted(AssetPath("fighter.ms3d")));
-    const CommandResult b = Zvtool("info " + Quoted(zvm));
-    ASSERT_EQ(a.exitCode, 0) << a.err;
-    ASSERT_EQ(b.exitCode, 0) << b.err;
-    const auto ca = Counts(a.out), cb = Counts(b.out);
-    for (const char* key : {"vertices", "triangles", "groups", "materials", "joints"}) {
-        ASSERT_TRUE(ca.count(key)) << key << "\n" << a.out;
-        EXPECT_EQ(ca.at(key), cb.at(key)) << key;
+TEST(Zvtool, ConversionToModelFileKeepsEveryCount) {
+    for (const char* source : {"fighter.ms3d", "lantern.3ds"}) {
+        SCOPED_TRACE(source);
+        const std::string zvm = TempPath(std::string(source) + ".zvm");
+        const CommandResult convert = Zvtool("convert " + Quoted(AssetPath(source)) + " " + Quoted(zvm));
+        ASSERT_EQ(convert.exitCode, 0) << convert.err;
+        const CommandResult a = Zvtool("info " + Quoted(AssetPath(source)));
+        const CommandResult b = Zvtool("info " + Quoted(zvm));
+        ASSERT_EQ(a.exitCode, 0) << a.err;
+        ASSERT_EQ(b.exitCode, 0) << b.err;
+        const auto ca = Counts(a.out), cb = Counts(b.out);
+        for (const char* key : {"vertices", "triangles", "groups", "materials", "joints"}) {
+            ASSERT_TRUE(ca.count(key) && cb.count(key)) << key << "\n" << a.out << b.out;
+            EXPECT_EQ(ca.at(key), cb.at(key)) << key;
+        }
     }
-    EXPECT_EQ(ca.at("vertices"), "528");
-    EXPECT_EQ(ca.at("joints"), "21");
+    const CommandResult fighter = Zvtool("info " + Quoted(AssetPath("fighter.ms3d")));
+    const auto counts = Counts(fighter.out);
+    EXPECT_EQ(counts.at("vertices"), "528");
+    EXPECT_EQ(counts.at("joints"), "21");
     // The joint tree is printed with the root first and children indented.
-    EXPECT_NE(a.out.find("    hips\n      spine\n        chest\n"), std::string::npos) << a.out;
+    EXPECT_NE(fighter.out.find("    hips\n      spine\n        chest\n"), std::string::npos) << fighter.out;
 }
 
 TEST(Zvtool, BvhMotionSavedAsKeysPlaysTheSamePoseAsTheFrames) {
@@ -104,6 +109,27 @@ TEST(Zvtool, InfoDescribesAnimationsAndMoveGraphs) {
     const CommandResult prop = Zvtool("info " + Quoted(AssetPath("lantern.3ds")));
     ASSERT_EQ(prop.exitCode, 0) << prop.err;
     EXPECT_EQ(Counts(prop.out).at("triangles"), "36");
+}
+
+TEST(Zvtool, InfoOnRealFilesShowsTheirHeaderCounts) {
+    ZELVANS_REQUIRE_REAL_FILE(ms3d, "ms3d/nehe_model.ms3d");
+    const CommandResult r = Zvtool("info " + Quoted(ms3d));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto c = Counts(r.out);
+    EXPECT_EQ(c.at("vertices"), "40");
+    EXPECT_EQ(c.at("triangles"), "76");
+    EXPECT_EQ(c.at("groups"), "1");
+    EXPECT_EQ(c.at("materials"), "2");
+    EXPECT_EQ(c.at("joints"), "9");
+    ZELVANS_REQUIRE_REAL_FILE(bvh, "bvh/walk01.bvh");
+    const CommandResult b = Zvtool("info " + Quoted(bvh));
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(Counts(b.out).at("joints"), "24");  // 19 joints and 5 end sites
+    EXPECT_NE(b.out.find("101 frames"), std::string::npos) << b.out;
+    ZELVANS_REQUIRE_REAL_FILE(empty, "3ds/empty.3ds");
+    const CommandResult e = Zvtool("info " + Quoted(empty));
+    EXPECT_EQ(e.exitCode, 2);
+    EXPECT_NE(e.err.find("empty.3ds: not a readable 3D Studio file"), std::string::npos) << e.err;
 }
 
 TEST(Zvtool, CheckAcceptsTheDemoGraph) {

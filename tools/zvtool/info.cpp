@@ -50,7 +50,7 @@ void PrintModel(const CZelvansModelAnimated& m) {
     }
     std::printf("  materials: %u\n", m.numMaterials);
     for (unsigned i = 0; i < m.numMaterials; ++i)
-        std::printf("    %u %s: texture %s\n", i, m.materials[i].name,
+        std::printf("    %u %s: texture %s\n", i, m.materials[i].name[0] ? m.materials[i].name : "(unnamed)",
                     m.materials[i].textureFile[0] ? m.materials[i].textureFile : "(none)");
     std::printf("  joints: %u\n", m.numJoints);
     unsigned printed = 0;

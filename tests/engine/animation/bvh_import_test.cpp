@@ -272,6 +272,14 @@ TEST_F(BvhWorld, ExistingModelGetsNewJointsAndAnotherAnimation) {
     EXPECT_EQ(model->AdvanceAnimation(10), ZELVANS_OK);
 }
 
+TEST(BvhImport, TextWithoutHierarchyKeepsTheModelsSkeleton) {
+    CZelvansModelAnimated model;
+    animtest::AddChain(model, 4);
+    ASSERT_EQ(Load("just some words\n", model), ZELVANS_OK);
+    EXPECT_EQ(model.numJoints, 4);
+    EXPECT_NE(model.joints[3], nullptr);
+}
+
 TEST_F(BvhWorld, FailuresLeaveTheWorldUnchanged) {
     EXPECT_EQ(world.AddSkeletonAnimation(zelvans::testing::TempPath("none.bvh").c_str(), ZELVANS_FAIL, nullptr, 1),
               ZELVANS_FAIL);
