@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <zelvans/platform.h>
 
 #include "fake_platform.h"
