@@ -12,11 +12,12 @@ if(MINGW)
   add_link_options(-static)
 endif()
 
-if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  # The C entry points are __stdcall and so exported as Name@N; hosts look
-  # them up by their plain names, which this alias adds to every DLL.
-  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,--add-stdcall-alias>)
-endif()
-
 # Zelvans.dll and ZelvanerGL.dll, the names hosts load, not libZelvans.dll.
 set(CMAKE_SHARED_LIBRARY_PREFIX "")
+
+if(MINGW AND ZELVANS_WERROR)
+  # The same optimiser-driven family as in ZelvansCompileOptions.cmake: the
+  # mingw-w64 GCC 12 reports std::vector's own insert at -O3 as freeing a
+  # non-heap pointer. Visible, not fatal.
+  target_compile_options(zelvans_compile_options INTERFACE -Wno-error=free-nonheap-object)
+endif()

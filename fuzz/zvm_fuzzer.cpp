@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the model file reader. A file it accepts is then
 // set up like a loaded model (bounds, joints, normals, a pose) and written
 // back; the written bytes must read again and write back byte for byte.
+#include <zelvans/model.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
-
-#include <zelvans/model.h>
 
 #include "model/zvm_reader.h"
 

@@ -7,8 +7,10 @@
 # Installs the Debian packages it needs, cross-builds GoogleTest and lib3ds
 # for each target, and prints how long each leg took. Safe to run again.
 #
-# Usage: scripts/windows-build.sh [--no-install] [--jobs N] [--build-dir DIR]
+# Usage: scripts/windows-build.sh [--no-install] [--only 32|64] [--jobs N]
+#                                  [--build-dir DIR]
 #   --no-install   do not call apt-get for packages (they must be there)
+#   --only 32|64   build just one of the two targets
 #   --jobs N       parallel compile jobs (default: 2)
 #   --build-dir    where everything goes (default: build/windows)
 set -euo pipefail
@@ -17,13 +19,15 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build/windows"
 jobs=2
 install=1
+only=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
     --no-install) install=0 ;;
+    --only) only=$2; shift ;;
     --jobs) jobs=$2; shift ;;
     --build-dir) out=$2; shift ;;
-    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -44,7 +48,7 @@ run_as_root() {
 
 # --- packages ---------------------------------------------------------------
 packages=(
-  cmake ninja-build googletest
+  cmake ninja-build pkg-config googletest libstb-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
   wine64
 )
@@ -110,6 +114,25 @@ build_lib3ds() {
   cp "$src"lib3ds/*.h "$prefix/include/lib3ds/"
 }
 
+# stb is header only: the renderer compiles its image reader from Debian's
+# copy. A pkg-config file of the target's own keeps host folders such as
+# /usr/include out of the cross build.
+stage_stb() {
+  local prefix=$1
+  [ -f "$prefix/lib/pkgconfig/stb.pc" ] && return
+  mkdir -p "$prefix/include" "$prefix/lib/pkgconfig"
+  rm -rf "$prefix/include/stb" && cp -r /usr/include/stb "$prefix/include/stb"
+  cat >"$prefix/lib/pkgconfig/stb.pc" <<EOF
+prefix=$prefix
+includedir=\${prefix}/include
+
+Name: stb
+Description: single-file public domain libraries (headers only)
+Version: 0.0
+Cflags: -I\${includedir}/stb
+EOF
+}
+
 build_googletest() {
   local toolchain=$1 prefix=$2
   [ -f "$prefix/lib/cmake/GTest/GTestConfig.cmake" ] && return
@@ -131,6 +154,8 @@ leg "dependencies (lib3ds, GoogleTest)"
 fetch_lib3ds_source
 build_lib3ds i686-w64-mingw32 "$prefix32"
 build_lib3ds x86_64-w64-mingw32 "$prefix64"
+stage_stb "$prefix32"
+stage_stb "$prefix64"
 build_googletest "$tc64" "$prefix64"
 leg_done
 
@@ -140,9 +165,13 @@ common=(-G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DZELVANS_WERROR=ON
         -DZELVANS_BUILD_EDITOR=OFF -DZELVANS_BUILD_TOOLS=OFF
         -DZELVANS_BUILD_BENCHMARKS=OFF -DZELVANS_BUILD_FUZZERS=OFF)
 
+status=0
+
 # --- 32-bit: the DLLs, linked and checked ------------------------------------
+if [ "$only" != 64 ]; then
 leg "32-bit build (i686)"
 b32="$out/i686"
+PKG_CONFIG_LIBDIR="$prefix32/lib/pkgconfig" PKG_CONFIG_PATH= \
 cmake -S "$root" -B "$b32" "${common[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$tc32" -DZELVANS_WINDOWS_PREFIX="$prefix32" \
   -DZELVANS_BUILD_TESTS=OFF -DZELVANS_BUILD_RENDERER=ON >/dev/null
@@ -171,7 +200,6 @@ check_exports() {
 }
 zelvans_dll=$(find "$b32" -name Zelvans.dll | head -n1)
 [ -n "$zelvans_dll" ] || { echo "Zelvans.dll was not built" >&2; exit 1; }
-status=0
 check_exports "$zelvans_dll" ZelvansStartup ZelvansShutdown || status=1
 renderer_dll=$(find "$b32" -name ZelvanerGL.dll | head -n1)
 if [ -n "$renderer_dll" ]; then
@@ -184,10 +212,30 @@ else
   echo "(no renderer_gl/ yet: ZelvanerGL.dll not expected)"
 fi
 leg_done
+fi
 
 # --- 64-bit: the engine and its tests under Wine -----------------------------
+if [ "$only" != 32 ]; then
+
+# A Wine prefix of its own for every run, made up front: suites that list
+# their tests at build time already run under Wine, and parallel tests must
+# not race to create it.
+leg "fresh wine prefix"
+export WINEPREFIX="$out/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
+rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+# One server for the whole run: each test program would otherwise start and
+# set up a new one, seconds apiece. The prefix's background services start
+# here, away from ctest's output pipes, which they would otherwise hold open.
+/usr/lib/wine/wineserver -p
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
+"$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
+leg_done
+
 leg "64-bit build (x86-64) with tests"
 b64="$out/x86_64"
+PKG_CONFIG_LIBDIR="$prefix64/lib/pkgconfig" PKG_CONFIG_PATH= \
 cmake -S "$root" -B "$b64" "${common[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$tc64" -DZELVANS_WINDOWS_PREFIX="$prefix64" \
   -DZELVANS_BUILD_TESTS=ON -DZELVANS_BUILD_RENDERER=OFF \
@@ -196,17 +244,11 @@ cmake --build "$b64" -j "$jobs"
 leg_done
 
 leg "64-bit tests under wine64"
-# A prefix of its own for every run; made once up front so that parallel
-# tests do not race to create it.
-export WINEPREFIX="$out/wineprefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
-rm -rf "$WINEPREFIX"
-"$wine" wineboot --init >/dev/null 2>&1 || true
-/usr/lib/wine/wineserver -w
-ctest --test-dir "$b64" --output-on-failure -j "$jobs" || status=1
-/usr/lib/wine/wineserver -k 2>/dev/null || true
+# One program at a time: the cursor is shared by every program on the Wine
+# desktop, and each program that starts moves it, under a test that set it.
+ctest --test-dir "$b64" --output-on-failure -j 1 || status=1
 leg_done
+fi
 
 echo "=== times"
 printf '%s\n' "${timings[@]}"

@@ -247,7 +247,7 @@ bool CZelvansBVHLoader::MotionMode() {
     for (std::uint32_t i = 0; i < numChannelRecords; ++i) valuesPerFrame += channelRecords[i]->numChannels;
     const std::size_t room = (file->size - file->position + 1) / 2;
     if (valuesPerFrame != 0 && static_cast<unsigned long>(frameCount) > room / valuesPerFrame) return false;
-    if (frameCount > 0xFFFFFFFFL) return false;
+    if (static_cast<unsigned long long>(frameCount) > 0xFFFFFFFFull) return false;
     const std::uint32_t frames = static_cast<std::uint32_t>(frameCount);
 
     int slot = -1;

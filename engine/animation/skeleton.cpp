@@ -1,10 +1,10 @@
-#include <cctype>
-#include <cstring>
-#include <new>
-
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/world.h>
+
+#include <cctype>
+#include <cstring>
+#include <new>
 
 #include "animation/rotation_order.h"
 
@@ -71,21 +71,15 @@ Vector SkinnedPoint(const CZelvansModelAnimated& model, const AnimatedVertex& ve
 namespace zelvans {
 
 void ApplyRotationOrder(unsigned char order, float x, float y, float z, Matrix* m) {
-    Matrix rx, ry, rz;
-    MatrixRotationX(&rx, x);
-    MatrixRotationY(&ry, y);
-    MatrixRotationZ(&rz, z);
-    const Matrix* sequence[3];
-    switch (order) {
-        case 1: sequence[0] = &rx, sequence[1] = &ry, sequence[2] = &rz; break;
-        case 2: sequence[0] = &rx, sequence[1] = &rz, sequence[2] = &ry; break;
-        case 3: sequence[0] = &ry, sequence[1] = &rx, sequence[2] = &rz; break;
-        case 4: sequence[0] = &ry, sequence[1] = &rz, sequence[2] = &rx; break;
-        case 5: sequence[0] = &rz, sequence[1] = &rx, sequence[2] = &ry; break;
-        case 6: sequence[0] = &rz, sequence[1] = &ry, sequence[2] = &rx; break;
-        default: return;
-    }
-    for (const Matrix* r : sequence) *m *= *r;
+    // Axes (0 = x, 1 = y, 2 = z) in the order they are applied with *=.
+    static const unsigned char kSequences[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                                   {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    if (order < 1 || order > 6) return;
+    Matrix axes[3];
+    MatrixRotationX(&axes[0], x);
+    MatrixRotationY(&axes[1], y);
+    MatrixRotationZ(&axes[2], z);
+    for (unsigned char axis : kSequences[order - 1]) *m *= axes[axis];
 }
 
 }  // namespace zelvans
@@ -142,10 +136,10 @@ void CZelvansModelAnimated::InitJoints(int scaleTranslations) {
             }
         }
         // The rest pose uses the quaternion builder (z, y, x initial angles).
-        MatrixRotationYawPitchRoll(&joint->relativeMatrix, joint->rotation[2].initial, joint->rotation[1].initial,
-                                   joint->rotation[0].initial);
-        MatrixTranslation(&joint->relativeMatrix, joint->translation[0].initial, joint->translation[1].initial,
-                          joint->translation[2].initial);
+        MatrixRotationYawPitchRoll(&joint->relativeMatrix, joint->rotation[2].initial,
+                                   joint->rotation[1].initial, joint->rotation[0].initial);
+        MatrixTranslation(&joint->relativeMatrix, joint->translation[0].initial,
+                          joint->translation[1].initial, joint->translation[2].initial);
         ComposeWithParent(*this, j);
     }
 
@@ -182,10 +176,11 @@ void CZelvansModelAnimated::UpdateJoint(int) {
         CZelvansJoint* joint = joints[j];
         if (!joint) continue;
         MatrixIdentity(&joint->relativeMatrix);
-        zelvans::ApplyRotationOrder(joint->rotationOrder, joint->rotation[0].current, joint->rotation[1].current,
-                                    joint->rotation[2].current, &joint->relativeMatrix);
-        MatrixTranslation(&joint->relativeMatrix, joint->translation[0].current, joint->translation[1].current,
-                          joint->translation[2].current);
+        zelvans::ApplyRotationOrder(joint->rotationOrder, joint->rotation[0].current,
+                                    joint->rotation[1].current, joint->rotation[2].current,
+                                    &joint->relativeMatrix);
+        MatrixTranslation(&joint->relativeMatrix, joint->translation[0].current,
+                          joint->translation[1].current, joint->translation[2].current);
         ComposeWithParent(*this, j);
     }
 }

@@ -39,7 +39,6 @@ bool Box::IsInside(const Vector& p) {
     return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
 }
 
-
 Position::Position() = default;
 
 Position::Position(const Vector& location_, const Vector& orientation_, const Vector& up_)
@@ -47,11 +46,17 @@ Position::Position(const Vector& location_, const Vector& orientation_, const Ve
     SetUpVector(up_);
 }
 
-const Vector& Position::GetLocationVector() const { return location; }
+const Vector& Position::GetLocationVector() const {
+    return location;
+}
 
-const Vector& Position::GetOrientationVector() const { return orientation; }
+const Vector& Position::GetOrientationVector() const {
+    return orientation;
+}
 
-const Vector& Position::GetUpVector() const { return up; }
+const Vector& Position::GetUpVector() const {
+    return up;
+}
 
 void Position::SetLocation(float* p) {
     location.x = p[0];
@@ -65,9 +70,13 @@ void Position::SetLocation(float x, float y, float z) {
     location.z = z;
 }
 
-void Position::SetOrientation(const Vector& v) { orientation = v; }
+void Position::SetOrientation(const Vector& v) {
+    orientation = v;
+}
 
-void Position::SetOrientation(float x, float y, float z) { orientation.SetValue(x, y, z, 0.0f); }
+void Position::SetOrientation(float x, float y, float z) {
+    orientation.SetValue(x, y, z, 0.0f);
+}
 
 // Keeps the part of u perpendicular to the viewing direction, unit length.
 void Position::SetUpVector(const Vector& u) {
@@ -76,9 +85,13 @@ void Position::SetUpVector(const Vector& u) {
     up.Normalize();
 }
 
-void Position::Translate(float x, float y, float z) { location += Vector(x, y, z, 0.0f); }
+void Position::Translate(float x, float y, float z) {
+    location += Vector(x, y, z, 0.0f);
+}
 
-void Position::Translate(const Vector& v) { location += v; }
+void Position::Translate(const Vector& v) {
+    location += v;
+}
 
 void Position::Translate(const Vector& direction, float distance) {
     Vector step(direction.x, direction.y, direction.z, 0.0f);
@@ -101,4 +114,3 @@ void Position::RotateByAngles(float dTheta, float dPhi) {
     orientation.Normalize();
     up.Normalize();
 }
-

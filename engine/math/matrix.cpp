@@ -1,24 +1,33 @@
+#include <zelvans/math.h>
+#include <zelvans/platform.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include <zelvans/math.h>
-#include <zelvans/platform.h>
+Matrix::Matrix() {
+    MatrixIdentity(this);
+}
 
-Matrix::Matrix() { MatrixIdentity(this); }
-
-Matrix::Matrix(const float* p) { std::memcpy(m, p, sizeof m); }
+Matrix::Matrix(const float* p) {
+    std::memcpy(m, p, sizeof m);
+}
 
 void Matrix::Zero() {
     for (float& e : m) e = 0.0f;
 }
 
-void Matrix::Set(const Matrix& b) { std::memcpy(m, b.m, sizeof m); }
+void Matrix::Set(const Matrix& b) {
+    std::memcpy(m, b.m, sizeof m);
+}
 
+float& Matrix::operator()(unsigned r, unsigned c) {
+    return m[4 * r + c];
+}
 
-float& Matrix::operator()(unsigned r, unsigned c) { return m[4 * r + c]; }
-
-float Matrix::operator()(unsigned r, unsigned c) const { return m[4 * r + c]; }
+float Matrix::operator()(unsigned r, unsigned c) const {
+    return m[4 * r + c];
+}
 
 // MatrixMultiply accumulates in its output, so go through a temporary.
 Matrix& Matrix::operator*=(const Matrix& b) {

@@ -1,10 +1,12 @@
-#include <cmath>
-
 #include <zelvans/math.h>
+
+#include <cmath>
 
 Quaternion::Quaternion() : x(0.0), y(0.0), z(0.0), w(1.0) {}
 
-Quaternion::Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) { Normalize(); }
+Quaternion::Quaternion(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {
+    Normalize();
+}
 
 void Quaternion::Reset() {
     x = 0.0;
@@ -20,7 +22,6 @@ void Quaternion::Normalize() {
     z /= length;
     w /= length;
 }
-
 
 // Each product is rounded to float before the normalizing constructor.
 Quaternion Quaternion::operator*(const Quaternion& b) const {

@@ -1,7 +1,7 @@
+#include <zelvans/math.h>
+
 #include <cmath>
 #include <cstdio>
-
-#include <zelvans/math.h>
 
 namespace {
 
@@ -30,14 +30,21 @@ void Vector::SetValue(float* p) {
     z = p[2];
 }
 
-void Vector::Set(int i, float f) { (&x)[i] = f; }
+void Vector::Set(int i, float f) {
+    (&x)[i] = f;
+}
 
-float Vector::Get(int i) const { return (&x)[i]; }
+float Vector::Get(int i) const {
+    return (&x)[i];
+}
 
-float* Vector::Get() const { return const_cast<float*>(&x); }
+float* Vector::Get() const {
+    return const_cast<float*>(&x);
+}
 
-float Vector::operator()(unsigned i) const { return (&x)[i]; }
-
+float Vector::operator()(unsigned i) const {
+    return (&x)[i];
+}
 
 Vector& Vector::operator+=(const Vector& v) {
     x += v.x;
@@ -71,7 +78,9 @@ Vector& Vector::operator/=(float s) {
     return *this;
 }
 
-Vector Vector::operator-() { return Vector(-x, -y, -z, -w); }
+Vector Vector::operator-() {
+    return Vector(-x, -y, -z, -w);
+}
 
 void Vector::MultAddValue(const Vector& v, float s) {
     x += v.x * s;
@@ -102,9 +111,13 @@ bool Vector::operator==(const Vector& v) const {
            c + kEqualityTolerance > a;
 }
 
-bool Vector::operator!=(const Vector& v) const { return !(*this == v); }
+bool Vector::operator!=(const Vector& v) const {
+    return !(*this == v);
+}
 
-float Vector::Dot(const Vector& v) const { return x * v.x + y * v.y + z * v.z; }
+float Vector::Dot(const Vector& v) const {
+    return x * v.x + y * v.y + z * v.z;
+}
 
 void Vector::Cross(const Vector& v, Vector* out) const {
     const float cx = y * v.z - z * v.y;
@@ -119,9 +132,13 @@ Vector Vector::Cross(const Vector& v) const {
     return out;
 }
 
-float Vector::MagnitudeSquared() const { return Dot(*this); }
+float Vector::MagnitudeSquared() const {
+    return Dot(*this);
+}
 
-float Vector::Magnitude() const { return std::sqrt(MagnitudeSquared()); }
+float Vector::Magnitude() const {
+    return std::sqrt(MagnitudeSquared());
+}
 
 bool Vector::Normalize() {
     const float length = std::sqrt(x * x + y * y + z * z);
@@ -148,9 +165,13 @@ float Vector::DistanceSquared(const Vector& v) {
     return dx * dx + dy * dy + dz * dz;
 }
 
-float Vector::Distance(const Vector& v) { return std::sqrt(DistanceSquared(v)); }
+float Vector::Distance(const Vector& v) {
+    return std::sqrt(DistanceSquared(v));
+}
 
-float Vector::GetAngleBetween(const Vector& v) { return std::acos(Dot(v) / (v.Magnitude() * Magnitude())); }
+float Vector::GetAngleBetween(const Vector& v) {
+    return std::acos(Dot(v) / (v.Magnitude() * Magnitude()));
+}
 
 float Vector::GetPhi() const {
     const float squared = x * x + y * y + z * z;

@@ -1,6 +1,6 @@
-#include <cstring>
-
 #include <zelvans/model.h>
+
+#include <cstring>
 
 Vertex::Vertex() : flags(1), referenceCount(0), location{0, 0, 0}, normal{0, 0, 0}, u(0.0f), v(0.0f) {}
 

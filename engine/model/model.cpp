@@ -1,9 +1,9 @@
-#include <cstring>
-#include <new>
-
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/timer.h>
+
+#include <cstring>
+#include <new>
 
 #include "model/model_hooks.h"
 
@@ -41,11 +41,17 @@ CZelvansModel::CZelvansModel()
 
 CZelvansModel::~CZelvansModel() = default;
 
-void CZelvansModel::Translate(float* p) { position.SetLocation(p); }
+void CZelvansModel::Translate(float* p) {
+    position.SetLocation(p);
+}
 
-void CZelvansModel::Translate(float x, float y, float z) { position.SetLocation(x, y, z); }
+void CZelvansModel::Translate(float x, float y, float z) {
+    position.SetLocation(x, y, z);
+}
 
-CZelvansModelStatic::CZelvansModelStatic() : vertices(nullptr), displayList(0) { kind = MODEL_KIND_STATIC; }
+CZelvansModelStatic::CZelvansModelStatic() : vertices(nullptr), displayList(0) {
+    kind = MODEL_KIND_STATIC;
+}
 
 CZelvansModelStatic::~CZelvansModelStatic() {
     delete[] vertices;
@@ -55,7 +61,9 @@ CZelvansModelStatic::~CZelvansModelStatic() {
     materials = nullptr;
 }
 
-CZelvansModelDynamic::CZelvansModelDynamic() : vertices(nullptr), timer(nullptr) { kind = MODEL_KIND_DYNAMIC; }
+CZelvansModelDynamic::CZelvansModelDynamic() : vertices(nullptr), timer(nullptr) {
+    kind = MODEL_KIND_DYNAMIC;
+}
 
 CZelvansModelDynamic::~CZelvansModelDynamic() {
     delete[] static_cast<unsigned char*>(vertices);

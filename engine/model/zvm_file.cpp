@@ -1,8 +1,8 @@
-#include <cstdio>
-#include <new>
-
 #include <zelvans/model.h>
 #include <zelvans/world.h>
+
+#include <cstdio>
+#include <new>
 
 #include "model/zvm_reader.h"
 #include "world/registry.h"
@@ -22,12 +22,13 @@ bool ReadWholeFile(const char* fileName, std::uint8_t** data, std::size_t* size)
     ok = ok && length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
     if (ok && length > 0) {
         *data = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length)];
-        ok = *data && std::fread(*data, 1, static_cast<std::size_t>(length), file) == static_cast<std::size_t>(length);
+        ok = *data &&
+             std::fread(*data, 1, static_cast<std::size_t>(length), file) == static_cast<std::size_t>(length);
         if (ok) *size = static_cast<std::size_t>(length);
     }
     std::fclose(file);
     if (!ok) {
-        delete[] *data;
+        delete[] * data;
         *data = nullptr;
     }
     return ok;

@@ -1,10 +1,10 @@
 #include "model/zvm_reader.h"
 
-#include <cstring>
-#include <new>
-
 #include <zelvans/joint.h>
 #include <zelvans/result.h>
+
+#include <cstring>
+#include <new>
 
 #include "model/zvm_format.h"
 
@@ -50,7 +50,9 @@ struct Cursor {
         return p;
     }
     // True when `count` records of `recordSize` bytes fit in what is left.
-    bool Holds(std::uint64_t count, std::size_t recordSize) const { return count <= Remaining() / recordSize; }
+    bool Holds(std::uint64_t count, std::size_t recordSize) const {
+        return count <= Remaining() / recordSize;
+    }
 };
 
 // Where each section starts and how many records it holds, as found by the
@@ -141,7 +143,8 @@ ZvmStatus CheckIndices(const std::uint8_t* data, const Layout& layout) {
         const std::uint8_t materials = record[84];
         const std::uint8_t* indices = record + kGroupRecord;
         for (std::uint32_t t = 0; t < triangles; ++t) {
-            if (U32(indices + 4 * static_cast<std::size_t>(t)) >= layout.triangleCount) return ZvmStatus::kBadRecord;
+            if (U32(indices + 4 * static_cast<std::size_t>(t)) >= layout.triangleCount)
+                return ZvmStatus::kBadRecord;
         }
         const std::uint8_t* materialIndices = indices + 4 * static_cast<std::size_t>(triangles);
         for (unsigned m = 0; m < materials; ++m) {
@@ -194,7 +197,9 @@ void DecodeBox(const std::uint8_t* r, Box& box) {
     box.max.SetValue(F32(r + 16), F32(r + 20), F32(r + 24), F32(r + 28));
 }
 
-void DecodeColour(const std::uint8_t* r, Vector& colour) { colour.SetValue(F32(r), F32(r + 4), F32(r + 8), F32(r + 12)); }
+void DecodeColour(const std::uint8_t* r, Vector& colour) {
+    colour.SetValue(F32(r), F32(r + 4), F32(r + 8), F32(r + 12));
+}
 
 void DecodeMaterial(const std::uint8_t* r, Material& m) {
     Text(r, m.name, kNameSize);
@@ -238,7 +243,8 @@ void DecodeJoint(const std::uint8_t* r, std::size_t recordSize, CZelvansJoint& j
 }
 
 // Fills the model from a buffer whose structure and indices were checked.
-ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout, CZelvansModelAnimated& model) {
+ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
+               CZelvansModelAnimated& model) {
     Cursor c{data, size, 0};
     const std::uint8_t* header = c.Take(kHeaderSize);
     Text(header + kMagicSize, model.name, kNameSize);
@@ -248,14 +254,16 @@ ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
     if (layout.vertexCount > 0) {
         model.vertices = new (std::nothrow) AnimatedVertex[layout.vertexCount];
         if (!model.vertices) return ZvmStatus::kNoMemory;
-        for (std::uint32_t i = 0; i < layout.vertexCount; ++i) DecodeVertex(c.Take(kVertexRecord), model.vertices[i]);
+        for (std::uint32_t i = 0; i < layout.vertexCount; ++i)
+            DecodeVertex(c.Take(kVertexRecord), model.vertices[i]);
     }
 
     model.numTriangles = U32(c.Take(kCountField));
     if (model.numTriangles > 0) {
         model.triangles = new (std::nothrow) Triangle[model.numTriangles];
         if (!model.triangles) return ZvmStatus::kNoMemory;
-        for (std::uint32_t t = 0; t < model.numTriangles; ++t) DecodeTriangle(c.Take(kTriangleRecord), model.triangles[t]);
+        for (std::uint32_t t = 0; t < model.numTriangles; ++t)
+            DecodeTriangle(c.Take(kTriangleRecord), model.triangles[t]);
     }
 
     model.numGroups = c.Take(kCountField)[0];
@@ -276,7 +284,8 @@ ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
                 if (!group.triangleIndices) return ZvmStatus::kNoMemory;
                 group.numTriangles = triangles;
                 const std::uint8_t* p = c.Take(4 * static_cast<std::size_t>(triangles));
-                for (std::uint32_t t = 0; t < triangles; ++t) group.triangleIndices[t] = U32(p + 4 * static_cast<std::size_t>(t));
+                for (std::uint32_t t = 0; t < triangles; ++t)
+                    group.triangleIndices[t] = U32(p + 4 * static_cast<std::size_t>(t));
             }
             if (materials > 0) {
                 group.materialIndices = new (std::nothrow) std::uint8_t[materials];
@@ -291,7 +300,8 @@ ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
     if (model.numMaterials > 0) {
         model.materials = new (std::nothrow) Material[model.numMaterials];
         if (!model.materials) return ZvmStatus::kNoMemory;
-        for (unsigned m = 0; m < model.numMaterials; ++m) DecodeMaterial(c.Take(kMaterialRecord), model.materials[m]);
+        for (unsigned m = 0; m < model.numMaterials; ++m)
+            DecodeMaterial(c.Take(kMaterialRecord), model.materials[m]);
     }
 
     c.Take(kCountField);
@@ -309,12 +319,18 @@ ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
 
 const char* ZvmStatusText(ZvmStatus status) {
     switch (status) {
-        case ZvmStatus::kOk: return "read";
-        case ZvmStatus::kBadMagic: return "not a model file (no ZELVAN magic)";
-        case ZvmStatus::kTruncated: return "file ends before the data its counts announce";
-        case ZvmStatus::kTooManyJoints: return "more than 128 joints";
-        case ZvmStatus::kBadRecord: return "a record refers outside its table";
-        case ZvmStatus::kNoMemory: return "out of memory";
+        case ZvmStatus::kOk:
+            return "read";
+        case ZvmStatus::kBadMagic:
+            return "not a model file (no ZELVAN magic)";
+        case ZvmStatus::kTruncated:
+            return "file ends before the data its counts announce";
+        case ZvmStatus::kTooManyJoints:
+            return "more than 128 joints";
+        case ZvmStatus::kBadRecord:
+            return "a record refers outside its table";
+        case ZvmStatus::kNoMemory:
+            return "out of memory";
     }
     return "unknown";
 }

@@ -3,10 +3,10 @@
 // these with file access.
 #pragma once
 
+#include <zelvans/model.h>
+
 #include <cstddef>
 #include <cstdint>
-
-#include <zelvans/model.h>
 
 namespace zelvans {
 

@@ -1,6 +1,6 @@
-#include <cstring>
-
 #include <zelvans/joint.h>
+
+#include <cstring>
 
 #include "model/zvm_format.h"
 #include "model/zvm_reader.h"
@@ -44,13 +44,27 @@ struct Writer {
     void CountField(std::uint8_t count) { U32(count); }
 };
 
-std::uint32_t GroupTriangles(const Group& g) { return g.triangleIndices ? g.numTriangles : 0; }
-std::uint8_t GroupMaterials(const Group& g) { return g.materialIndices ? g.numMaterialIndices : 0; }
-unsigned JointsToWrite(const CZelvansModelAnimated& m) { return m.numJoints < MAX_JOINTS ? m.numJoints : MAX_JOINTS; }
-std::uint32_t VerticesToWrite(const CZelvansModelAnimated& m) { return m.vertices ? m.numVertices : 0; }
-std::uint32_t TrianglesToWrite(const CZelvansModelAnimated& m) { return m.triangles ? m.numTriangles : 0; }
-std::uint8_t GroupsToWrite(const CZelvansModelAnimated& m) { return m.groups ? m.numGroups : 0; }
-std::uint8_t MaterialsToWrite(const CZelvansModelAnimated& m) { return m.materials ? m.numMaterials : 0; }
+std::uint32_t GroupTriangles(const Group& g) {
+    return g.triangleIndices ? g.numTriangles : 0;
+}
+std::uint8_t GroupMaterials(const Group& g) {
+    return g.materialIndices ? g.numMaterialIndices : 0;
+}
+unsigned JointsToWrite(const CZelvansModelAnimated& m) {
+    return m.numJoints < MAX_JOINTS ? m.numJoints : MAX_JOINTS;
+}
+std::uint32_t VerticesToWrite(const CZelvansModelAnimated& m) {
+    return m.vertices ? m.numVertices : 0;
+}
+std::uint32_t TrianglesToWrite(const CZelvansModelAnimated& m) {
+    return m.triangles ? m.numTriangles : 0;
+}
+std::uint8_t GroupsToWrite(const CZelvansModelAnimated& m) {
+    return m.groups ? m.numGroups : 0;
+}
+std::uint8_t MaterialsToWrite(const CZelvansModelAnimated& m) {
+    return m.materials ? m.numMaterials : 0;
+}
 
 // Bind-pose location, normal, texture coordinates, flags, joint and mark,
 // with the current skin weights and offsets.

@@ -1,6 +1,6 @@
-#include <new>
-
 #include <zelvans/world.h>
+
+#include <new>
 
 namespace {
 // The library's current world: set by ZelvansStartup, destroyed by ZelvansShutdown.

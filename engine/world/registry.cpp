@@ -1,15 +1,17 @@
 #include "world/registry.h"
 
+#include <zelvans/timer.h>
+
 #include <cstring>
 #include <new>
-
-#include <zelvans/timer.h>
 
 #include "scene/scene_hooks.h"
 
 namespace zelvans {
 
-bool WorldHasModelSlot(const CZelvansWorld& world) { return world.numModels < MAX_MODELS; }
+bool WorldHasModelSlot(const CZelvansWorld& world) {
+    return world.numModels < MAX_MODELS;
+}
 
 unsigned long RegisterModel(CZelvansWorld& world, CZelvansModel* model, CZelvansTimer** timerField,
                             const RegisterOptions& options) {
@@ -43,7 +45,8 @@ void NameModelFromPath(char (&name)[64], const char* path) {
     for (const char* p = path; *p; ++p) {
         if (*p == '/' || *p == '\\') fileName = p + 1;
     }
-    for (std::size_t i = 0; i < sizeof name - 1 && fileName[i] && fileName[i] != '.'; ++i) name[i] = fileName[i];
+    for (std::size_t i = 0; i < sizeof name - 1 && fileName[i] && fileName[i] != '.'; ++i)
+        name[i] = fileName[i];
 }
 
 void DestroyModel(CZelvansModel* model) {

@@ -1,7 +1,7 @@
-#include <cstring>
-
 #include <zelvans/platform.h>
 #include <zelvans/timer.h>
+
+#include <cstring>
 
 namespace {
 

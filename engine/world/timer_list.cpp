@@ -1,7 +1,7 @@
-#include <new>
-
 #include <zelvans/timer.h>
 #include <zelvans/world.h>
+
+#include <new>
 
 TimerList::TimerList() : head(nullptr), count(0) {}
 

@@ -1,7 +1,7 @@
+#include <zelvans/world.h>
+
 #include <cstring>
 #include <new>
-
-#include <zelvans/world.h>
 
 #include "scene/scene_hooks.h"
 #include "world/registry.h"
@@ -87,7 +87,8 @@ unsigned long CZelvansWorld::DeleteModel(const char* name) {
     const int slot = FindModelSlot(*this, name);
     if (slot < 0) return ZELVANS_FAIL;
     zelvans::DestroyModel(models[slot]);
-    for (std::uint32_t i = static_cast<std::uint32_t>(slot); i + 1 < numModels; ++i) models[i] = models[i + 1];
+    for (std::uint32_t i = static_cast<std::uint32_t>(slot); i + 1 < numModels; ++i)
+        models[i] = models[i + 1];
     models[numModels - 1] = nullptr;
     --numModels;
     return ZELVANS_OK;

@@ -50,7 +50,7 @@ enum Axis { kX, kY, kZ };
 // centred on (c1, c2) in the other two axes, with half sizes h1/h2 at the
 // first end and k1/k2 at the second. Each face gets its own four vertices so
 // that its normal is flat.
-struct BoxSpec {
+struct BoxShape {
     Axis axis;
     float from, to;
     float c1, c2;
@@ -67,15 +67,15 @@ Vec3 Compose(Axis axis, float main, float a, float b) {
     }
 }
 
-void AddBox(HumanoidMesh& mesh, const BoxSpec& spec) {
+void AddBox(HumanoidMesh& mesh, const BoxShape& shape) {
     // Corner (end, sa, sb) with sa, sb in {0, 1} meaning -, +.
     auto corner = [&](int end, int sa, int sb) {
-        float main = end ? spec.to : spec.from;
-        float ha = end ? spec.k1 : spec.h1;
-        float hb = end ? spec.k2 : spec.h2;
-        return Compose(spec.axis, main, spec.c1 + (sa ? ha : -ha), spec.c2 + (sb ? hb : -hb));
+        float main = end ? shape.to : shape.from;
+        float ha = end ? shape.k1 : shape.h1;
+        float hb = end ? shape.k2 : shape.h2;
+        return Compose(shape.axis, main, shape.c1 + (sa ? ha : -ha), shape.c2 + (sb ? hb : -hb));
     };
-    const Vec3 centre = Compose(spec.axis, 0.5f * (spec.from + spec.to), spec.c1, spec.c2);
+    const Vec3 centre = Compose(shape.axis, 0.5f * (shape.from + shape.to), shape.c1, shape.c2);
     const int faces[6][4][3] = {
         {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}},
         {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
@@ -84,7 +84,7 @@ void AddBox(HumanoidMesh& mesh, const BoxSpec& spec) {
         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
         {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
     };
-    const int joint = JointIndex(spec.joint);
+    const int joint = JointIndex(shape.joint);
     const float st[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (const auto& face : faces) {
         Vec3 p[4];
@@ -98,8 +98,8 @@ void AddBox(HumanoidMesh& mesh, const BoxSpec& spec) {
         }
         const int first = static_cast<int>(mesh.vertices.size());
         for (int k = 0; k < 4; ++k) mesh.vertices.push_back({p[k], n, st[k][0], st[k][1], joint});
-        mesh.triangles.push_back({{first, first + 1, first + 2}, spec.group});
-        mesh.triangles.push_back({{first, first + 2, first + 3}, spec.group});
+        mesh.triangles.push_back({{first, first + 1, first + 2}, shape.group});
+        mesh.triangles.push_back({{first, first + 2, first + 3}, shape.group});
     }
 }
 
@@ -191,7 +191,7 @@ Vec3 RestPosition(int joint) {
 HumanoidMesh BuildMesh() {
     HumanoidMesh mesh;
     mesh.groups = {{"skin", kSkin}, {"suit", kSuit}};
-    const BoxSpec body[] = {
+    const BoxShape body[] = {
         {kY, 84, 100, 0, 0, 15, 9, 14, 9, "hips", kSuit},
         {kY, 100, 126, 0, 0, 13, 8, 15, 9, "spine", kSuit},
         {kY, 126, 146, 0, 0, 17, 10, 15, 8, "chest", kSuit},
@@ -205,7 +205,7 @@ HumanoidMesh BuildMesh() {
         const std::string p = side == 0 ? "l_" : "r_";
         const std::string names[] = {p + "shoulder", p + "upperarm", p + "forearm", p + "hand",
                                      p + "thigh", p + "shin", p + "foot", p + "toe"};
-        const BoxSpec limbs[] = {
+        const BoxShape limbs[] = {
             {kX, 8 * sx, 20 * sx, 140, 0, 5, 5, 4.5f, 4.5f, names[0].c_str(), kSuit},
             {kY, 142, 113, 19 * sx, 0, 4.5f, 4.5f, 3.8f, 3.8f, names[1].c_str(), kSuit},
             {kY, 113, 89, 19 * sx, 0, 3.8f, 3.8f, 3.0f, 3.0f, names[2].c_str(), kSuit},

@@ -4,9 +4,9 @@
 // millisecond clock (whose wrap at 2^32 is harmless).
 #pragma once
 
-#include <cstdint>
-
 #include <zelvans/export.h>
+
+#include <cstdint>
 
 class ZELVANS_API CZelvansTimer {
 public:

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
+#include <zelvans/math.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include <zelvans/math.h>
 
 #include "fake_platform.h"
 

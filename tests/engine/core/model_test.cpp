@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
+#include <zelvans/model.h>
+#include <zelvans/timer.h>
 
 #include <array>
 #include <cmath>
 #include <initializer_list>
-
-#include <zelvans/model.h>
-#include <zelvans/timer.h>
 
 #include "fake_platform.h"
 
@@ -165,8 +164,9 @@ TEST(CalculateNormalsTest, WindingDecidesTheFacing) {
 TEST(CalculateNormalsTest, SharedEdgeAveragesAndDegenerateOrUnusedGivesZero) {
     // Face A (0,1,2) faces +Z; face B (0,1,3) faces +Y; vertex 4 is unused;
     // vertices 5..7 lie on a line.
-    NormalsFixture f({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {5, 5, 5}, {0, 0, 0}, {1, 1, 1}, {2, 2, 2}},
-                     {{0, 1, 2}, {0, 1, 3}, {5, 6, 7}});
+    NormalsFixture f(
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {5, 5, 5}, {0, 0, 0}, {1, 1, 1}, {2, 2, 2}},
+        {{0, 1, 2}, {0, 1, 3}, {5, 6, 7}});
     f.model.CalculateNormals();
     const float h = std::sqrt(0.5f);
     f.ExpectNormal(0, 0, h, h);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <zelvans/platform.h>
 
 #include "fake_platform.h"
@@ -30,7 +29,9 @@ TEST(Platform, BuiltInClocksAdvanceAndHostInputIsSeen) {
     std::int64_t b = Current().CounterNow();
     EXPECT_GE(b, a);
 
-#if !defined(_WIN32)  // Windows reads the real keyboard and ignores host keys.
+// Host input is how the built-in platform learns keys and cursor away from
+// Windows; on Windows it reads the real ones (tests/windows covers that).
+#if !defined(_WIN32)
     zelvans::platform::SetHostKey('W', true);
     std::uint8_t keys[256];
     Current().KeyboardState(keys);
@@ -38,13 +39,13 @@ TEST(Platform, BuiltInClocksAdvanceAndHostInputIsSeen) {
     zelvans::platform::SetHostKey('W', false);
     Current().KeyboardState(keys);
     EXPECT_EQ(keys['W'], 0);
-#endif
 
     zelvans::platform::SetHostCursor(12, 34);
     int x = 0, y = 0;
     Current().CursorPosition(&x, &y);
     EXPECT_EQ(x, 12);
     EXPECT_EQ(y, 34);
+#endif
 }
 
 }  // namespace

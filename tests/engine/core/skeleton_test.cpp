@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstring>
-
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/world.h>
+
+#include <cmath>
+#include <cstring>
 
 #include "animation/rotation_order.h"
 #include "fake_platform.h"

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
+#include <zelvans/timer.h>
 
 #include <cmath>
 #include <string>
-
-#include <zelvans/timer.h>
 
 #include "fake_platform.h"
 

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
-
-#include <cstring>
-#include <string>
-
 #include <zelvans/model.h>
 #include <zelvans/timer.h>
 #include <zelvans/world.h>
+
+#include <cstring>
+#include <string>
 
 #include "fake_platform.h"
 #include "world/registry.h"
@@ -15,7 +14,8 @@ namespace {
 using zelvans::RegisterModel;
 using zelvans::RegisterOptions;
 
-CZelvansModelAnimated* NewAnimated(const char* name, std::uint32_t vertices = 0, std::uint32_t triangles = 0) {
+CZelvansModelAnimated* NewAnimated(const char* name, std::uint32_t vertices = 0,
+                                   std::uint32_t triangles = 0) {
     auto* model = new CZelvansModelAnimated();
     std::strncpy(model->name, name, 63);
     model->numVertices = vertices;
@@ -223,7 +223,7 @@ TEST(Library, SecondStartupLeavesTheFirstWorldToTheHost) {
     ASSERT_EQ(ZelvansStartup(&second), ZELVANS_OK);
     EXPECT_NE(first, second);
     EXPECT_EQ(ZelvansShutdown(), ZELVANS_OK);  // destroys the second
-    EXPECT_EQ(first->numModels, 0u);          // the first is still alive
+    EXPECT_EQ(first->numModels, 0u);           // the first is still alive
     delete first;
 }
 

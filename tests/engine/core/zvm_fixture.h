@@ -2,12 +2,12 @@
 // and helpers to turn a model into file bytes.
 #pragma once
 
+#include <zelvans/joint.h>
+#include <zelvans/model.h>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#include <zelvans/joint.h>
-#include <zelvans/model.h>
 
 #include "model/zvm_reader.h"
 

@@ -1,12 +1,11 @@
 // Models imported from real MilkShape files (made by other tools) go through
 // the model file and come back unchanged.
 #include <gtest/gtest.h>
+#include <zelvans/model.h>
+#include <zelvans/world.h>
 
 #include <filesystem>
 #include <string>
-
-#include <zelvans/model.h>
-#include <zelvans/world.h>
 
 #include "fake_platform.h"
 #include "test_paths.h"
@@ -61,13 +60,13 @@ TEST_P(ZvmRealTest, SavedAndLoadedKeepCountsAndBytes) {
     zelvans::testing::WriteFileBytes((corpus / (std::string("real_") + m.name + ".zvm")).string(), a);
 }
 
-INSTANTIATE_TEST_SUITE_P(MilkShape, ZvmRealTest,
-                         ::testing::Values(RealModel{"nehe_model.ms3d", "nehe_model", 40, 76, 1, 2, 9},
-                                           RealModel{"twospheres_withmats.ms3d", "twospheres_withmats", 124, 240, 2,
-                                                     2, 0},
-                                           RealModel{"modelpillu.ms3d", "modelpillu", 172, 336, 2, 1, 0},
-                                           RealModel{"empty_model.ms3d", "empty_model", 0, 0, 0, 1, 0},
-                                           RealModel{"Wuson.ms3d", "Wuson", 2117, 3732, 1, 0, 0}),
-                         [](const ::testing::TestParamInfo<RealModel>& model) { return std::string(model.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    MilkShape, ZvmRealTest,
+    ::testing::Values(RealModel{"nehe_model.ms3d", "nehe_model", 40, 76, 1, 2, 9},
+                      RealModel{"twospheres_withmats.ms3d", "twospheres_withmats", 124, 240, 2, 2, 0},
+                      RealModel{"modelpillu.ms3d", "modelpillu", 172, 336, 2, 1, 0},
+                      RealModel{"empty_model.ms3d", "empty_model", 0, 0, 0, 1, 0},
+                      RealModel{"Wuson.ms3d", "Wuson", 2117, 3732, 1, 0, 0}),
+    [](const ::testing::TestParamInfo<RealModel>& model) { return std::string(model.param.name); });
 
 }  // namespace

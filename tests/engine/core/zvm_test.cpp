@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <zelvans/joint.h>
+#include <zelvans/model.h>
+#include <zelvans/timer.h>
+#include <zelvans/world.h>
 
 #include <cstdio>
 #include <cstring>
@@ -7,11 +11,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <zelvans/joint.h>
-#include <zelvans/model.h>
-#include <zelvans/timer.h>
-#include <zelvans/world.h>
 
 #include "fake_platform.h"
 #include "model/zvm_reader.h"
@@ -54,14 +53,15 @@ float GetF32(const Bytes& b, std::size_t at) {
 
 // Where the sections of a file start, found by walking its counts.
 struct Sections {
-    std::size_t vertices = 86, triangleCount = 0, groupCount = 0, groups = 0, materialCount = 0, jointCount = 0,
-                joints = 0;
+    std::size_t vertices = 86, triangleCount = 0, groupCount = 0, groups = 0, materialCount = 0,
+                jointCount = 0, joints = 0;
     explicit Sections(const Bytes& b) {
         triangleCount = vertices + 124 * static_cast<std::size_t>(GetU32(b, 82));
         groupCount = triangleCount + 4 + 24 * static_cast<std::size_t>(GetU32(b, triangleCount));
         groups = groupCount + 4;
         std::size_t at = groups;
-        for (unsigned g = 0; g < b[groupCount]; ++g) at += 120 + 4 * std::size_t{GetU32(b, at + 72)} + b[at + 84];
+        for (unsigned g = 0; g < b[groupCount]; ++g)
+            at += 120 + 4 * std::size_t{GetU32(b, at + 72)} + b[at + 84];
         materialCount = at;
         jointCount = materialCount + 4 + 400 * std::size_t{b[materialCount]};
         joints = jointCount + 4;
@@ -210,7 +210,8 @@ TEST_F(ZvmTest, SaveAndLoadThroughTheWorldKeepEveryField) {
 TEST_F(ZvmTest, SecondSaveIsByteIdenticalAndSoIsASaveOfTheLoadedModel) {
     CZelvansModelAnimated* model = NewZvmFixture();
     ASSERT_EQ(zelvans::RegisterModel(world, model, nullptr, {}), ZELVANS_OK);
-    const std::string first = TempPath("first.zvm"), second = TempPath("second.zvm"), third = TempPath("third.zvm");
+    const std::string first = TempPath("first.zvm"), second = TempPath("second.zvm"),
+                      third = TempPath("third.zvm");
     ASSERT_EQ(model->SaveToFile(first.c_str(), 0), 1);
     ASSERT_EQ(world.SaveModel(nullptr, second.c_str(), 0), ZELVANS_WRITTEN);
     const Bytes a = ReadFileBytes(first);
@@ -246,7 +247,8 @@ TEST_F(ZvmTest, SaveClearsHighlightAndWritesZerosInUninterpretedPlaces) {
     EXPECT_EQ(b[s.joints + 544 + 80], 0);
     EXPECT_EQ(b[s.joints + 544 + 81], 41);  // reservedByte
     EXPECT_EQ(b[s.joints + 544 + 540], 3);  // rotationOrder
-    for (std::size_t at : {s.vertices + 5, s.vertices + 6, s.vertices + 7, s.vertices + 43}) EXPECT_EQ(b[at], 0);
+    for (std::size_t at : {s.vertices + 5, s.vertices + 6, s.vertices + 7, s.vertices + 43})
+        EXPECT_EQ(b[at], 0);
     EXPECT_EQ(GetU32(b, s.groups + 76), 0u);  // array references
     EXPECT_EQ(GetU32(b, s.groups + 80), 0u);
     EXPECT_EQ(b[s.groupCount + 1], 0);
@@ -363,8 +365,8 @@ TEST_F(ZvmTest, EveryTruncationIsRefusedWithoutReadingPastTheEnd) {
     EXPECT_EQ(ReadExact(whole, model), ZvmStatus::kOk);
     // Through the world at a few lengths, one inside each section.
     const Sections s(whole);
-    for (std::size_t length : {std::size_t{10}, std::size_t{85}, s.vertices + 200, s.groupCount + 2, s.groups + 125,
-                               s.materialCount + 300, s.joints + 543, whole.size() - 1}) {
+    for (std::size_t length : {std::size_t{10}, std::size_t{85}, s.vertices + 200, s.groupCount + 2,
+                               s.groups + 125, s.materialCount + 300, s.joints + 543, whole.size() - 1}) {
         ExpectLoadRefused(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)),
                           "length " + std::to_string(length));
     }
@@ -394,13 +396,15 @@ TEST_F(ZvmTest, CountsTheRemainingBytesCannotHoldAreRefusedBeforeAllocating) {
         ZvmStatus status;
     };
     const Case cases[] = {
-        {"vertex count", [](Bytes& b, const Sections&) { PutU32(b, 82, 0xFFFFFFFFu); }, ZvmStatus::kTruncated},
+        {"vertex count", [](Bytes& b, const Sections&) { PutU32(b, 82, 0xFFFFFFFFu); },
+         ZvmStatus::kTruncated},
         {"triangle count", [](Bytes& b, const Sections& s) { PutU32(b, s.triangleCount, 0x40000000u); },
          ZvmStatus::kTruncated},
         {"group count", [](Bytes& b, const Sections& s) { b[s.groupCount] = 255; }, ZvmStatus::kTruncated},
         {"group triangle indices", [](Bytes& b, const Sections& s) { PutU32(b, s.groups + 72, 0xFFFFFFFFu); },
          ZvmStatus::kTruncated},
-        {"material count", [](Bytes& b, const Sections& s) { b[s.materialCount] = 255; }, ZvmStatus::kTruncated},
+        {"material count", [](Bytes& b, const Sections& s) { b[s.materialCount] = 255; },
+         ZvmStatus::kTruncated},
         {"one joint more than present", [](Bytes& b, const Sections& s) { b[s.jointCount] = 4; },
          ZvmStatus::kTruncated},
         {"129 joints", [](Bytes& b, const Sections& s) { b[s.jointCount] = 129; }, ZvmStatus::kTooManyJoints},
@@ -478,7 +482,7 @@ TEST_F(ZvmTest, ShutdownReleasesLoadedModels) {
     ASSERT_EQ(current->LoadModel(path.c_str(), 0), ZELVANS_OK);
     ASSERT_EQ(current->LoadModel(path.c_str(), 0), ZELVANS_OK);
     EXPECT_EQ(current->DeleteModel("fighter"), ZELVANS_OK);
-    EXPECT_EQ(current->timers->count, 2u);  // timers stay until the world ends
+    EXPECT_EQ(current->timers->count, 2u);     // timers stay until the world ends
     EXPECT_EQ(ZelvansShutdown(), ZELVANS_OK);  // the sanitizer build reports any leak
 }
 
@@ -496,9 +500,10 @@ TEST(ZvmCorpus, WritesTheFixturesAsSeeds) {
         auto record = full.begin() + static_cast<std::ptrdiff_t>(s.joints + 544 * j);
         v2.insert(v2.end(), record, record + 540);
     }
-    const std::pair<const char*, Bytes> seeds[] = {
-        {"fighter.zvm", full}, {"empty.zvm", EncodeToBytes(empty)}, {"fighter_v2.zvm", v2},
-        {"small_group.zvm", SmallGroupAtTheEnd()}};
+    const std::pair<const char*, Bytes> seeds[] = {{"fighter.zvm", full},
+                                                   {"empty.zvm", EncodeToBytes(empty)},
+                                                   {"fighter_v2.zvm", v2},
+                                                   {"small_group.zvm", SmallGroupAtTheEnd()}};
     for (const auto& seed : seeds) {
         ASSERT_TRUE(WriteFileBytes((folder / seed.first).string(), seed.second));
         CZelvansModelAnimated check;

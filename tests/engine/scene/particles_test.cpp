@@ -286,12 +286,22 @@ void ExpectSameSettings(const CZelvansParticleSystem& a, const CZelvansParticleS
     EXPECT_EQ(a.particlesPerSec, b.particlesPerSec);
 }
 
+// The settings file is a text file: on Windows its lines end in CR LF, which
+// the reader takes as well. Compared here with plain line ends.
+std::vector<unsigned char> SettingsFileBytes(const std::string& path) {
+    std::vector<unsigned char> bytes = zelvans::testing::ReadFileBytes(path);
+#if defined(_WIN32)
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+#endif
+    return bytes;
+}
+
 TEST(ParticleSettings, RoundTripAndLineFormat) {
     CZelvansParticleSystem written("w");
     FillSettings(written);
     const std::string path = TempPath("sparks.txt");
     ASSERT_EQ(written.SaveSetting(path.c_str()), ZELVANS_OK);
-    const std::vector<unsigned char> bytes = zelvans::testing::ReadFileBytes(path);
+    const std::vector<unsigned char> bytes = SettingsFileBytes(path);
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(text.rfind("ColorRedStart  0.250000\nColorRedEnd  1.000000\n", 0), 0u);
     EXPECT_NE(text.find("\nGravityVariation  0.050000\nParticlesPerSec  250\n"), std::string::npos);
@@ -324,7 +334,7 @@ TEST(ParticleSettings, TruncationSweep) {
     FillSettings(written);
     const std::string path = TempPath("sweep.txt");
     ASSERT_EQ(written.SaveSetting(path.c_str()), ZELVANS_OK);
-    const std::vector<unsigned char> bytes = zelvans::testing::ReadFileBytes(path);
+    const std::vector<unsigned char> bytes = SettingsFileBytes(path);
     for (std::size_t n = 0; n <= bytes.size(); ++n) {
         std::vector<char> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
         CZelvansParticleSystem system("t");
