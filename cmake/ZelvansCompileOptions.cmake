@@ -22,7 +22,8 @@ else()
     if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
       target_compile_options(zelvans_compile_options INTERFACE
         -Wno-error=stringop-truncation -Wno-error=stringop-overflow -Wno-error=array-bounds
-        -Wno-error=maybe-uninitialized)
+        -Wno-error=maybe-uninitialized -Wno-error=format-truncation
+        -Wno-error=free-nonheap-object)
     endif()
   endif()
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: first a release build, then the
-# whole suite again under the address, undefined-behaviour and leak sanitizers.
+# Builds everything and runs every test: a release build with the whole test
+# suite and an install check, the whole suite again under the address,
+# undefined-behaviour and leak sanitizers, then every fuzzer briefly.
 # Installs missing Debian packages first. Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,4 +20,8 @@ run_preset() {
 }
 
 run_preset release
+echo "=== install: package, minimal host against the installed package"
+bash scripts/check-install.sh build/release
 run_preset sanitize
+echo "=== fuzz: every target briefly"
+bash scripts/fuzz.sh "${ZELVANS_FUZZ_SECONDS:-30}"

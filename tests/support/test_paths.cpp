@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include <gtest/gtest.h>
+
 namespace zelvans::testing {
 
 std::string RealTestFile(const std::string& relative) {
@@ -14,7 +16,11 @@ std::string RealTestFile(const std::string& relative) {
 }
 
 std::string TempPath(const std::string& name) {
+    // One folder per test: ctest runs tests in parallel processes that share
+    // the scratch folder, so equal file names must not collide.
     std::filesystem::path dir(ZELVANS_TEST_TMP);
+    if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info())
+        dir /= std::string(test->test_suite_name()) + "." + test->name();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     return (dir / name).string();

@@ -8,7 +8,7 @@ namespace zelvans::testing {
 
 // Path below ../shared/testdata/real, or "" when that folder is absent.
 std::string RealTestFile(const std::string& relative);
-// A fresh path in the tests' scratch folder.
+// A path in the current test's own scratch folder (created on demand).
 std::string TempPath(const std::string& name);
 std::vector<unsigned char> ReadFileBytes(const std::string& path);
 bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
