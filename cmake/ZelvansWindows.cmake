@@ -14,10 +14,3 @@ endif()
 
 # Zelvans.dll and ZelvanerGL.dll, the names hosts load, not libZelvans.dll.
 set(CMAKE_SHARED_LIBRARY_PREFIX "")
-
-if(MINGW AND ZELVANS_WERROR)
-  # The same optimiser-driven family as in ZelvansCompileOptions.cmake: the
-  # mingw-w64 GCC 12 reports std::vector's own insert at -O3 as freeing a
-  # non-heap pointer. Visible, not fatal.
-  target_compile_options(zelvans_compile_options INTERFACE -Wno-error=free-nonheap-object)
-endif()
