@@ -192,52 +192,52 @@ void Apply(const Mat4& matrix, const float in[3], float out[3]) {
     for (int r = 0; r < 3; ++r) out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r];
 }
 
-CZelvansModelAnimated* AddAnimatedModel(CZelvansWorld& world, const MeshSpec& spec) {
+CZelvansModelAnimated* AddAnimatedModel(CZelvansWorld& world, const MeshSpec& mesh) {
     auto* model = new CZelvansModelAnimated();
     std::snprintf(model->name, sizeof model->name, "model%u", world.numModels);
-    model->numVertices = static_cast<std::uint32_t>(spec.positions.size());
-    model->vertices = new AnimatedVertex[spec.positions.size()];
-    for (std::size_t i = 0; i < spec.positions.size(); ++i) {
+    model->numVertices = static_cast<std::uint32_t>(mesh.positions.size());
+    model->vertices = new AnimatedVertex[mesh.positions.size()];
+    for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
         AnimatedVertex& v = model->vertices[i];
-        std::memcpy(v.location, spec.positions[i].data(), sizeof v.location);
+        std::memcpy(v.location, mesh.positions[i].data(), sizeof v.location);
         v.normal[0] = 0.0f;
         v.normal[1] = 0.0f;
         v.normal[2] = 1.0f;
-        v.u = spec.positions[i][0] > 0.0f ? 1.0f : 0.0f;
-        v.v = spec.positions[i][1] > 0.0f ? 1.0f : 0.0f;
+        v.u = mesh.positions[i][0] > 0.0f ? 1.0f : 0.0f;
+        v.v = mesh.positions[i][1] > 0.0f ? 1.0f : 0.0f;
     }
-    model->numTriangles = static_cast<std::uint32_t>(spec.triangles.size());
-    model->triangles = new Triangle[spec.triangles.size()];
-    for (std::size_t t = 0; t < spec.triangles.size(); ++t) {
+    model->numTriangles = static_cast<std::uint32_t>(mesh.triangles.size());
+    model->triangles = new Triangle[mesh.triangles.size()];
+    for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
         model->triangles[t].numIndices = 3;
-        std::memcpy(model->triangles[t].indices, spec.triangles[t].data(), sizeof model->triangles[t].indices);
+        std::memcpy(model->triangles[t].indices, mesh.triangles[t].data(), sizeof model->triangles[t].indices);
     }
-    const std::size_t groups = spec.groupStart.empty() ? 1 : spec.groupStart.size();
+    const std::size_t groups = mesh.groupStart.empty() ? 1 : mesh.groupStart.size();
     model->numGroups = static_cast<std::uint8_t>(groups);
     model->groups = new Group[groups];
     for (std::size_t g = 0; g < groups; ++g) {
-        const std::uint32_t first = spec.groupStart.empty() ? 0 : spec.groupStart[g];
-        const std::uint32_t end = g + 1 < spec.groupStart.size() ? spec.groupStart[g + 1] : model->numTriangles;
+        const std::uint32_t first = mesh.groupStart.empty() ? 0 : mesh.groupStart[g];
+        const std::uint32_t end = g + 1 < mesh.groupStart.size() ? mesh.groupStart[g + 1] : model->numTriangles;
         Group& group = model->groups[g];
         group.numTriangles = end - first;
         group.triangleIndices = new std::uint32_t[group.numTriangles];
         for (std::uint32_t k = 0; k < group.numTriangles; ++k) group.triangleIndices[k] = first + k;
         group.numMaterialIndices = 1;
         group.materialIndices = new std::uint8_t[1];
-        group.materialIndices[0] = g < spec.groupMaterial.size() ? spec.groupMaterial[g] : NO_INDEX;
+        group.materialIndices[0] = g < mesh.groupMaterial.size() ? mesh.groupMaterial[g] : NO_INDEX;
     }
-    model->numMaterials = static_cast<std::uint8_t>(spec.materials.size());
-    model->materials = spec.materials.empty() ? nullptr : new Material[spec.materials.size()];
-    for (std::size_t m = 0; m < spec.materials.size(); ++m) model->materials[m] = spec.materials[m];
+    model->numMaterials = static_cast<std::uint8_t>(mesh.materials.size());
+    model->materials = mesh.materials.empty() ? nullptr : new Material[mesh.materials.size()];
+    for (std::size_t m = 0; m < mesh.materials.size(); ++m) model->materials[m] = mesh.materials[m];
     world.models[world.numModels++] = model;
     return model;
 }
 
 MeshSpec QuadMesh(float x0, float y0, float x1, float y1, float z) {
-    MeshSpec spec;
-    spec.positions = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
-    spec.triangles = {{0, 1, 2}, {0, 2, 3}};
-    return spec;
+    MeshSpec mesh;
+    mesh.positions = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
+    mesh.triangles = {{0, 1, 2}, {0, 2, 3}};
+    return mesh;
 }
 
 Material EmissiveMaterial(float r, float g, float b) {

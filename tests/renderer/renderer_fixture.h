@@ -103,7 +103,7 @@ struct MeshSpec {
 // Builds an animated model the way the engine's readers fill one (arrays from
 // new[]); unskinned (joint index 255) so that vertices stand at their
 // locations. The world takes it over in the next free slot.
-CZelvansModelAnimated* AddAnimatedModel(CZelvansWorld& world, const MeshSpec& spec);
+CZelvansModelAnimated* AddAnimatedModel(CZelvansWorld& world, const MeshSpec& mesh);
 // A quad from (x0, y0) to (x1, y1) at depth z, facing +z, as two triangles.
 MeshSpec QuadMesh(float x0, float y0, float x1, float y1, float z);
 // A material that shows `colour` whatever the lights (emissive only).
