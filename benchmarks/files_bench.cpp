@@ -1,0 +1,126 @@
+// Save and load of whole files: a .zvm model of about 20,000 triangles and 60
+// joints (encoded to and read from memory, so the disk does not blur the
+// figure), and a full .fsm move graph (256 states, 512 transitions).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <zelvans/model.h>
+#include <zelvans/result.h>
+
+#include "animation/ms3d_reader.h"
+#include "document/fsm_document.h"
+#include "document/fsm_file.h"
+#include "model/zvm_reader.h"
+#include "ms3d_fixture.h"
+
+namespace {
+
+// A 100 x 100 grid (19,602 triangles) skinned to a chain of 60 joints.
+std::unique_ptr<CZelvansModelAnimated> LargeModel() {
+    animtest::Ms3dSpec s;
+    const int n = 100;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) s.vertices.push_back({float(x), float(y), 0.0f, (x + y) % 60});
+    std::vector<int> all;
+    for (int y = 0; y + 1 < n; ++y) {
+        for (int x = 0; x + 1 < n; ++x) {
+            const int v = y * n + x;
+            s.triangles.push_back({v, v + 1, v + n});
+            s.triangles.push_back({v + 1, v + n + 1, v + n});
+        }
+    }
+    for (int t = 0; t < static_cast<int>(s.triangles.size()); ++t) all.push_back(t);
+    s.groups = {{"skin", all, 0}};
+    s.materials = {"skin.bmp"};
+    for (int j = 0; j < 60; ++j)
+        s.joints.push_back({"j" + std::to_string(j), j == 0 ? "" : "j" + std::to_string(j - 1), {}, {0, 1, 0}, {}, {}});
+    const std::vector<std::uint8_t> bytes = animtest::WriteMs3d(s);
+    auto model = std::make_unique<CZelvansModelAnimated>();
+    if (zelvans::LoadMilkShape(bytes.data(), bytes.size(), model.get()) != ZELVANS_OK) return nullptr;
+    model->InitJoints(0);
+    return model;
+}
+
+void BM_ZvmSave(benchmark::State& state) {
+    std::unique_ptr<CZelvansModelAnimated> model = LargeModel();
+    if (!model) return state.SkipWithError("fixture failed");
+    std::vector<std::uint8_t> out(zelvans::ZvmEncodedSize(*model));
+    for (auto _ : state) {
+        zelvans::EncodeZvm(*model, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * out.size()));
+    state.counters["MB"] = static_cast<double>(out.size()) / 1e6;
+}
+BENCHMARK(BM_ZvmSave)->Unit(benchmark::kMillisecond);
+
+void BM_ZvmLoad(benchmark::State& state) {
+    std::unique_ptr<CZelvansModelAnimated> source = LargeModel();
+    if (!source) return state.SkipWithError("fixture failed");
+    std::vector<std::uint8_t> bytes(zelvans::ZvmEncodedSize(*source));
+    zelvans::EncodeZvm(*source, bytes.data());
+    for (auto _ : state) {
+        CZelvansModelAnimated model;
+        if (zelvans::ReadZvm(bytes.data(), bytes.size(), model) != zelvans::ZvmStatus::kOk)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(model.vertices);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_ZvmLoad)->Unit(benchmark::kMillisecond);
+
+// Every state, transition and shortcut slot in use.
+std::unique_ptr<movegraph::FsmDocument> FullGraph() {
+    auto doc = std::make_unique<movegraph::FsmDocument>();
+    for (int s = 0; s < movegraph::kMaxStates; ++s) {
+        const std::int32_t slot = doc->addState(40 + (s % 16) * 150, 40 + (s / 16) * 150);
+        std::snprintf(doc->states[slot].name, sizeof doc->states[slot].name, "move%d", s);
+        std::snprintf(doc->states[slot].animationFileName, sizeof doc->states[slot].animationFileName,
+                      "move%d.zva", s);
+    }
+    doc->states[0].flags = movegraph::kStartingStateFlag;
+    doc->startingState = 0;
+    for (int c = 0; c < movegraph::kMaxShortcuts; ++c) doc->addShortcut(60 + c * 3, 2600, c);
+    for (int t = 0; t < movegraph::kMaxTransitions; ++t) {
+        const std::int32_t slot = doc->addTransition(100 + t, 120 + t);
+        movegraph::FsmTransition& line = doc->transitions[slot];
+        line.fromState = t % movegraph::kMaxStates;
+        line.toState = (t * 7 + 1) % movegraph::kMaxStates;
+        line.connected = 1;
+        line.buttonCommand = 16;
+        line.activeTimePercentage = 100.0f;
+        line.blendingLength = 0.15f;
+    }
+    return doc;
+}
+
+void BM_FsmSave(benchmark::State& state) {
+    std::unique_ptr<movegraph::FsmDocument> doc = FullGraph();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = movegraph::WriteFsm(*doc);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_FsmSave)->Unit(benchmark::kMillisecond);
+
+void BM_FsmLoad(benchmark::State& state) {
+    const std::string text = movegraph::WriteFsm(*FullGraph());
+    for (auto _ : state) {
+        auto doc = std::make_unique<movegraph::FsmDocument>();
+        const char* reason = nullptr;
+        if (!movegraph::ReadFsm(text.data(), text.size(), *doc, &reason)) state.SkipWithError(reason);
+        benchmark::DoNotOptimize(doc->numStates);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FsmLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace
