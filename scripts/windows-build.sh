@@ -76,19 +76,33 @@ deps="$out/deps"
 mkdir -p "$deps"
 
 # lib3ds has no Windows package: build Debian's source of it. The source is
-# fetched with a private package list, so the system's apt setup is untouched.
+# fetched from the machine's own Debian mirror with a private package list, so
+# the system's apt setup is untouched.
+debian_mirror() {
+  local uri=""
+  if compgen -G "/etc/apt/sources.list.d/*.sources" >/dev/null; then
+    uri=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/*.sources)
+  fi
+  if [ -z "$uri" ] && [ -f /etc/apt/sources.list ]; then
+    uri=$(awk '$1 == "deb" {print $2; exit}' /etc/apt/sources.list)
+  fi
+  echo "$uri"
+}
+
 fetch_lib3ds_source() {
   local dir="$deps/src"
   if compgen -G "$dir/lib3ds_*.orig.tar.gz" >/dev/null; then return; fi
+  local mirror suite
+  mirror=$(debian_mirror)
+  suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+  if [ -z "$mirror" ]; then
+    echo "no Debian mirror found in the apt sources" >&2
+    exit 1
+  fi
   local apt="$deps/apt"
   mkdir -p "$apt/parts" "$apt/lists/partial" "$apt/cache/archives/partial" "$dir"
-  cat >"$apt/parts/debian-src.sources" <<'EOF'
-Types: deb-src
-URIs: MIRROR_FROM_APT_SOURCES
-Suites: bookworm
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
+  printf 'Types: deb-src\nURIs: %s\nSuites: %s\nComponents: main\nSigned-By: %s\n' \
+    "$mirror" "$suite" /usr/share/keyrings/debian-archive-keyring.gpg >"$apt/parts/debian-src.sources"
   local opts=(-q -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt/parts"
               -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache"
               -o "APT::Sandbox::User=$(id -un)")
