@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: a release build with the whole test
 # suite and an install check, the whole suite again under the address,
-# undefined-behaviour and leak sanitizers, then every fuzzer briefly.
+# undefined-behaviour and leak sanitizers, every fuzzer briefly, then the
+# Windows cross builds (32-bit DLLs; the engine's tests as a 64-bit Windows
+# build under Wine).
 # Installs missing Debian packages first. Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,3 +27,5 @@ bash scripts/check-install.sh build/release
 run_preset sanitize
 echo "=== fuzz: every target briefly"
 bash scripts/fuzz.sh "${ZELVANS_FUZZ_SECONDS:-30}"
+echo "=== windows: 32-bit DLLs, 64-bit test suite under Wine"
+bash scripts/windows-build.sh
