@@ -163,6 +163,24 @@ TEST(Ms3dImport, CountsBeyondTheFileAreRejectedWithoutAllocating) {
     EXPECT_EQ(model.vertices, nullptr);
 }
 
+// Vertex counts and indices are unsigned 16-bit: a mesh of more than 32,767
+// vertices must read whole, its highest indices included.
+TEST(Ms3dImport, ReadsMeshesBeyondSignedSixteenBitVertexCounts) {
+    animtest::Ms3dSpec s;
+    const int n = 200;  // 40,000 vertices
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) s.vertices.push_back({float(x), float(y), 0.0f, -1});
+    const int last = n * n - 1;
+    s.triangles = {{0, 1, n}, {last - n, last - 1, last}};
+    s.groups = {{"all", {0, 1}, -1}};
+    CZelvansModelAnimated model;
+    ASSERT_EQ(Load(animtest::WriteMs3d(s), model), ZELVANS_OK);
+    EXPECT_EQ(model.numVertices, 40000u);
+    ASSERT_EQ(model.numTriangles, 2u);
+    EXPECT_EQ(model.triangles[1].indices[2], static_cast<std::uint32_t>(last));
+    EXPECT_EQ(model.vertices[last].location[0], float(n - 1));
+}
+
 class Ms3dWorld : public ::testing::Test {
 protected:
     zelvans::testing::ScopedFakePlatform fake;
