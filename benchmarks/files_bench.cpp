@@ -15,29 +15,13 @@
 #include "document/fsm_document.h"
 #include "document/fsm_file.h"
 #include "model/zvm_reader.h"
-#include "ms3d_fixture.h"
+#include "bench_meshes.h"
 
 namespace {
 
 // A 100 x 100 grid (19,602 triangles) skinned to a chain of 60 joints.
 std::unique_ptr<CZelvansModelAnimated> LargeModel() {
-    animtest::Ms3dSpec s;
-    const int n = 100;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) s.vertices.push_back({float(x), float(y), 0.0f, (x + y) % 60});
-    std::vector<int> all;
-    for (int y = 0; y + 1 < n; ++y) {
-        for (int x = 0; x + 1 < n; ++x) {
-            const int v = y * n + x;
-            s.triangles.push_back({v, v + 1, v + n});
-            s.triangles.push_back({v + 1, v + n + 1, v + n});
-        }
-    }
-    for (int t = 0; t < static_cast<int>(s.triangles.size()); ++t) all.push_back(t);
-    s.groups = {{"skin", all, 0}};
-    s.materials = {"skin.bmp"};
-    for (int j = 0; j < 60; ++j)
-        s.joints.push_back({"j" + std::to_string(j), j == 0 ? "" : "j" + std::to_string(j - 1), {}, {0, 1, 0}, {}, {}});
+    const animtest::Ms3dSpec s = zelvans::bench::SkinnedGrid(100, 60);
     const std::vector<std::uint8_t> bytes = animtest::WriteMs3d(s);
     auto model = std::make_unique<CZelvansModelAnimated>();
     if (zelvans::LoadMilkShape(bytes.data(), bytes.size(), model.get()) != ZELVANS_OK) return nullptr;

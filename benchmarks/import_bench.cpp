@@ -13,6 +13,7 @@
 #include <zelvans/result.h>
 
 #include "animation/ms3d_reader.h"
+#include "bench_meshes.h"
 #include "bench_platform.h"
 #include "ms3d_fixture.h"
 
@@ -60,28 +61,12 @@ const std::string& BvhText() {
 // A grid of 123 x 123 vertices (29,768 triangles) skinned to 20 joints.
 const std::vector<std::uint8_t>& Ms3dBytes() {
     static const std::vector<std::uint8_t> bytes = [] {
-        animtest::Ms3dSpec s;
-        const int n = 123;
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) s.vertices.push_back({float(x), float(y), 0.0f, (x + y) % 20});
-        std::vector<int> all;
-        for (int y = 0; y + 1 < n; ++y) {
-            for (int x = 0; x + 1 < n; ++x) {
-                const int v = y * n + x;
-                s.triangles.push_back({v, v + 1, v + n});
-                s.triangles.push_back({v + 1, v + n + 1, v + n});
-            }
-        }
-        for (int t = 0; t < static_cast<int>(s.triangles.size()); ++t) all.push_back(t);
-        s.groups = {{"skin", all, 0}};
-        s.materials = {"skin.bmp"};
-        for (int j = 0; j < 20; ++j) {
-            animtest::Ms3dSpec::J joint{"j" + std::to_string(j), j == 0 ? "" : "j" + std::to_string(j - 1), {}, {0, 1, 0}, {}, {}};
+        animtest::Ms3dSpec s = zelvans::bench::SkinnedGrid(123, 20);
+        for (animtest::Ms3dSpec::J& joint : s.joints) {
             for (int k = 0; k <= 48; ++k) {
                 joint.rotationKeys.push_back({k / 24.0f, 0.1f * k, 0, 0});
                 joint.positionKeys.push_back({k / 24.0f, 0, 1, 0});
             }
-            s.joints.push_back(joint);
         }
         return animtest::WriteMs3d(s);
     }();
