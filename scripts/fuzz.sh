@@ -57,7 +57,9 @@ for bin in "$root"/build/fuzz/fuzz/*_fuzzer; do
     -artifact_prefix="$work/artifacts/" -print_final_stats=1 >"$work/log.txt" 2>&1
   rc=$?
   execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' | tail -1)
-  artifacts=("$work"/artifacts/*)
+  # Slow inputs (slow-unit-*) are reported, not failures; crashes, leaks,
+  # timeouts and out-of-memory inputs are.
+  artifacts=("$work"/artifacts/crash-* "$work"/artifacts/leak-* "$work"/artifacts/timeout-* "$work"/artifacts/oom-*)
   if [ $rc -ne 0 ] || [ ${#artifacts[@]} -gt 0 ]; then
     failed=1
     summary+=("$(printf '%-10s %12s  FAILED (see %s)' "$name" "${execs:-?}" "$work/log.txt")")
