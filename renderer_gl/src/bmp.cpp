@@ -47,11 +47,59 @@ struct StbFree {
     void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
 
+constexpr std::size_t kFileHeaderBytes = 14;
+constexpr std::size_t kCoreHeaderBytes = 12;  // the oldest header: 16-bit sides, no compression
+
+std::uint32_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | (p[1] << 8)); }
+
+std::uint32_t ReadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Whether the header's pixel array can lie within the bytes given. The
+// decoder reads missing bytes as zeros, so without this a few header bytes
+// declaring 8192 x 8192 pixels cost a 200 MB image and seconds of work.
+// Only the last row's padding may be missing; a bit depth or a side that the
+// decoder refuses anyway is refused here too, before any allocation.
+bool PixelDataPresent(const std::uint8_t* data, std::size_t size) {
+    if (size < kFileHeaderBytes + 4) return false;
+    const std::uint32_t pixelOffset = ReadU32(data + 10);
+    const std::uint32_t headerBytes = ReadU32(data + 14);
+    const bool core = headerBytes == kCoreHeaderBytes;
+    const std::size_t fieldsEnd = kFileHeaderBytes + (core ? 12 : 16);
+    if (size < fieldsEnd) return false;
+    const std::uint8_t* info = data + kFileHeaderBytes + 4;
+    std::int64_t width, height;
+    std::uint32_t bitsPerPixel;
+    if (core) {
+        width = ReadU16(info);
+        height = ReadU16(info + 2);
+        bitsPerPixel = ReadU16(info + 6);
+    } else {
+        width = static_cast<std::int32_t>(ReadU32(info));
+        height = static_cast<std::int32_t>(ReadU32(info + 4));
+        bitsPerPixel = ReadU16(info + 10);
+    }
+    if (height < 0) height = -height;  // top-down rows
+    if (width < 1 || width > kMaxImageSide || height < 1 || height > kMaxImageSide) return false;
+    switch (bitsPerPixel) {
+        case 1: case 4: case 8: case 16: case 24: case 32: break;
+        default: return false;
+    }
+    const std::size_t rowBits = static_cast<std::size_t>(width) * bitsPerPixel;
+    const std::size_t paddedRow = (rowBits + 31) / 32 * 4;
+    const std::size_t lastRow = (rowBits + 7) / 8;
+    const std::size_t needed = paddedRow * static_cast<std::size_t>(height - 1) + lastRow;
+    return pixelOffset <= size && needed <= size - pixelOffset;
+}
+
 }  // namespace
 
 bool DecodeBmp(const std::uint8_t* data, std::size_t size, RgbImage& image) {
     image = RgbImage();
     if (!data || size == 0 || size > static_cast<std::size_t>(0x7FFFFFFF)) return false;
+    if (!PixelDataPresent(data, size)) return false;
     int width = 0, height = 0, channels = 0;
     // Decoded top row first; flipped below so that no global decoder state
     // changes (the decoder's flip switch is process-wide).

@@ -65,6 +65,19 @@ const std::uint8_t* PixelOf(const RgbImage& image, int x, int y) {
     return image.pixels.get() + 3 * (static_cast<std::size_t>(y) * image.width + x);
 }
 
+using RgbImageBytes = std::vector<std::uint8_t>;
+
+// The pixels decoded from the first `length` bytes of `file` (copied into an
+// exact-size buffer, so a read past the end shows), or nothing when refused.
+RgbImageBytes DecodedBytes(const std::vector<unsigned char>& file, std::size_t length) {
+    std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[length]);
+    std::memcpy(copy.get(), file.data(), length);
+    RgbImage image;
+    if (!DecodeBmp(copy.get(), length, image)) return {};
+    const std::size_t bytes = 3 * static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    return RgbImageBytes(image.pixels.get(), image.pixels.get() + bytes);
+}
+
 TEST(BmpDecoding, RowsComeBottomFirstTightlyPackedWhateverTheStoredOrder) {
     for (bool topDown : {false, true}) {
         SCOPED_TRACE(topDown);
@@ -119,6 +132,74 @@ TEST(BmpDecoding, EveryTruncationAndNonBmpIsRefusedCleanly) {
     huge[20] = 0xFF;
     huge[21] = 0x00;  // 16 million pixels wide
     EXPECT_FALSE(DecodeBmp(huge.data(), huge.size(), image));
+}
+
+// A header that declares many pixels but brings none must be refused before
+// any image is made: such files cost the decoder a full-size image filled
+// from nothing.
+TEST(BmpDecoding, PixelsTheHeaderDeclaresMustBeInTheFile) {
+    auto put = [](std::vector<unsigned char>& file, std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<unsigned char>(v >> (8 * i));
+    };
+    // Only the headers: width x height, the given header size and bit depth.
+    auto headerOnly = [&](std::uint32_t headerBytes, std::int32_t width, std::int32_t height, int bits,
+                          std::size_t length) {
+        std::vector<unsigned char> file(length, 0);
+        file[0] = 'B';
+        file[1] = 'M';
+        put(file, 10, static_cast<std::uint32_t>(14 + headerBytes), 4);
+        put(file, 14, headerBytes, 4);
+        const bool core = headerBytes == 12;
+        put(file, 18, static_cast<std::uint32_t>(width), core ? 2 : 4);
+        put(file, core ? 20 : 22, static_cast<std::uint32_t>(height), core ? 2 : 4);
+        put(file, core ? 22 : 26, 1, 2);
+        put(file, core ? 24 : 28, static_cast<std::uint32_t>(bits), 2);
+        return file;
+    };
+    std::vector<unsigned char> found = headerOnly(108, 8192, 8192, 8, 31);  // as a fuzzer found it
+    put(found, 10, 79, 4);
+    const std::vector<std::vector<unsigned char>> cases = {
+        found,
+        headerOnly(40, 8192, 8192, 24, 54),
+        headerOnly(40, 8192, -8192, 24, 54),
+        headerOnly(40, 8192, 8192, 32, 54 + 4096),
+        headerOnly(12, 8192, 8192, 24, 26),
+        headerOnly(124, 8192, 8192, 16, 138),
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        RgbImage image;
+        EXPECT_FALSE(DecodeBmp(cases[i].data(), cases[i].size(), image)) << "case " << i;
+        EXPECT_EQ(image.pixels, nullptr);
+    }
+    // 1-bit rows of 8192 pixels are 1024 bytes: whole, eight of them decode;
+    // one byte short, they do not.
+    std::vector<unsigned char> full = headerOnly(40, 8192, 8, 1, 54 + 2 * 4 + 1024u * 8u);
+    put(full, 10, 54 + 2 * 4, 4);
+    put(full, 46, 2, 4);  // two palette entries, both black
+    EXPECT_EQ(DecodedBytes(full, full.size()).size(), 3u * 8192u * 8u);
+    EXPECT_TRUE(DecodedBytes(full, full.size() - 1).empty());
+}
+
+// Cutting into the pixel rows refuses the file; only the last row's padding
+// may be missing, and then every pixel is still decoded.
+TEST(BmpDecoding, TruncatedPixelRowsAreRefusedButAMissingFinalPadIsNot) {
+    const struct {
+        std::vector<unsigned char> file;
+        std::size_t lastPad;
+    } cases[] = {{GradientBmp(3, 5, false), 3}, {GradientBmp(3, 5, true), 3}, {PalettedBmp(5, 3), 3}};
+    for (const auto& c : cases) {
+        const RgbImageBytes whole = DecodedBytes(c.file, c.file.size());
+        ASSERT_FALSE(whole.empty());
+        for (std::size_t length = 54; length <= c.file.size(); ++length) {
+            SCOPED_TRACE(length);
+            const RgbImageBytes got = DecodedBytes(c.file, length);
+            if (length + c.lastPad >= c.file.size()) {
+                EXPECT_EQ(got, whole);
+            } else {
+                EXPECT_TRUE(got.empty());
+            }
+        }
+    }
 }
 
 TEST(BmpDecoding, RealFilesFromOtherToolsDecode) {
