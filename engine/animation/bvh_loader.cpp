@@ -4,6 +4,8 @@
 #include <zelvans/bvh.h>
 
 #include <cerrno>
+#include <charconv>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,12 +46,72 @@ bool BVHTextStream::NextToken(char* out) {
     return true;
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Powers of ten that a float holds exactly.
+constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr std::uint32_t kExactMantissaLimit = 1u << 24;
+
+}  // namespace
+
+bool ScanDecimalFloat(const char* first, const char* last, float* out) {
+    const char* p = first;
+    const bool negative = p != last && *p == '-';
+    if (negative) ++p;
+    // Signs, inf and nan are left to strtof, whose results they must match.
+    if (p == last || !(IsDigit(*p) || *p == '.')) return false;
+
+    // Most motion values have a few digits and no exponent: with both the
+    // digits (as an integer) and the power of ten exact in a float, one
+    // correctly rounded division gives the correctly rounded value.
+    std::uint32_t mantissa = 0;
+    std::size_t fractionDigits = 0;
+    bool anyDigit = false, point = false, exact = true;
+    const char* q = p;
+    for (; q != last && exact; ++q) {
+        const char c = *q;
+        if (IsDigit(c)) {
+            anyDigit = true;
+            mantissa = mantissa * 10 + static_cast<std::uint32_t>(c - '0');
+            fractionDigits += point ? 1 : 0;
+            exact = mantissa <= kExactMantissaLimit && fractionDigits < sizeof kExactPowersOfTen / sizeof(float);
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            exact = false;
+        }
+    }
+    if (exact && anyDigit) {
+        const float magnitude = static_cast<float>(mantissa) / kExactPowersOfTen[fractionDigits];
+        *out = negative ? -magnitude : magnitude;
+        return true;
+    }
+    // Longer digit strings and exponents: from_chars rounds correctly too.
+    float value = 0.0f;
+    const std::from_chars_result r = std::from_chars(first, last, value);
+    if (r.ec != std::errc() || r.ptr != last) return false;
+    *out = value;
+    return true;
+}
+
 bool BVHTextStream::NextFloat(float* out) {
+    while (position < size && IsSpace(data[position])) ++position;
+    std::size_t end = position;
+    while (end < size && !IsSpace(data[end])) ++end;
+    // A token longer than the token buffer is read cut, as below.
+    if (quickNumbers && end > position && end - position <= BVH_MAX_TOKEN &&
+        ScanDecimalFloat(reinterpret_cast<const char*>(data + position), reinterpret_cast<const char*>(data + end),
+                         out)) {
+        position = end;
+        return true;
+    }
     char token[BVH_MAX_TOKEN + 1];
     if (!NextToken(token)) return false;
-    char* end = nullptr;
-    const float value = std::strtof(token, &end);
-    if (end == token) return false;
+    char* tokenEnd = nullptr;
+    const float value = std::strtof(token, &tokenEnd);
+    if (tokenEnd == token) return false;
     *out = value;
     return true;
 }
@@ -322,6 +384,8 @@ unsigned long CZelvansBVHLoader::Load(const std::uint8_t* data, std::size_t size
     zelvans::BVHTextStream stream;
     stream.data = data;
     stream.size = data != nullptr ? size : 0;
+    const char* decimalPoint = std::localeconv()->decimal_point;
+    stream.quickNumbers = decimalPoint != nullptr && std::strcmp(decimalPoint, ".") == 0;
     model = scratch;
     file = &stream;
 

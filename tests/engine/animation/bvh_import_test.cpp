@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <zelvans/animation.h>
 #include <zelvans/bvh.h>
 #include <zelvans/joint.h>
@@ -11,6 +13,7 @@
 #include <zelvans/result.h>
 #include <zelvans/world.h>
 
+#include "animation/bvh_reader.h"
 #include "animation_test_util.h"
 #include "bvh_fixture.h"
 #include "fake_platform.h"
@@ -210,6 +213,117 @@ TEST(BvhImport, AbsurdFrameCountIsRejectedNotAllocated) {
     ASSERT_EQ(Load(shorter, cut), ZELVANS_OK);
     EXPECT_EQ(cut.animations[0]->tracks[0]->rotationFrames[5].time, -1.0f);
     EXPECT_NEAR(cut.animations[0]->tracks[0]->rotationFrames[3].time, 100.0f, 1e-3);
+}
+
+// The float strtof reads from the whole of `token`, or false when strtof
+// stops before the end.
+bool StrtofWhole(const std::string& token, float* out) {
+    char* end = nullptr;
+    *out = std::strtof(token.c_str(), &end);
+    return !token.empty() && end == token.c_str() + token.size();
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Decimal texts near float rounding boundaries: the shortest and longer
+// spellings of pseudo-random floats of all magnitudes, and random digit runs.
+std::vector<std::string> ManyDecimalTexts() {
+    std::vector<std::string> texts;
+    std::uint32_t state = 12345;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    char buffer[64];
+    for (int i = 0; i < 3000; ++i) {
+        std::uint32_t bits = next() & 0x7FFFFFFFu;
+        if ((bits >> 23) == 0xFF) bits &= 0x7F7FFFFFu;  // finite only
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        const char* formats[] = {"%.9g", "%.8g", "%.17g", "%.6f", "%.4f"};
+        std::snprintf(buffer, sizeof buffer, formats[i % 5], static_cast<double>(i % 2 ? -f : f));
+        texts.push_back(buffer);
+        std::snprintf(buffer, sizeof buffer, "%s%u.%u", i % 3 ? "" : "-", next() % 100000u, next());
+        texts.push_back(buffer);
+        std::snprintf(buffer, sizeof buffer, "%u.%05u", next() % 1000u, next() % 100000u);
+        texts.push_back(buffer);
+    }
+    return texts;
+}
+
+TEST(BvhNumbers, QuickScannerGivesStrtofsFloatOrDeclines) {
+    enum Expect { kAccepts, kDeclines, kEither };
+    const struct {
+        const char* token;
+        Expect expect;
+    } cases[] = {
+        {"0", kAccepts}, {"-0", kAccepts}, {"-0.0000", kAccepts}, {"1.5", kAccepts}, {"-12.3456", kAccepts},
+        {".5", kAccepts}, {"-.5", kAccepts}, {"5.", kAccepts}, {"0.1", kAccepts}, {"40.0000", kAccepts},
+        {"16777216", kAccepts}, {"16777217", kAccepts}, {"0.0000000001", kAccepts}, {"12345678.9", kAccepts},
+        {"123456789.123456789", kAccepts}, {"0.000000000000000000000000000001", kAccepts},
+        {"1.000000059604644775390625", kAccepts},         // halfway: ties to even
+        {"1.000000059604644775390625000001", kAccepts},   // just above halfway
+        {"3.4028235e38", kAccepts}, {"1E5", kAccepts}, {"1e+05", kAccepts}, {"7e-3", kAccepts},
+        {"-2.5E-3", kAccepts}, {"1e-40", kEither}, {"1.4e-45", kEither}, {"1e-50", kEither}, {"1e39", kEither},
+        {"-1e39", kEither}, {"+1.5", kDeclines}, {"+.5", kDeclines}, {"1.5abc", kDeclines}, {"nan", kDeclines},
+        {"-nan", kDeclines}, {"NAN(123)", kDeclines}, {"inf", kDeclines}, {"-Infinity", kDeclines},
+        {"0x1p3", kDeclines}, {"-0x1.8p1", kDeclines}, {"0x10", kDeclines}, {"1e", kDeclines}, {"1e+", kDeclines},
+        {".", kDeclines}, {"-", kDeclines}, {"", kDeclines}, {"1..2", kDeclines}, {"--1", kDeclines},
+        {"1,5", kDeclines}, {"e5", kDeclines}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        const std::string token = c.token;
+        float quick = 12345.0f;
+        const bool accepted = zelvans::ScanDecimalFloat(token.data(), token.data() + token.size(), &quick);
+        if (c.expect != kEither) {
+            EXPECT_EQ(accepted, c.expect == kAccepts);
+        }
+        float slow = 0.0f;
+        if (accepted) {
+            ASSERT_TRUE(StrtofWhole(token, &slow));
+            EXPECT_TRUE(SameBits(quick, slow)) << quick << " vs " << slow;
+        } else {
+            EXPECT_EQ(quick, 12345.0f) << "a declined token leaves the value alone";
+        }
+    }
+    int accepted = 0;
+    for (const std::string& token : ManyDecimalTexts()) {
+        float quick = 0.0f, slow = 0.0f;
+        if (!zelvans::ScanDecimalFloat(token.data(), token.data() + token.size(), &quick)) continue;
+        ++accepted;
+        ASSERT_TRUE(StrtofWhole(token, &slow)) << token;
+        ASSERT_TRUE(SameBits(quick, slow)) << token << ": " << quick << " vs " << slow;
+    }
+    EXPECT_EQ(accepted, 9000) << "every plain decimal takes the quick path";
+}
+
+// Motion values, whichever way they are spelled, are stored as strtof reads
+// the (at most 63-character) token: positions as read, rotations in radians.
+TEST(BvhImport, MotionValuesAreStoredExactlyAsStrtofReadsThem) {
+    std::vector<std::string> tokens = {"+1.5",  "+.5",   "1.5abc", "0x1p-2", "-0x1.8p1", "nan",   "-inf",
+                                       "1e39",  "1e-40", "1e-50",  "7e-3",   "-.25",     "5.",    "1e",
+                                       "0.1",   "-0",    "16777217", "3.4028235e38",
+                                       "1.000000059604644775390625000001",
+                                       std::string(70, '1'),                        // cut to 63 characters
+                                       "0." + std::string(61, '0') + "1e5"};        // exponent beyond the cut
+    for (const std::string& t : ManyDecimalTexts()) tokens.push_back(t);
+    while (tokens.size() % 6 != 0) tokens.push_back("1");
+    std::string text =
+        "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+        "End Site\n{\nOFFSET 0 1 0\n}\n}\nMOTION\nFrames: " + std::to_string(tokens.size() / 6) + "\nFrame Time: 0.04\n";
+    for (std::size_t i = 0; i < tokens.size(); ++i) text += tokens[i] + (i % 6 == 5 ? "\r\n" : "\t ");
+    CZelvansModelAnimated model;
+    ASSERT_EQ(Load(text, model), ZELVANS_OK);
+    const JointTrack& root = *model.animations[0]->tracks[0];
+    ASSERT_EQ(root.numPositionKeys, tokens.size() / 6);
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        SCOPED_TRACE(tokens[i]);
+        float expected = std::strtof(tokens[i].substr(0, 63).c_str(), nullptr);
+        const std::size_t frame = i / 6, channel = i % 6;
+        // Channels: X Y Z position, then Z X Y rotation.
+        const int rotationAxis[3] = {2, 0, 1};
+        const float stored = channel < 3 ? root.positionFrames[frame].value[channel]
+                                         : root.rotationFrames[frame].value[rotationAxis[channel - 3]];
+        if (channel >= 3) expected = expected * 0.017453292f;
+        EXPECT_TRUE(SameBits(stored, expected)) << stored << " vs " << expected;
+    }
 }
 
 TEST(BvhImport, EveryTruncationIsHandled) {
