@@ -46,7 +46,7 @@ struct Scene {
     CZelvansWorld world;
     CZelvansModelAnimated* characters[kCharacters] = {};
 
-    explicit Scene(int seconds) {
+    Scene(int seconds, int boxes) {
         for (unsigned c = 0; c < kCharacters; ++c) {
             CZelvansModelAnimated* model = new CZelvansModelAnimated;
             for (unsigned j = 0; j < kJoints; ++j) {
@@ -57,7 +57,7 @@ struct Scene {
             model->InitJoints(0);
             AddAnimation(*model, "walk", seconds, 0.3f * c);
             AddAnimation(*model, "punch", seconds, 1.0f + c);
-            for (unsigned b = 0; b < 8; ++b) model->AddOBB(static_cast<unsigned char>(b * 7), 0, 0.2f, 0.5f, 0.2f, false);
+            for (int b = 0; b < boxes; ++b) model->AddOBB(static_cast<unsigned char>(b * 7), 0, 0.2f, 0.5f, 0.2f, false);
             model->LoadFrame(model->animations[0], 0);
             std::snprintf(model->name, sizeof model->name, "fighter%u", c);
             zelvans::RegisterOptions options;
@@ -76,17 +76,19 @@ void SetJointCounters(benchmark::State& state) {
 }
 
 void BM_AdvanceAllAnimation(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)));
+    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
         scene.clock.clock.AdvanceMs(kFrameMs);
         benchmark::DoNotOptimize(scene.world.AdvanceAllAnimation(4));
     }
     SetJointCounters(state);
 }
-BENCHMARK(BM_AdvanceAllAnimation)->ArgName("seconds")->Arg(1)->Arg(2)->Arg(60);
+// boxes:0 is the skeleton alone (keys, joint matrices, parents); boxes:8 adds
+// posing eight hit boxes per character, as a fighter carries.
+BENCHMARK(BM_AdvanceAllAnimation)->ArgNames({"seconds", "boxes"})->ArgsProduct({{1, 2, 60}, {0, 8}});
 
 void BM_BlendAnimation(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)));
+    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const float duration = 1000.0f * static_cast<float>(state.range(0));
     double now = 0.0;
     for (auto _ : state) {
@@ -104,6 +106,6 @@ void BM_BlendAnimation(benchmark::State& state) {
     }
     SetJointCounters(state);
 }
-BENCHMARK(BM_BlendAnimation)->ArgName("seconds")->Arg(1)->Arg(2)->Arg(60);
+BENCHMARK(BM_BlendAnimation)->ArgNames({"seconds", "boxes"})->ArgsProduct({{1, 2, 60}, {0, 8}});
 
 }  // namespace

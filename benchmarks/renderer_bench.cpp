@@ -118,6 +118,62 @@ void BM_SkinOncePerVertex(benchmark::State& state) {
 }
 BENCHMARK(BM_SkinOncePerVertex);
 
+// The skinning goal's own case: 10,000 vertices of four influences each on a
+// 60-joint skeleton, skinned once per vertex.
+CZelvansModelAnimated* BuildFourInfluenceModel() {
+    auto* built = new CZelvansModelAnimated;
+    CZelvansModelAnimated& model = *built;
+    for (unsigned j = 0; j < 60; ++j) {
+        CZelvansJoint* joint = nullptr;
+        model.AddNewJoint(&joint, j == 0 ? NO_INDEX : j - 1);
+        for (unsigned e = 0; e < 16; ++e) joint->finalMatrix.m[e] = std::sin(0.37f * static_cast<float>(j * 16 + e));
+    }
+    model.numVertices = 10000;
+    model.vertices = new AnimatedVertex[model.numVertices];
+    const float weights[4] = {0.4f, 0.3f, 0.2f, 0.1f};
+    for (std::uint32_t i = 0; i < model.numVertices; ++i) {
+        AnimatedVertex& v = model.vertices[i];
+        v.jointIndex = static_cast<std::uint8_t>(i % 60);
+        v.numInfluences = 4;
+        for (unsigned k = 0; k < 4; ++k) {
+            v.influences[k].jointIndex = static_cast<std::uint8_t>((i + 7 * k) % 60);
+            v.influences[k].weight = weights[k];
+            for (unsigned c = 0; c < 3; ++c) v.influences[k].offset[c] = std::cos(0.01f * static_cast<float>(i + c + k));
+        }
+    }
+    return built;
+}
+
+void BM_SkinFourInfluences(benchmark::State& state) {
+    CZelvansModelAnimated* model = BuildFourInfluenceModel();
+    std::vector<float> positions(3 * model->numVertices);
+    for (auto _ : state) {
+        zelvaner::SkinVertices(*model, model->numVertices, positions.data());
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * model->numVertices);
+    delete model;
+}
+BENCHMARK(BM_SkinFourInfluences)->Unit(benchmark::kMicrosecond);
+
+// The floor under it: only fetching the same 124-byte vertex records, one
+// byte per cache line, with no arithmetic.
+void BM_ReadVertexRecords(benchmark::State& state) {
+    CZelvansModelAnimated* model = BuildFourInfluenceModel();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(model->vertices);
+    const std::size_t size = sizeof(AnimatedVertex) * model->numVertices;
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (std::size_t offset = 0; offset < size; offset += 64) sum += bytes[offset];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * model->numVertices);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
+    delete model;
+}
+BENCHMARK(BM_ReadVertexRecords)->Unit(benchmark::kMicrosecond);
+
 // Items are the model's vertices here too, so the two rates compare directly.
 void BM_SkinPerCorner(benchmark::State& state) {
     CZelvansModelAnimated* model = BuildFighter(0.0f);

@@ -3,7 +3,72 @@
 #include <zelvans/obb.h>
 #include <zelvans/result.h>
 
+#include <cmath>
 #include <new>
+
+#include "animation/pose.h"
+
+namespace {
+
+// Vector::Transform's arithmetic in the same order, inline: every box moves
+// eight corners a frame.
+void TransformPoint(const float* e, const Vector& p, Vector* out) {
+    const float px = p.x, py = p.y, pz = p.z;
+    out->x = e[0] * px + e[4] * py + e[8] * pz + e[12];
+    out->y = e[1] * px + e[5] * py + e[9] * pz + e[13];
+    out->z = e[2] * px + e[6] * py + e[10] * pz + e[14];
+    out->w = e[3] * px + e[7] * py + e[11] * pz + e[15];
+}
+
+// Plane::SetFromPoints's arithmetic in the same order, inline.
+void PlaneThrough(const Vector& p1, const Vector& p2, const Vector& p3, Plane* plane) {
+    const float ax = p2.x - p1.x, ay = p2.y - p1.y, az = p2.z - p1.z;
+    const float bx = p3.x - p1.x, by = p3.y - p1.y, bz = p3.z - p1.z;
+    float nx = ay * bz - az * by;
+    float ny = az * bx - ax * bz;
+    float nz = ax * by - ay * bx;
+    const float length = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (length > 0.0f) {
+        nx /= length;
+        ny /= length;
+        nz /= length;
+    }
+    plane->normal.SetValue(nx, ny, nz, 0.0f);
+    plane->distance = -(nx * p1.x + ny * p1.y + nz * p1.z);
+}
+
+}  // namespace
+
+namespace zelvans {
+
+Matrix ModelPlacement(const Vector* orientation, const Vector* location) {
+    Matrix world;
+    if (orientation != nullptr && location != nullptr) {
+        MatrixRotationY(&world, orientation->y * 0.017453292f);
+        MatrixTranslation(&world, location->x, location->y, location->z);
+    }
+    return world;
+}
+
+void PoseBox(CZelvansOBB& box, const Matrix& jointMatrix, const Matrix& placement) {
+    Matrix local;
+    // An unturned box needs no trigonometry: the turn it would build is the
+    // identity exactly.
+    const Vector& r = box.rotation;
+    if (r.x != 0.0f || r.y != 0.0f || r.z != 0.0f) MatrixRotationYawPitchRoll(&local, r.z, r.y, r.x);
+    MatrixTranslation(&local, box.translation.x, box.translation.y, box.translation.z);
+    Matrix joint = jointMatrix;
+    joint *= local;
+    Matrix world = placement;
+    world *= joint;
+    for (int i = 0; i < 8; ++i) TransformPoint(world.m, box.localCorners[i], &box.corners[i]);
+    for (int k = 0; k < 6; ++k) {
+        PlaneThrough(box.corners[OBB_FACES[k][0]], box.corners[OBB_FACES[k][1]], box.corners[OBB_FACES[k][3]],
+                     &box.planes[k]);
+    }
+}
+
+}  // namespace zelvans
 
 void Plane::SetFromPoints(const Vector& p1, const Vector& p2, const Vector& p3) {
     Vector a = p2;
@@ -48,24 +113,7 @@ void CZelvansOBB::SetSize(float width, float height, float depth) {
 }
 
 void CZelvansOBB::UpdatePose(const Matrix& jointMatrix, const Vector* orientation, const Vector* location) {
-    Matrix world;
-    if (orientation != nullptr && location != nullptr) {
-        MatrixRotationY(&world, orientation->y * 0.017453292f);
-        MatrixTranslation(&world, location->x, location->y, location->z);
-    }
-    Matrix box;
-    MatrixRotationYawPitchRoll(&box, rotation.z, rotation.y, rotation.x);
-    MatrixTranslation(&box, translation.x, translation.y, translation.z);
-    Matrix joint = jointMatrix;
-    joint *= box;
-    world *= joint;
-    for (int i = 0; i < 8; ++i) {
-        corners[i] = localCorners[i];
-        corners[i].Transform(world);
-    }
-    for (int k = 0; k < 6; ++k) {
-        planes[k].SetFromPoints(corners[OBB_FACES[k][0]], corners[OBB_FACES[k][1]], corners[OBB_FACES[k][3]]);
-    }
+    zelvans::PoseBox(*this, jointMatrix, zelvans::ModelPlacement(orientation, location));
 }
 
 int CZelvansOBB::Contains(const CZelvansOBB* other, Vector* point) {

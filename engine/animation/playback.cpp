@@ -31,13 +31,13 @@ void EvaluateRing(KeyNode*& cursor, KeyNode* first, std::uint32_t n, float s, fl
 
 void PoseBoxes(CZelvansModelAnimated& model) {
     const Matrix identity;
+    const Matrix placement = ModelPlacement(&model.position.orientation, &model.position.location);
     for (unsigned slot = 0; slot < MAX_OBBS; ++slot) {
         CZelvansOBB* box = model.obbs[slot];
         if (box == nullptr) continue;
         // A box on a joint the model does not have rides on the model origin.
         const bool hasJoint = box->jointIndex < model.numJoints && model.joints[box->jointIndex] != nullptr;
-        box->UpdatePose(hasJoint ? model.joints[box->jointIndex]->finalMatrix : identity,
-                        &model.position.orientation, &model.position.location);
+        PoseBox(*box, hasJoint ? model.joints[box->jointIndex]->finalMatrix : identity, placement);
     }
 }
 

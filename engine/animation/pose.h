@@ -6,6 +6,7 @@
 #include <zelvans/animation.h>
 #include <zelvans/math.h>
 #include <zelvans/model.h>
+#include <zelvans/obb.h>
 
 namespace zelvans {
 
@@ -18,6 +19,14 @@ void EvaluateRing(KeyNode*& cursor, KeyNode* first, std::uint32_t n, float s, fl
 // finalMatrix of joint j = local for a root, else local x parent's finalMatrix.
 // A parent link that names no existing joint counts as a root.
 void SetFinalMatrix(CZelvansModelAnimated& model, unsigned j, const Matrix& local);
+
+// The model's turn about y (degrees in orientation->y) and its location, or
+// the identity when either is null.
+Matrix ModelPlacement(const Vector* orientation, const Vector* location);
+
+// Poses one box on a joint matrix within a model placement: the corners and
+// face planes CZelvansOBB::UpdatePose gives.
+void PoseBox(CZelvansOBB& box, const Matrix& jointMatrix, const Matrix& placement);
 
 // Moves every box of the model onto its joint's finalMatrix, turned and
 // placed by the model's position.

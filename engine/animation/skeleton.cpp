@@ -3,6 +3,7 @@
 #include <zelvans/world.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -70,16 +71,40 @@ Vector SkinnedPoint(const CZelvansModelAnimated& model, const AnimatedVertex& ve
 
 namespace zelvans {
 
+namespace {
+
+// m *= R for a rotation R about one axis, whose only non-trivial rows p and q
+// are (.. c .. s ..) and (.. -s .. c ..): only rows p and q of m change. The
+// terms are added in the order the full product adds them, leaving out the
+// products with zero, so each element equals the full product's.
+void MixRows(Matrix& m, unsigned p, unsigned q, float c, float s) {
+    float a[4], b[4];
+    std::memcpy(a, &m.m[4 * p], sizeof a);
+    std::memcpy(b, &m.m[4 * q], sizeof b);
+    float mixedP[4], mixedQ[4];
+    for (unsigned j = 0; j < 4; ++j) {
+        mixedP[j] = c * a[j] + s * b[j];
+        mixedQ[j] = -s * a[j] + c * b[j];
+    }
+    std::memcpy(&m.m[4 * p], mixedP, sizeof mixedP);
+    std::memcpy(&m.m[4 * q], mixedQ, sizeof mixedQ);
+}
+
+}  // namespace
+
 void ApplyRotationOrder(unsigned char order, float x, float y, float z, Matrix* m) {
     // Axes (0 = x, 1 = y, 2 = z) in the order they are applied with *=.
     static const unsigned char kSequences[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
                                                    {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     if (order < 1 || order > 6) return;
-    Matrix axes[3];
-    MatrixRotationX(&axes[0], x);
-    MatrixRotationY(&axes[1], y);
-    MatrixRotationZ(&axes[2], z);
-    for (unsigned char axis : kSequences[order - 1]) *m *= axes[axis];
+    const float angles[3] = {x, y, z};
+    for (unsigned char axis : kSequences[order - 1]) {
+        const float c = std::cos(angles[axis]), s = std::sin(angles[axis]);
+        // Rows mixed by MatrixRotationX, Y and Z; Y keeps -s in its first row.
+        if (axis == 0) MixRows(*m, 1, 2, c, s);
+        if (axis == 1) MixRows(*m, 0, 2, c, -s);
+        if (axis == 2) MixRows(*m, 0, 1, c, s);
+    }
 }
 
 }  // namespace zelvans

@@ -5,6 +5,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include "math/matrix_rows.h"
+
+namespace zelvans {
+
+// out = the product with b applied first: row i is the sum over k of
+// b(i,k) x row k of a. Each element adds its four terms in k order from 0,
+// as the element-by-element definition does, so the results are the same to
+// the bit; whole rows at a time let the compiler use vector registers, and
+// the temporary makes out == a or out == b safe.
+void MultiplyRows(float* out, const float* a, const float* b) {
+    float product[16];
+    for (unsigned i = 0; i < 4; ++i) {
+        float row[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (unsigned k = 0; k < 4; ++k) {
+            const float factor = b[4 * i + k];
+            for (unsigned j = 0; j < 4; ++j) row[j] += factor * a[4 * k + j];
+        }
+        for (unsigned j = 0; j < 4; ++j) product[4 * i + j] = row[j];
+    }
+    std::memcpy(out, product, sizeof product);
+}
+
+}  // namespace zelvans
+
 Matrix::Matrix() {
     MatrixIdentity(this);
 }
@@ -29,11 +53,8 @@ float Matrix::operator()(unsigned r, unsigned c) const {
     return m[4 * r + c];
 }
 
-// MatrixMultiply accumulates in its output, so go through a temporary.
 Matrix& Matrix::operator*=(const Matrix& b) {
-    Matrix product;
-    MatrixMultiply(&product, this, &b);
-    Set(product);
+    zelvans::MultiplyRows(m, m, b.m);
     return *this;
 }
 
@@ -68,13 +89,19 @@ Matrix* MatrixIdentity(Matrix* out) {
 }
 
 Matrix* MatrixMultiply(Matrix* out, const Matrix* a, const Matrix* b) {
-    for (unsigned i = 0; i < 4; ++i) {
-        for (unsigned j = 0; j < 4; ++j) {
-            float& element = out->m[4 * i + j];
-            element = 0.0f;
-            for (unsigned k = 0; k < 4; ++k) element += b->m[4 * i + k] * a->m[4 * k + j];
+    if (out == a || out == b) {
+        // An output that is also an input sees its own partial sums; callers
+        // may rely on exactly that, so it keeps the element-by-element loop.
+        for (unsigned i = 0; i < 4; ++i) {
+            for (unsigned j = 0; j < 4; ++j) {
+                float& element = out->m[4 * i + j];
+                element = 0.0f;
+                for (unsigned k = 0; k < 4; ++k) element += b->m[4 * i + k] * a->m[4 * k + j];
+            }
         }
+        return out;
     }
+    zelvans::MultiplyRows(out->m, a->m, b->m);
     return out;
 }
 

@@ -1,11 +1,20 @@
 #include "skinning.h"
 
+#include <cstring>
 #include <new>
 #include <memory>
 
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/world.h>
+
+// SSE is part of every x86-64 target, and of 32-bit ones built for it.
+#if defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
+#define ZELVANER_SKIN_SSE 1
+#include <xmmintrin.h>
+#else
+#define ZELVANER_SKIN_SSE 0
+#endif
 
 namespace zelvaner {
 namespace {
@@ -20,27 +29,89 @@ struct SkinnedModel {
 
 SkinnedModel g_scratch[MAX_MODELS];
 
-const CZelvansJoint* InfluenceJoint(const CZelvansModelAnimated& model, std::uint8_t index) {
-    if (index >= model.numJoints || index >= MAX_JOINTS) return nullptr;
-    return model.joints[index];
+// Where the kernel finds a joint's finalMatrix: straight in the model, or in
+// a packed, aligned copy made once per model when many vertices follow.
+struct JointsInModel {
+    const CZelvansModelAnimated& model;
+    static constexpr bool kAligned = false;
+    const float* Rows(std::uint8_t index) const {
+        if (index >= model.numJoints || index >= MAX_JOINTS || !model.joints[index]) return nullptr;
+        return model.joints[index]->finalMatrix.m;
+    }
+};
+
+struct PackedJoints {
+    alignas(16) float rows[MAX_JOINTS][16];
+    bool present[MAX_JOINTS];
+    static constexpr bool kAligned = true;
+
+    explicit PackedJoints(const CZelvansModelAnimated& model) {
+        const JointsInModel source{model};
+        for (unsigned j = 0; j < MAX_JOINTS; ++j) {
+            const float* m = source.Rows(static_cast<std::uint8_t>(j));
+            present[j] = m != nullptr;
+            if (m) std::memcpy(rows[j], m, sizeof rows[j]);
+        }
+    }
+    const float* Rows(std::uint8_t index) const { return index < MAX_JOINTS && present[index] ? rows[index] : nullptr; }
+};
+
+void CopyLocation(const AnimatedVertex& vertex, float* out) {
+    out[0] = vertex.location[0];
+    out[1] = vertex.location[1];
+    out[2] = vertex.location[2];
 }
 
+#if ZELVANER_SKIN_SSE
+template <bool kAligned>
+__m128 LoadRow(const float* row) {
+    return kAligned ? _mm_load_ps(row) : _mm_loadu_ps(row);
+}
+
+// The offset as a point (w = 1) times the joint matrix, row-vector convention,
+// one matrix row per register: lane by lane the same products and sums in the
+// same order as Vector::Transform and the weighted sum, so the values are the
+// scalar ones to the bit, whichever source the rows come from.
+template <typename Joints>
+inline void SkinInto(const Joints& joints, const AnimatedVertex& vertex, float* out) {
+    if (vertex.jointIndex == NO_INDEX) {
+        CopyLocation(vertex, out);
+        return;
+    }
+    __m128 sum = _mm_setzero_ps();
+    const unsigned count = vertex.numInfluences < kMaxInfluences ? vertex.numInfluences : kMaxInfluences;
+    for (unsigned k = 0; k < count; ++k) {
+        const VertexInfluence& influence = vertex.influences[k];
+        const float* e = joints.Rows(influence.jointIndex);
+        if (!e) continue;
+        constexpr bool kAligned = Joints::kAligned;
+        __m128 t = _mm_mul_ps(LoadRow<kAligned>(e), _mm_set1_ps(influence.offset[0]));
+        t = _mm_add_ps(t, _mm_mul_ps(LoadRow<kAligned>(e + 4), _mm_set1_ps(influence.offset[1])));
+        t = _mm_add_ps(t, _mm_mul_ps(LoadRow<kAligned>(e + 8), _mm_set1_ps(influence.offset[2])));
+        t = _mm_add_ps(t, LoadRow<kAligned>(e + 12));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(influence.weight), t));
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, sum);
+    out[0] = lanes[0];
+    out[1] = lanes[1];
+    out[2] = lanes[2];
+}
+#else
 // The offset as a point (w = 1) times the joint matrix, row-vector convention:
 // the same products in the same order as Vector::Transform.
-inline void SkinInto(const CZelvansModelAnimated& model, const AnimatedVertex& vertex, float* out) {
+template <typename Joints>
+inline void SkinInto(const Joints& joints, const AnimatedVertex& vertex, float* out) {
     if (vertex.jointIndex == NO_INDEX) {
-        out[0] = vertex.location[0];
-        out[1] = vertex.location[1];
-        out[2] = vertex.location[2];
+        CopyLocation(vertex, out);
         return;
     }
     float x = 0.0f, y = 0.0f, z = 0.0f;
     const unsigned count = vertex.numInfluences < kMaxInfluences ? vertex.numInfluences : kMaxInfluences;
     for (unsigned k = 0; k < count; ++k) {
         const VertexInfluence& influence = vertex.influences[k];
-        const CZelvansJoint* joint = InfluenceJoint(model, influence.jointIndex);
-        if (!joint) continue;
-        const float* e = joint->finalMatrix.m;
+        const float* e = joints.Rows(influence.jointIndex);
+        if (!e) continue;
         const float px = influence.offset[0], py = influence.offset[1], pz = influence.offset[2];
         const float tx = e[0] * px + e[4] * py + e[8] * pz + e[12];
         const float ty = e[1] * px + e[5] * py + e[9] * pz + e[13];
@@ -53,16 +124,18 @@ inline void SkinInto(const CZelvansModelAnimated& model, const AnimatedVertex& v
     out[1] = y;
     out[2] = z;
 }
+#endif
 
 }  // namespace
 
 void SkinVertexAtCorner(const CZelvansModelAnimated& model, const AnimatedVertex& vertex, float out[3]) {
-    SkinInto(model, vertex, out);
+    SkinInto(JointsInModel{model}, vertex, out);
 }
 
 void SkinVertices(const CZelvansModelAnimated& model, std::uint32_t count, float* out) {
     const AnimatedVertex* vertices = model.vertices;
-    for (std::uint32_t i = 0; i < count; ++i) SkinInto(model, vertices[i], out + 3 * static_cast<std::size_t>(i));
+    const PackedJoints joints(model);
+    for (std::uint32_t i = 0; i < count; ++i) SkinInto(joints, vertices[i], out + 3 * static_cast<std::size_t>(i));
 }
 
 void SkinWorld(const CZelvansWorld& world) {

@@ -1,0 +1,208 @@
+// The per-frame posing paths (row-wise products, rotations that mix two rows,
+// inline box corners and planes) against a plain evaluation written out here:
+// full 4x4 products element by element, one matrix per axis, and the public
+// Vector and Plane operations. Random poses; every element within 1e-5.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include <zelvans/animation.h>
+#include <zelvans/joint.h>
+#include <zelvans/math.h>
+#include <zelvans/model.h>
+#include <zelvans/obb.h>
+
+#include "animation/pose.h"
+#include "animation/rotation_order.h"
+
+namespace {
+
+constexpr float kTolerance = 1e-5f;
+
+// out = a then b applied first, element by element (the textbook definition).
+Matrix PlainProduct(const Matrix& a, const Matrix& b) {
+    Matrix out;
+    for (unsigned i = 0; i < 4; ++i) {
+        for (unsigned j = 0; j < 4; ++j) {
+            float sum = 0.0f;
+            for (unsigned k = 0; k < 4; ++k) sum += b.m[4 * i + k] * a.m[4 * k + j];
+            out.m[4 * i + j] = sum;
+        }
+    }
+    return out;
+}
+
+Matrix AxisRotation(unsigned axis, float angle) {
+    Matrix r;
+    if (axis == 0) MatrixRotationX(&r, angle);
+    if (axis == 1) MatrixRotationY(&r, angle);
+    if (axis == 2) MatrixRotationZ(&r, angle);
+    return r;
+}
+
+// The joint's local matrix: its three axis rotations in the order's sequence,
+// then the translation.
+Matrix PlainLocal(unsigned char order, const float rotation[3], const float position[3]) {
+    static const unsigned kSequences[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    Matrix m;
+    for (unsigned axis : kSequences[order - 1]) m = PlainProduct(m, AxisRotation(axis, rotation[axis]));
+    MatrixTranslation(&m, position[0], position[1], position[2]);
+    return m;
+}
+
+void ExpectMatrixNear(const Matrix& actual, const Matrix& expected, const char* what, unsigned index) {
+    for (int i = 0; i < 16; ++i) {
+        const float scale = std::fmax(1.0f, std::fabs(expected.m[i]));
+        ASSERT_NEAR(actual.m[i], expected.m[i], kTolerance * scale) << what << " " << index << " element " << i;
+    }
+}
+
+Matrix RandomMatrix(std::mt19937& rng) {
+    std::uniform_real_distribution<float> value(-10.0f, 10.0f);
+    Matrix m;
+    for (float& e : m.m) e = value(rng);
+    return m;
+}
+
+TEST(PoseReference, MatrixProductMatchesTheElementwiseDefinitionBitForBit) {
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 200; ++trial) {
+        const Matrix a = RandomMatrix(rng), b = RandomMatrix(rng);
+        const Matrix expected = PlainProduct(a, b);
+        Matrix out;
+        MatrixMultiply(&out, &a, &b);
+        Matrix self = a;
+        self *= b;
+        for (int i = 0; i < 16; ++i) {
+            ASSERT_EQ(out.m[i], expected.m[i]) << trial;
+            ASSERT_EQ(self.m[i], expected.m[i]) << trial;
+        }
+    }
+}
+
+TEST(PoseReference, MatrixMultiplyIntoAnInputKeepsItsPartialSums) {
+    // With out == a, each element read after it was written uses the new value.
+    Matrix a;
+    for (int i = 0; i < 16; ++i) a.m[i] = static_cast<float>(i + 1);
+    Matrix b = a;
+    Matrix expected = a;
+    for (unsigned i = 0; i < 4; ++i) {
+        for (unsigned j = 0; j < 4; ++j) {
+            float& e = expected.m[4 * i + j];
+            e = 0.0f;
+            for (unsigned k = 0; k < 4; ++k) e += b.m[4 * i + k] * expected.m[4 * k + j];
+        }
+    }
+    MatrixMultiply(&a, &a, &b);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(a.m[i], expected.m[i]) << i;
+}
+
+TEST(PoseReference, RotationOrdersMatchFullProductsOnAnyMatrix) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
+    for (int trial = 0; trial < 300; ++trial) {
+        const unsigned char order = static_cast<unsigned char>(1 + trial % 6);
+        const float rotation[3] = {angle(rng), angle(rng), angle(rng)};
+        const Matrix start = RandomMatrix(rng);
+        Matrix fast = start;
+        zelvans::ApplyRotationOrder(order, rotation[0], rotation[1], rotation[2], &fast);
+        static const unsigned kSequences[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+        Matrix plain = start;
+        for (unsigned axis : kSequences[order - 1]) plain = PlainProduct(plain, AxisRotation(axis, rotation[axis]));
+        ExpectMatrixNear(fast, plain, "trial", static_cast<unsigned>(trial));
+    }
+}
+
+// A random tree of 60 joints (each parent before its child) with two keys per
+// track, played at random times: every finalMatrix against the plain chain.
+TEST(PoseReference, AdvanceAnimationMatchesThePlainChainOnRandomPoses) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> angle(-6.3f, 6.3f), offset(-10.0f, 10.0f), time(0.0f, 1000.0f);
+    constexpr unsigned kJoints = 60;
+    CZelvansModelAnimated model;
+    unsigned parents[kJoints];
+    for (unsigned j = 0; j < kJoints; ++j) {
+        CZelvansJoint* joint = nullptr;
+        parents[j] = j == 0 ? NO_INDEX : std::uniform_int_distribution<unsigned>(0, j - 1)(rng);
+        ASSERT_EQ(model.AddNewJoint(&joint, parents[j]), 0u);
+        joint->rotationOrder = static_cast<std::uint8_t>(1 + rng() % 6);
+    }
+    model.InitJoints(0);
+    CZelvansAnimationData* animation = nullptr;
+    ASSERT_EQ(model.AddNewAnimation("random", 0, &animation), 0u);
+    animation->duration = 1000.0f;
+    float keys[kJoints][2][2][3];  // joint, key (t = 0, t = 1000), position/rotation, axis
+    for (unsigned j = 0; j < kJoints; ++j) {
+        for (int k = 0; k < 2; ++k) {
+            for (int axis = 0; axis < 3; ++axis) {
+                keys[j][k][0][axis] = offset(rng);
+                keys[j][k][1][axis] = angle(rng);
+            }
+            animation->tracks[j]->InsertKey(KEY_POSITION, 1000.0f * k, keys[j][k][0]);
+            animation->tracks[j]->InsertKey(KEY_ROTATION, 1000.0f * k, keys[j][k][1]);
+        }
+    }
+    model.LoadFrame(animation, 0);
+    for (int trial = 0; trial < 20; ++trial) {
+        const float t = time(rng);
+        model.RestartAnimation(0);  // the cursors only move forward
+        ASSERT_EQ(model.AdvanceAnimation(t), 0u);
+        const float f = t / 1000.0f;
+        Matrix plainFinal[kJoints];
+        for (unsigned j = 0; j < kJoints; ++j) {
+            float position[3], rotation[3];
+            for (int axis = 0; axis < 3; ++axis) {
+                position[axis] = keys[j][0][0][axis] + (keys[j][1][0][axis] - keys[j][0][0][axis]) * f;
+                rotation[axis] = keys[j][0][1][axis] + (keys[j][1][1][axis] - keys[j][0][1][axis]) * f;
+            }
+            const Matrix local = PlainLocal(model.joints[j]->rotationOrder, rotation, position);
+            plainFinal[j] = parents[j] == NO_INDEX ? local : PlainProduct(plainFinal[parents[j]], local);
+            ExpectMatrixNear(model.joints[j]->finalMatrix, plainFinal[j], "joint", j);
+        }
+    }
+}
+
+// Boxes turned or not, on a turned and moved model: corners and planes against
+// the public operations that define them.
+TEST(PoseReference, BoxPosesMatchTransformAndSetFromPoints) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> angle(-3.2f, 3.2f), offset(-5.0f, 5.0f);
+    for (int trial = 0; trial < 100; ++trial) {
+        CZelvansOBB box;
+        box.SetSize(0.5f + (trial % 7), 1.0f + (trial % 3), 0.25f + (trial % 5));
+        box.translation.SetValue(offset(rng), offset(rng), offset(rng), 0.0f);
+        if (trial % 2 == 1) box.rotation.SetValue(angle(rng), angle(rng), angle(rng), 0.0f);
+        const Matrix joint = PlainProduct(AxisRotation(trial % 3, angle(rng)), RandomMatrix(rng));
+        const Vector orientation(0.0f, 57.0f * angle(rng), 0.0f, 0.0f);
+        const Vector location(offset(rng), offset(rng), offset(rng), 0.0f);
+        box.UpdatePose(joint, &orientation, &location);
+
+        Matrix world, turn;
+        MatrixRotationY(&world, orientation.y * 0.017453292f);
+        MatrixTranslation(&world, location.x, location.y, location.z);
+        MatrixRotationYawPitchRoll(&turn, box.rotation.z, box.rotation.y, box.rotation.x);
+        MatrixTranslation(&turn, box.translation.x, box.translation.y, box.translation.z);
+        const Matrix placed = PlainProduct(world, PlainProduct(joint, turn));
+        Vector corners[8];
+        for (int i = 0; i < 8; ++i) {
+            corners[i] = box.localCorners[i];
+            corners[i].Transform(placed);
+            const float scale = std::fmax(1.0f, std::fabs(corners[i].x) + std::fabs(corners[i].y) + std::fabs(corners[i].z));
+            ASSERT_NEAR(box.corners[i].x, corners[i].x, kTolerance * scale) << trial;
+            ASSERT_NEAR(box.corners[i].y, corners[i].y, kTolerance * scale) << trial;
+            ASSERT_NEAR(box.corners[i].z, corners[i].z, kTolerance * scale) << trial;
+        }
+        for (int k = 0; k < 6; ++k) {
+            Plane plane;
+            plane.SetFromPoints(corners[OBB_FACES[k][0]], corners[OBB_FACES[k][1]], corners[OBB_FACES[k][3]]);
+            ASSERT_NEAR(box.planes[k].normal.x, plane.normal.x, kTolerance) << trial << " face " << k;
+            ASSERT_NEAR(box.planes[k].normal.y, plane.normal.y, kTolerance) << trial << " face " << k;
+            ASSERT_NEAR(box.planes[k].normal.z, plane.normal.z, kTolerance) << trial << " face " << k;
+            ASSERT_NEAR(box.planes[k].distance, plane.distance, kTolerance * std::fmax(1.0f, std::fabs(plane.distance)))
+                << trial << " face " << k;
+        }
+    }
+}
+
+}  // namespace
