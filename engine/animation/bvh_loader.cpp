@@ -25,7 +25,8 @@ namespace zelvans {
 
 namespace {
 
-bool IsSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+// ' ', and '\t' '\n' '\v' '\f' '\r', which are consecutive.
+inline bool IsSpace(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
@@ -54,58 +55,83 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 constexpr std::uint32_t kExactMantissaLimit = 1u << 24;
 
+// Most motion values have a few digits and no exponent ("-12.3456"): with
+// the digits (as an integer) and the power of ten both exact in a float, one
+// correctly rounded division gives the correctly rounded value. Reads from
+// `first` while the text is a '-', digits and one '.', up to `limit`; true,
+// with `*stop` where it stopped, when that is such a number.
+inline bool QuickDecimal(const char* first, const char* limit, const char** stop, float* out) {
+    const char* p = first;
+    const bool negative = p != limit && *p == '-';
+    if (negative) ++p;
+    std::uint32_t mantissa = 0;
+    std::size_t fractionDigits = 0;
+    bool anyDigit = false, exact = true;
+    for (; p != limit && IsDigit(*p); ++p) {
+        mantissa = mantissa * 10 + static_cast<std::uint32_t>(*p - '0');
+        anyDigit = true;
+        if (mantissa > kExactMantissaLimit) {
+            exact = false;
+            break;
+        }
+    }
+    if (exact && p != limit && *p == '.') {
+        for (++p; p != limit && IsDigit(*p); ++p) {
+            mantissa = mantissa * 10 + static_cast<std::uint32_t>(*p - '0');
+            anyDigit = true;
+            if (mantissa > kExactMantissaLimit || ++fractionDigits == sizeof kExactPowersOfTen / sizeof(float)) {
+                exact = false;
+                break;
+            }
+        }
+    }
+    *stop = p;
+    if (!exact || !anyDigit) return false;
+    const float magnitude = static_cast<float>(mantissa) / kExactPowersOfTen[fractionDigits];
+    *out = negative ? -magnitude : magnitude;
+    return true;
+}
+
 }  // namespace
 
 bool ScanDecimalFloat(const char* first, const char* last, float* out) {
-    const char* p = first;
-    const bool negative = p != last && *p == '-';
-    if (negative) ++p;
+    const char* p = first != last && *first == '-' ? first + 1 : first;
     // Signs, inf and nan are left to strtof, whose results they must match.
     if (p == last || !(IsDigit(*p) || *p == '.')) return false;
-
-    // Most motion values have a few digits and no exponent: with both the
-    // digits (as an integer) and the power of ten exact in a float, one
-    // correctly rounded division gives the correctly rounded value.
-    std::uint32_t mantissa = 0;
-    std::size_t fractionDigits = 0;
-    bool anyDigit = false, point = false, exact = true;
-    const char* q = p;
-    for (; q != last && exact; ++q) {
-        const char c = *q;
-        if (IsDigit(c)) {
-            anyDigit = true;
-            mantissa = mantissa * 10 + static_cast<std::uint32_t>(c - '0');
-            fractionDigits += point ? 1 : 0;
-            exact = mantissa <= kExactMantissaLimit && fractionDigits < sizeof kExactPowersOfTen / sizeof(float);
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            exact = false;
-        }
-    }
-    if (exact && anyDigit) {
-        const float magnitude = static_cast<float>(mantissa) / kExactPowersOfTen[fractionDigits];
-        *out = negative ? -magnitude : magnitude;
-        return true;
-    }
-    // Longer digit strings and exponents: from_chars rounds correctly too.
+    const char* stop = nullptr;
     float value = 0.0f;
-    const std::from_chars_result r = std::from_chars(first, last, value);
-    if (r.ec != std::errc() || r.ptr != last) return false;
+    if (!QuickDecimal(first, last, &stop, &value) || stop != last) {
+        // Longer digit strings and exponents: from_chars rounds correctly too.
+        const std::from_chars_result r = std::from_chars(first, last, value);
+        if (r.ec != std::errc() || r.ptr != last) return false;
+    }
     *out = value;
     return true;
 }
 
 bool BVHTextStream::NextFloat(float* out) {
-    while (position < size && IsSpace(data[position])) ++position;
-    std::size_t end = position;
-    while (end < size && !IsSpace(data[end])) ++end;
-    // A token longer than the token buffer is read cut, as below.
-    if (quickNumbers && end > position && end - position <= BVH_MAX_TOKEN &&
-        ScanDecimalFloat(reinterpret_cast<const char*>(data + position), reinterpret_cast<const char*>(data + end),
-                         out)) {
-        position = end;
-        return true;
+    const std::uint8_t* text = data + position;
+    while (text != data + size && IsSpace(*text)) ++text;
+    position = static_cast<std::size_t>(text - data);
+    if (quickNumbers) {
+        const char* first = reinterpret_cast<const char*>(data + position);
+        const char* limit = reinterpret_cast<const char*>(data + size);
+        const char* stop = first;
+        float value = 0.0f;
+        // A token longer than the token buffer is read cut, as below.
+        const bool quick = QuickDecimal(first, limit, &stop, &value);
+        if (quick && (stop == limit || IsSpace(static_cast<std::uint8_t>(*stop))) &&
+            static_cast<std::size_t>(stop - first) <= BVH_MAX_TOKEN) {
+            position += static_cast<std::size_t>(stop - first);
+            *out = value;
+            return true;
+        }
+        while (stop != limit && !IsSpace(static_cast<std::uint8_t>(*stop))) ++stop;
+        if (stop != first && static_cast<std::size_t>(stop - first) <= BVH_MAX_TOKEN &&
+            ScanDecimalFloat(first, stop, out)) {
+            position += static_cast<std::size_t>(stop - first);
+            return true;
+        }
     }
     char token[BVH_MAX_TOKEN + 1];
     if (!NextToken(token)) return false;
@@ -354,21 +380,23 @@ bool CZelvansBVHLoader::MotionMode() {
                 zelvans::platform::Current().MessageBox("Problem in CZelvansBVHLoader::MotionMode()",
                                                         "Problem in CZelvansBVHLoader::MotionMode()");
             }
+            // This frame's keys; the track does not change while its values are read.
+            Key* const positionKey = usable && track.positionFrames != nullptr && track.numPositionKeys != 0
+                                         ? &track.positionFrames[f]
+                                         : nullptr;
+            Key* const rotationKey = usable ? &track.rotationFrames[f] : nullptr;
             for (std::uint32_t k = 0; k < record.numChannels; ++k) {
                 float value = 0.0f;
                 // The text ends early: later frames keep their unset keys.
                 if (!file->NextFloat(&value)) return true;
                 if (!usable) continue;
                 const std::int32_t code = record.channels[k];
-                if (code >= BVH_XPOSITION && code <= BVH_ZPOSITION && track.positionFrames != nullptr &&
-                    track.numPositionKeys != 0) {
-                    Key& key = track.positionFrames[f];
-                    key.time = time;
-                    key.value[code - BVH_XPOSITION] = value;
+                if (code >= BVH_XPOSITION && code <= BVH_ZPOSITION && positionKey != nullptr) {
+                    positionKey->time = time;
+                    positionKey->value[code - BVH_XPOSITION] = value;
                 } else if (code >= BVH_XROTATION && code <= BVH_ZROTATION) {
-                    Key& key = track.rotationFrames[f];
-                    key.time = time;
-                    key.value[code - BVH_XROTATION] = value * zelvans::kDegreesToRadians;
+                    rotationKey->time = time;
+                    rotationKey->value[code - BVH_XROTATION] = value * zelvans::kDegreesToRadians;
                 }
             }
         }

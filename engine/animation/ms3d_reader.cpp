@@ -14,15 +14,20 @@
 namespace zelvans {
 namespace {
 
+// Vertex, triangle and key blocks are checked once as a whole against the
+// bytes left (Fits), then decoded record by record without further checks.
+
 bool ReadVertices(ByteReader& in, Ms3dFile& out) {
     const std::uint16_t count = in.U16();
     if (!in.Fits(count, MS3D_VERTEX_SIZE)) return false;
+    const std::uint8_t* p = in.Take(count * MS3D_VERTEX_SIZE);
     out.vertices.resize(count);
     for (Ms3dVertex& v : out.vertices) {
-        v.flags = in.U8();
-        for (float& f : v.location) f = in.F32();
-        v.joint = in.U8();  // signed in the file; checked once the joints are known
-        v.referenceCount = in.U8();
+        v.flags = p[0];
+        for (int k = 0; k < 3; ++k) v.location[k] = LoadF32(p + 1 + 4 * k);
+        v.joint = p[13];  // signed in the file; checked once the joints are known
+        v.referenceCount = p[14];
+        p += MS3D_VERTEX_SIZE;
     }
     return in.ok();
 }
@@ -30,15 +35,17 @@ bool ReadVertices(ByteReader& in, Ms3dFile& out) {
 bool ReadTriangles(ByteReader& in, Ms3dFile& out) {
     const std::uint16_t count = in.U16();
     if (!in.Fits(count, MS3D_TRIANGLE_SIZE)) return false;
+    const std::uint8_t* p = in.Take(count * MS3D_TRIANGLE_SIZE);
     out.triangles.resize(count);
     for (Ms3dTriangle& t : out.triangles) {
-        in.Skip(2);
-        for (std::uint16_t& i : t.indices) i = in.U16();
-        for (auto& normal : t.normals)
-            for (float& f : normal) f = in.F32();
-        for (float& f : t.s) f = in.F32();
-        for (float& f : t.t) f = in.F32();
-        in.Skip(2);
+        // flags (2), indices, normals, s, t, smoothing group and group (2)
+        for (int k = 0; k < 3; ++k) t.indices[k] = LoadU16(p + 2 + 2 * k);
+        for (int k = 0; k < 9; ++k) t.normals[k / 3][k % 3] = LoadF32(p + 8 + 4 * k);
+        for (int k = 0; k < 3; ++k) {
+            t.s[k] = LoadF32(p + 44 + 4 * k);
+            t.t[k] = LoadF32(p + 56 + 4 * k);
+        }
+        p += MS3D_TRIANGLE_SIZE;
     }
     return in.ok();
 }
@@ -53,8 +60,9 @@ bool ReadGroups(ByteReader& in, Ms3dFile& out) {
         in.Text(g.name, 32);
         const std::uint16_t n = in.U16();
         if (!in.Fits(n, 2)) return false;
+        const std::uint8_t* p = in.Take(n * std::size_t{2});
         g.triangles.resize(n);
-        for (std::uint16_t& i : g.triangles) i = in.U16();
+        for (std::size_t k = 0; k < n; ++k) g.triangles[k] = LoadU16(p + 2 * k);
         g.material = in.U8();
     }
     return in.ok();
@@ -78,10 +86,12 @@ bool ReadMaterials(ByteReader& in, Ms3dFile& out) {
 
 bool ReadKeys(ByteReader& in, std::vector<Key>& keys, std::uint16_t count) {
     if (!in.Fits(count, MS3D_KEY_SIZE)) return false;
+    const std::uint8_t* p = in.Take(count * MS3D_KEY_SIZE);
     keys.resize(count);
     for (Key& k : keys) {
-        k.time = in.F32() * 1000.0f;
-        for (float& f : k.value) f = in.F32();
+        k.time = LoadF32(p) * 1000.0f;
+        for (int i = 0; i < 3; ++i) k.value[i] = LoadF32(p + 4 + 4 * i);
+        p += MS3D_KEY_SIZE;
     }
     return in.ok();
 }
