@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the tools need.
 # Safe to run again: only missing packages are installed.
+#
+# usage: scripts/install-deps.sh [bench]
+#   bench  also the peers the benchmarks compare against (assimp)
 set -euo pipefail
 
 packages=(
@@ -13,6 +16,12 @@ packages=(
   qt6-base-dev
   xvfb xauth xdotool
 )
+for group in "$@"; do
+  case "$group" in
+    bench) packages+=(libassimp-dev) ;;
+    *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
