@@ -16,6 +16,16 @@
 #define ZELVANER_SKIN_SSE 0
 #endif
 
+// With GCC or Clang on x86-64 the vertex loop also has an AVX build, chosen
+// at run time.
+#if ZELVANER_SKIN_SSE && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ZELVANER_SKIN_AVX 1
+#define ZELVANER_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ZELVANER_SKIN_AVX 0
+#define ZELVANER_ALWAYS_INLINE inline
+#endif
+
 namespace zelvaner {
 namespace {
 
@@ -53,10 +63,12 @@ struct PackedJoints {
             if (m) std::memcpy(rows[j], m, sizeof rows[j]);
         }
     }
-    const float* Rows(std::uint8_t index) const { return index < MAX_JOINTS && present[index] ? rows[index] : nullptr; }
+    ZELVANER_ALWAYS_INLINE const float* Rows(std::uint8_t index) const {
+        return index < MAX_JOINTS && present[index] ? rows[index] : nullptr;
+    }
 };
 
-void CopyLocation(const AnimatedVertex& vertex, float* out) {
+ZELVANER_ALWAYS_INLINE void CopyLocation(const AnimatedVertex& vertex, float* out) {
     out[0] = vertex.location[0];
     out[1] = vertex.location[1];
     out[2] = vertex.location[2];
@@ -64,7 +76,7 @@ void CopyLocation(const AnimatedVertex& vertex, float* out) {
 
 #if ZELVANER_SKIN_SSE
 template <bool kAligned>
-__m128 LoadRow(const float* row) {
+ZELVANER_ALWAYS_INLINE __m128 LoadRow(const float* row) {
     return kAligned ? _mm_load_ps(row) : _mm_loadu_ps(row);
 }
 
@@ -73,7 +85,7 @@ __m128 LoadRow(const float* row) {
 // same order as Vector::Transform and the weighted sum, so the values are the
 // scalar ones to the bit, whichever source the rows come from.
 template <typename Joints>
-inline void SkinInto(const Joints& joints, const AnimatedVertex& vertex, float* out) {
+ZELVANER_ALWAYS_INLINE void SkinInto(const Joints& joints, const AnimatedVertex& vertex, float* out) {
     if (vertex.jointIndex == NO_INDEX) {
         CopyLocation(vertex, out);
         return;
@@ -132,10 +144,35 @@ void SkinVertexAtCorner(const CZelvansModelAnimated& model, const AnimatedVertex
     SkinInto(JointsInModel{model}, vertex, out);
 }
 
-void SkinVertices(const CZelvansModelAnimated& model, std::uint32_t count, float* out) {
-    const AnimatedVertex* vertices = model.vertices;
-    const PackedJoints joints(model);
+namespace {
+
+ZELVANER_ALWAYS_INLINE void SkinRange(const PackedJoints& joints, const AnimatedVertex* vertices, std::uint32_t count,
+                                      float* out) {
     for (std::uint32_t i = 0; i < count; ++i) SkinInto(joints, vertices[i], out + 3 * static_cast<std::size_t>(i));
+}
+
+#if ZELVANER_SKIN_AVX
+// The same loop in the AVX encoding: broadcasts straight from memory and
+// three-operand forms take about a third of the instructions away. No fused
+// multiply-add, so every value is still the one above to the bit.
+__attribute__((target("avx"))) void SkinRangeAvx(const PackedJoints& joints, const AnimatedVertex* vertices,
+                                                 std::uint32_t count, float* out) {
+    SkinRange(joints, vertices, count, out);
+}
+#endif
+
+}  // namespace
+
+void SkinVertices(const CZelvansModelAnimated& model, std::uint32_t count, float* out) {
+    const PackedJoints joints(model);
+#if ZELVANER_SKIN_AVX
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) {
+        SkinRangeAvx(joints, model.vertices, count, out);
+        return;
+    }
+#endif
+    SkinRange(joints, model.vertices, count, out);
 }
 
 void SkinWorld(const CZelvansWorld& world) {
