@@ -5,12 +5,12 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include <zelvans/model.h>
 
+#include "chunk_writer.h"
 #include "model/import_3ds.h"
 
 #if defined(ZELVANS_BENCH_ASSIMP)
@@ -20,45 +20,8 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-// A chunk: id, length with its 6-byte header, payload; little-endian.
-struct Chunk {
-    std::uint16_t id;
-    Bytes payload;
-
-    explicit Chunk(std::uint16_t chunkId) : id(chunkId) {}
-    Chunk& U16(unsigned v) {
-        payload.push_back(static_cast<std::uint8_t>(v & 0xFF));
-        payload.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-        return *this;
-    }
-    Chunk& F32(float f) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        for (int i = 0; i < 4; ++i) payload.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-        return *this;
-    }
-    Chunk& Text(const std::string& s) {
-        payload.insert(payload.end(), s.begin(), s.end());
-        payload.push_back(0);
-        return *this;
-    }
-    Chunk& Add(const Chunk& child) {
-        const Bytes encoded = child.Encode();
-        payload.insert(payload.end(), encoded.begin(), encoded.end());
-        return *this;
-    }
-    Bytes Encode() const {
-        Bytes out;
-        const std::uint32_t length = static_cast<std::uint32_t>(payload.size() + 6);
-        out.push_back(static_cast<std::uint8_t>(id & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(id >> 8));
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-        out.insert(out.end(), payload.begin(), payload.end());
-        return out;
-    }
-};
+using zelvans::testing::Chunk;
+using Bytes = Chunk::Bytes;
 
 constexpr unsigned kSide = 100;
 

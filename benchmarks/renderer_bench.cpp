@@ -104,15 +104,20 @@ void PerCorner(const CZelvansModelAnimated& model, float* sink) {
     }
 }
 
-void BM_SkinOncePerVertex(benchmark::State& state) {
-    CZelvansModelAnimated* model = BuildFighter(0.0f);
-    std::vector<float> positions(3 * model->numVertices);
+// Skins the model's vertices once per iteration, counting vertices as items.
+void SkinOncePerVertex(benchmark::State& state, const CZelvansModelAnimated& model) {
+    std::vector<float> positions(3 * model.numVertices);
     for (auto _ : state) {
-        zelvaner::SkinVertices(*model, model->numVertices, positions.data());
+        zelvaner::SkinVertices(model, model.numVertices, positions.data());
         benchmark::DoNotOptimize(positions.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * model->numVertices);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * model.numVertices);
+}
+
+void BM_SkinOncePerVertex(benchmark::State& state) {
+    CZelvansModelAnimated* model = BuildFighter(0.0f);
+    SkinOncePerVertex(state, *model);
     state.counters["triangles"] = model->numTriangles;
     delete model;
 }
@@ -146,13 +151,7 @@ CZelvansModelAnimated* BuildFourInfluenceModel() {
 
 void BM_SkinFourInfluences(benchmark::State& state) {
     CZelvansModelAnimated* model = BuildFourInfluenceModel();
-    std::vector<float> positions(3 * model->numVertices);
-    for (auto _ : state) {
-        zelvaner::SkinVertices(*model, model->numVertices, positions.data());
-        benchmark::DoNotOptimize(positions.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * model->numVertices);
+    SkinOncePerVertex(state, *model);
     delete model;
 }
 BENCHMARK(BM_SkinFourInfluences)->Unit(benchmark::kMicrosecond);
