@@ -18,7 +18,8 @@ const char* const kPeerPairs[][2] = {
 
 class TableWithRatios : public benchmark::ConsoleReporter {
 public:
-    TableWithRatios() : ConsoleReporter(OO_Tabular) {}
+    // Counters stay beside each row, so every benchmark fits under one header.
+    TableWithRatios() : ConsoleReporter(OO_None) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
