@@ -20,6 +20,12 @@ EGLConfig g_config = nullptr;
 
 bool OpenDisplay(std::string* error) {
     if (g_display != EGL_NO_DISPLAY) return true;
+    // llvmpipe draws on this thread and Mesa keeps no shader cache (unless the
+    // environment says otherwise): the leak checker of sanitizer builds stops
+    // every thread at exit and has crashed on the driver's worker threads.
+    // The pixels are the same either way.
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {

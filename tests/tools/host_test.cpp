@@ -35,8 +35,11 @@ Image LoadPng(const std::string& path) {
     return img;
 }
 
+// No display; llvmpipe on the host's own thread, as in the renderer's tests
+// (the leak checker of sanitizer builds has crashed on its worker threads).
 CommandResult View(const std::string& args) {
-    return RunCommand(Quoted(ZELVANS_VIEW_PATH) + " --headless " + args, "DISPLAY=");
+    return RunCommand(Quoted(ZELVANS_VIEW_PATH) + " --headless " + args,
+                      "DISPLAY= LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true");
 }
 
 // Counts pixels in a region that satisfy a colour test.
