@@ -76,7 +76,9 @@ namespace {
 // m *= R for a rotation R about one axis, whose only non-trivial rows p and q
 // are (.. c .. s ..) and (.. -s .. c ..): only rows p and q of m change. The
 // terms are added in the order the full product adds them, leaving out the
-// products with zero, so each element equals the full product's.
+// products with zero, so each element equals the full product's but for the
+// sign of a zero (and an infinite input, which the full product turns into
+// NaN through 0 x inf).
 void MixRows(Matrix& m, unsigned p, unsigned q, float c, float s) {
     float a[4], b[4];
     std::memcpy(a, &m.m[4 * p], sizeof a);

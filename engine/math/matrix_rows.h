@@ -1,5 +1,5 @@
-// Internal: the row-wise matrix product behind MatrixMultiply and *=, shared
-// with the posing code that builds joint matrices every frame.
+// Internal: the row-wise matrix product behind MatrixMultiply and *=, which
+// the posing code runs several times per joint and frame.
 #pragma once
 
 namespace zelvans {
