@@ -14,8 +14,7 @@
 #include "model/import_3ds.h"
 
 #if defined(ZELVANS_BENCH_ASSIMP)
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
+#include "bench_assimp.h"
 #endif
 
 namespace {
@@ -84,13 +83,7 @@ BENCHMARK(Bm3dsImport)->Name("BM_3dsImport")->Unit(benchmark::kMillisecond);
 #if defined(ZELVANS_BENCH_ASSIMP)
 void BmAssimp3dsImport(benchmark::State& state) {
     const Bytes& bytes = SceneBytes();
-    for (auto _ : state) {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "3ds");
-        if (scene == nullptr) state.SkipWithError(importer.GetErrorString());
-        benchmark::DoNotOptimize(scene);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    zelvans::bench::ReadWithAssimp(state, bytes.data(), bytes.size(), "3ds");
 }
 BENCHMARK(BmAssimp3dsImport)->Name("BM_Assimp3dsImport")->Unit(benchmark::kMillisecond);
 #endif

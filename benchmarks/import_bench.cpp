@@ -18,8 +18,7 @@
 #include "ms3d_fixture.h"
 
 #if defined(ZELVANS_BENCH_ASSIMP)
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
+#include "bench_assimp.h"
 #endif
 
 namespace {
@@ -104,25 +103,13 @@ BENCHMARK(BM_Ms3dImport)->Unit(benchmark::kMillisecond);
 #if defined(ZELVANS_BENCH_ASSIMP)
 void BM_AssimpBvhImport(benchmark::State& state) {
     const std::string& text = BvhText();
-    for (auto _ : state) {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFileFromMemory(text.data(), text.size(), 0, "bvh");
-        if (scene == nullptr) state.SkipWithError(importer.GetErrorString());
-        benchmark::DoNotOptimize(scene);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    zelvans::bench::ReadWithAssimp(state, text.data(), text.size(), "bvh");
 }
 BENCHMARK(BM_AssimpBvhImport)->Unit(benchmark::kMillisecond);
 
 void BM_AssimpMs3dImport(benchmark::State& state) {
     const std::vector<std::uint8_t>& bytes = Ms3dBytes();
-    for (auto _ : state) {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "ms3d");
-        if (scene == nullptr) state.SkipWithError(importer.GetErrorString());
-        benchmark::DoNotOptimize(scene);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    zelvans::bench::ReadWithAssimp(state, bytes.data(), bytes.size(), "ms3d");
 }
 BENCHMARK(BM_AssimpMs3dImport)->Unit(benchmark::kMillisecond);
 #endif

@@ -187,7 +187,7 @@ BENCHMARK(BM_SkinPerCorner);
 
 #if defined(ZELVANS_BENCH_RENDERER)
 
-#include <dlfcn.h>
+#include <string>
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -199,21 +199,17 @@ BENCHMARK(BM_SkinPerCorner);
 #include <zelvans/overlay2d.h>
 #include <zelvans/particles.h>
 
+#include "renderer_plugin.h"
+
 namespace {
 
+// A headless EGL context with the plug-in loaded the way the sample host
+// loads it.
 struct Host {
-    bool ok = false;
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;
-    decltype(&ZelvanerStartup) Startup = nullptr;
-    decltype(&ZelvanerShutdown) Shutdown = nullptr;
-    decltype(&ZelvanerRenderInit) RenderInit = nullptr;
-    decltype(&ZelvanerResize) Resize = nullptr;
-    decltype(&ZelvanerRender) Render = nullptr;
-    decltype(&ZelvanerSet) Set = nullptr;
-    decltype(&ZelvanerCreate) Create = nullptr;
-    decltype(&ZelvanerPrint) Print = nullptr;
+    RendererPlugin plugin;
 
     bool Open() {
         auto getDisplay =
@@ -236,18 +232,8 @@ struct Host {
         context = eglCreateContext(display, config, EGL_NO_CONTEXT, profile);
         if (surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT) return false;
         if (!eglMakeCurrent(display, surface, surface, context)) return false;
-        void* plugin = dlopen(ZELVANER_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!plugin) return false;
-        Startup = reinterpret_cast<decltype(Startup)>(dlsym(plugin, "ZelvanerStartup"));
-        Shutdown = reinterpret_cast<decltype(Shutdown)>(dlsym(plugin, "ZelvanerShutdown"));
-        RenderInit = reinterpret_cast<decltype(RenderInit)>(dlsym(plugin, "ZelvanerRenderInit"));
-        Resize = reinterpret_cast<decltype(Resize)>(dlsym(plugin, "ZelvanerResize"));
-        Render = reinterpret_cast<decltype(Render)>(dlsym(plugin, "ZelvanerRender"));
-        Set = reinterpret_cast<decltype(Set)>(dlsym(plugin, "ZelvanerSet"));
-        Create = reinterpret_cast<decltype(Create)>(dlsym(plugin, "ZelvanerCreate"));
-        Print = reinterpret_cast<decltype(Print)>(dlsym(plugin, "ZelvanerPrint"));
-        ok = Startup && Shutdown && RenderInit && Resize && Render && Set && Create && Print;
-        return ok;
+        std::string error;
+        return plugin.Load(ZELVANER_PLUGIN_PATH, error);
     }
 
     void Close() {
@@ -308,30 +294,30 @@ struct ReferenceScene {
         ball->distance = 90.0f;
         ball->verticalAngle = 15.0f;
 
-        host.Startup(world);
-        host.RenderInit();
-        host.Create(ZELVANER_CREATE_LISTS, nullptr, 0);
-        host.Set(ZELVANER_SET_TEXTURES, nullptr);
-        host.Set(ZELVANER_SET_LIGHTS, nullptr);
+        host.plugin.Startup(world);
+        host.plugin.RenderInit();
+        host.plugin.Create(ZELVANER_CREATE_LISTS, nullptr, 0);
+        host.plugin.Set(ZELVANER_SET_TEXTURES, nullptr);
+        host.plugin.Set(ZELVANER_SET_LIGHTS, nullptr);
         FontRecord record{};
         record.height = -16;
         record.weight = 400;
         record.faceName = "Arial";
-        font = host.Create(ZELVANER_CREATE_FONT, &record, sizeof record);
-        host.Resize(camera, 0, ZELVANER_RESIZE_OVERLAY);
+        font = host.plugin.Create(ZELVANER_CREATE_FONT, &record, sizeof record);
+        host.plugin.Resize(camera, 0, ZELVANER_RESIZE_OVERLAY);
         return font != ZELVANER_FAIL;
     }
 
     void Frame(Host& host) {
-        host.Render(camera, 0, RF_GAME | RF_TEXTURES | RF_PARTICLES);
+        host.plugin.Render(camera, 0, RF_GAME | RF_TEXTURES | RF_PARTICLES);
         float white[3] = {1, 1, 1};
         char text[] = "Round 1  Fight!";
-        host.Print(font, 20, 300, white, text);
+        host.plugin.Print(font, 20, 300, white, text);
         glFinish();  // the frame is done only when llvmpipe has drawn it
     }
 
     void Destroy(Host& host) {
-        host.Shutdown();
+        host.plugin.Shutdown();
         ZelvansShutdown();
     }
 };
