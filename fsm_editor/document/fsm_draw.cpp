@@ -2,7 +2,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "document/fsm_document.h"
+#include "document/fsm_draw.h"
+
 #include "document/fsm_painter.h"
 
 namespace movegraph {
@@ -77,20 +78,20 @@ void DrawTransition(FsmPainter& painter, const FsmDocument& doc, std::int32_t in
 
 }  // namespace
 
-void FsmDocument::draw(FsmPainter& painter) const {
+void DrawDocument(const FsmDocument& doc, FsmPainter& painter) {
     painter.setPen(colors::kBlack, 1);
     for (std::int32_t i = 0; i < kMaxStates; ++i) {
-        if (states[i].inUse) {
-            DrawBox(painter, states[i].x, states[i].y, stateBoxSize, colors::kGray, StateInnerColor(*this, i),
-                    states[i].name);
+        const FsmState& s = doc.states[i];
+        if (s.inUse) {
+            DrawBox(painter, s.x, s.y, doc.stateBoxSize, colors::kGray, StateInnerColor(doc, i), s.name);
         }
-        if (i < kMaxShortcuts && shortcuts[i].inUse) {
-            DrawBox(painter, shortcuts[i].x, shortcuts[i].y, stateBoxSize, colors::kLightGray,
-                    selectedShortcut == i ? colors::kYellow : colors::kWhite, shortcutTargetName(i));
+        if (i < kMaxShortcuts && doc.shortcuts[i].inUse) {
+            DrawBox(painter, doc.shortcuts[i].x, doc.shortcuts[i].y, doc.stateBoxSize, colors::kLightGray,
+                    doc.selectedShortcut == i ? colors::kYellow : colors::kWhite, doc.shortcutTargetName(i));
         }
     }
     for (std::int32_t t = 0; t < kMaxTransitions; ++t) {
-        if (transitions[t].inUse) DrawTransition(painter, *this, t);
+        if (doc.transitions[t].inUse) DrawTransition(painter, doc, t);
     }
 }
 

@@ -2,6 +2,9 @@
 // consistent between the window, the dialogs and the messages.
 #pragma once
 
+// The reader's reasons are shown in the editor's messages too.
+#include "fsm/fsm_reasons.h"
+
 namespace movegraph::text {
 
 // Main window and menus.
@@ -97,20 +100,5 @@ constexpr const char* kButtonCommand = "Button Command";
 constexpr const char* kActiveTime = "Active Time %";
 constexpr const char* kBlendingLength = "Blending Length";
 constexpr const char* kStartingStateEntry = "StartingState";
-
-// Reasons a file is refused by the reader.
-constexpr const char* kReasonCannotOpen = "the file cannot be opened";
-constexpr const char* kReasonTooLarge = "the file is larger than 16 MB";
-constexpr const char* kReasonTruncated = "the file ends before its last record";
-constexpr const char* kReasonLongToken = "a word is longer than 63 characters";
-constexpr const char* kReasonNotANumber = "a value is not a number";
-constexpr const char* kReasonBoxSize = "the state box size is not between 1 and 10000";
-constexpr const char* kReasonTooManyJoints = "more than 128 joint names";
-constexpr const char* kReasonTooManyStates = "more than 256 states";
-constexpr const char* kReasonTooManyTransitions = "more than 512 transitions";
-constexpr const char* kReasonTooManyShortcuts = "more than 256 shortcuts";
-constexpr const char* kReasonSegments = "a transition's Segments count is outside 2..8";
-constexpr const char* kReasonShortcutTarget = "a shortcut names no state of the file";
-constexpr const char* kReasonCannotWrite = "the file cannot be written";
 
 }  // namespace movegraph::text

@@ -1,7 +1,7 @@
 // Joint names of a character's model, read with the engine's model reader.
 #pragma once
 
-#include "document/fsm_document.h"
+#include "fsm/fsm_document.h"
 
 namespace movegraph {
 

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "document/fsm_document.h"
+#include "document/fsm_draw.h"
 #include "ui/qt_painter.h"
 
 namespace movegraph {
@@ -23,7 +23,7 @@ void Canvas::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::white);
     if (!document_) return;
     QtFsmPainter adapter(painter);
-    document_->draw(adapter);
+    DrawDocument(*document_, adapter);
 }
 
 void Canvas::mousePressEvent(QMouseEvent* event) {

@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
-#include "document/fsm_file.h"
+#include "fsm/fsm_file.h"
 #include "document/fsm_strings.h"
 #include "import/joint_import.h"
 #include "ui/canvas.h"

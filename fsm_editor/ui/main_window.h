@@ -7,7 +7,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
-#include "document/fsm_document.h"
+#include "fsm/fsm_document.h"
 #include "ui/editor_hooks.h"
 
 class QAction;

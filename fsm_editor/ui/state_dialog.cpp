@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "document/fsm_file.h"
+#include "fsm/fsm_file.h"
 #include "document/fsm_strings.h"
-#include "document/fsm_values.h"
+#include "fsm/fsm_values.h"
 
 namespace movegraph {
 

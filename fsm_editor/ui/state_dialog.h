@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "document/fsm_document.h"
+#include "fsm/fsm_document.h"
 #include "ui/editor_hooks.h"
 
 class QCheckBox;

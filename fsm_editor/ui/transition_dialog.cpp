@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "document/fsm_strings.h"
-#include "document/fsm_values.h"
+#include "fsm/fsm_values.h"
 
 namespace movegraph {
 

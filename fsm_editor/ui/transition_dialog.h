@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "document/fsm_document.h"
+#include "fsm/fsm_document.h"
 
 class QComboBox;
 class QLineEdit;

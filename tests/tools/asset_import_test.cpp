@@ -14,8 +14,8 @@
 #include <zelvans/particles.h>
 #include <zelvans/world.h>
 
-#include "document/fsm_document.h"
-#include "document/fsm_file.h"
+#include "fsm/fsm_document.h"
+#include "fsm/fsm_file.h"
 #include "run_command.h"
 
 namespace {

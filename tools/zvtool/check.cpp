@@ -6,9 +6,9 @@
 #include <zelvans/animation.h>
 #include <zelvans/model.h>
 
-#include "document/fsm_document.h"
-#include "document/fsm_file.h"
-#include "document/fsm_values.h"
+#include "fsm/fsm_document.h"
+#include "fsm/fsm_file.h"
+#include "fsm/fsm_values.h"
 #include "zvtool.h"
 
 namespace zvtool {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/fsm_document.h"
+#include "document/fsm_draw.h"
 #include "document/fsm_painter.h"
 
 using namespace movegraph;
@@ -50,7 +50,7 @@ private:
 
 std::vector<Call> Draw(const FsmDocument& doc) {
     RecordingPainter painter;
-    doc.draw(painter);
+    DrawDocument(doc, painter);
     return painter.calls;
 }
 

@@ -23,7 +23,7 @@
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 
-#include "document/fsm_file.h"
+#include "fsm/fsm_file.h"
 #include "document/fsm_strings.h"
 #include "ui/canvas.h"
 #include "ui/main_window.h"

@@ -13,8 +13,6 @@
 
 namespace movegraph {
 
-class FsmPainter;
-
 constexpr int kMaxStates = 256;
 constexpr int kMaxTransitions = 512;
 constexpr int kMaxShortcuts = 256;
@@ -160,9 +158,6 @@ public:
     // Copies every attribute from name through flags, except the starting
     // mark: a copy never becomes a second starting state.
     static void copyAttributes(FsmState& to, const FsmState& from);
-
-    // Draws the whole canvas.
-    void draw(FsmPainter& painter) const;
 
     // Whether the document changed since it was created, loaded or saved.
     bool modified() const { return modified_; }

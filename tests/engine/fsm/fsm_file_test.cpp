@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "document/fsm_document.h"
-#include "document/fsm_file.h"
-#include "document/fsm_strings.h"
+#include "fsm/fsm_document.h"
+#include "fsm/fsm_file.h"
+#include "fsm/fsm_reasons.h"
 #include "test_paths.h"
 
 using namespace movegraph;

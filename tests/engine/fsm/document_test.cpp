@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "document/fsm_document.h"
+#include "fsm/fsm_document.h"
 
 using namespace movegraph;
 

@@ -1,4 +1,4 @@
-#include "document/fsm_document.h"
+#include "fsm/fsm_document.h"
 
 #include <algorithm>
 #include <cmath>

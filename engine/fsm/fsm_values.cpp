@@ -1,4 +1,4 @@
-#include "document/fsm_values.h"
+#include "fsm/fsm_values.h"
 
 #include <charconv>
 #include <limits>

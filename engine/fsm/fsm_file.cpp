@@ -1,4 +1,4 @@
-#include "document/fsm_file.h"
+#include "fsm/fsm_file.h"
 
 #include <charconv>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "document/fsm_strings.h"
+#include "fsm/fsm_reasons.h"
 
 namespace movegraph {
 
