@@ -1,6 +1,8 @@
 // CZelvansMoveGraph: reads a .fsm, loads its animations into the character's
 // model and compiles it.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -24,11 +26,13 @@ std::string JoinPath(const char* folder, const std::string& name) {
     return last == '/' || last == '\\' ? f + name : f + "/" + name;
 }
 
-bool CanOpen(const std::string& path) {
+// "" when the file opens, else why not (in the words zvtool check uses).
+std::string OpenProblem(const std::string& path) {
+    errno = 0;
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return std::string("cannot open: ") + std::strerror(errno);
     std::fclose(file);
-    return true;
+    return "";
 }
 
 }  // namespace
@@ -49,8 +53,9 @@ AnimationLoader FolderLoader(CZelvansModelAnimated& model, const char* folder) {
             return true;
         }
         CZelvansAnimationData* animation = nullptr;
-        if (!CanOpen(path)) {
-            reason = path + ": cannot be opened";
+        const std::string unopened = OpenProblem(path);
+        if (!unopened.empty()) {
+            reason = path + ": " + unopened;
             return false;
         }
         if (model.LoadAnimationFromFile(path.c_str(), 0, &animation) != ZELVANS_OK || animation == nullptr) {

@@ -278,7 +278,7 @@ unsigned long CZelvansMatch::Create(CZelvansMoveGraph* first, CZelvansMoveGraph*
     const bool given = prop != nullptr;
     const float health = given && prop->health > 0.0f ? prop->health : kDefaultHealth;
     const float distance = given && prop->startDistance > 0.0f ? prop->startDistance : 0.45f * height;
-    fresh.bodyWidth = given && prop->bodyWidth > 0.0f ? prop->bodyWidth : 0.2f * height;
+    fresh.bodyWidth = given && prop->bodyWidth > 0.0f ? prop->bodyWidth : 0.45f * height;
     for (int p = 0; p < 2; ++p) {
         FighterState& f = fresh.state.fighters[p];
         f.move = graphs[p]->impl->graph.start;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,6 +25,13 @@ std::string AnimationProblem(const std::string& path) {
     if (model->LoadAnimationFromFile(path.c_str(), 0, &anim) != 0 || !anim) return "does not load as an animation";
     if (anim->numJoints == 0) return "holds no joint tracks";
     return "";
+}
+
+// What keeps the move runtime from playing the graph, from the runtime's own
+// compile step; lines already reported are not repeated.
+void AddRuntimeProblems(const std::string& file, const std::string& assetsDir, std::vector<std::string>& problems) {
+    for (const std::string& line : RuntimeProblems(file, assetsDir))
+        if (std::find(problems.begin(), problems.end(), line) == problems.end()) problems.push_back(line);
 }
 
 }  // namespace
@@ -76,6 +84,7 @@ int Check(const std::string& file, const std::string& assetsDir) {
             problem(label + ": no command (joystick and button)");
     }
 
+    AddRuntimeProblems(file, assetsDir, problems);
     for (const auto& p : problems) std::printf("%s: %s\n", file.c_str(), p.c_str());
     if (!problems.empty()) return kProblems;
     std::printf("%s: ok (%u states, %u transitions, %u shortcuts)\n", file.c_str(), doc->numStates,

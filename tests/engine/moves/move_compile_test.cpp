@@ -109,7 +109,7 @@ TEST(MoveCompile, PublicCompileReportsFilesAndReaderFailures) {
     d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
     const std::string written = movegraph::WriteFsm(*d.doc);
     EXPECT_EQ(graph.CompileText(written.data(), written.size(), "nowhere", nullptr), ZELVANS_FAIL);
-    EXPECT_EQ(Problems(graph), std::vector<std::string>{"state Idle: animation nowhere/Idle.zva: cannot be opened"});
+    EXPECT_EQ(Problems(graph), std::vector<std::string>{"state Idle: animation nowhere/Idle.zva: cannot open: No such file or directory"});
 }
 
 TEST(MoveCompile, TimingIsNormalisedAndLengthsBecomeFrames) {
