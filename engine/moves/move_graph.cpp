@@ -1,5 +1,6 @@
 #include "moves/move_graph.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <zelvans/moves.h>
@@ -45,8 +46,9 @@ void SetPhases(const FsmState& st, Move& m) {
         // Percentages that do not add up to 100 share the move in proportion.
         s = s * 100.0f / sum;
         a = a * 100.0f / sum;
-        m.activeStart = FrameAt(s / 100.0 * L);
-        m.recoveryStart = FrameAt((s + a) / 100.0 * L);
+        // Rounding never lets a phase start past the move's last frame.
+        m.activeStart = std::min(FrameAt(s / 100.0 * L), m.totalFrames);
+        m.recoveryStart = std::min(std::max(FrameAt((s + a) / 100.0 * L), m.activeStart), m.totalFrames);
     } else {
         m.activeStart = m.recoveryStart = m.totalFrames;
     }
