@@ -3,18 +3,17 @@
 // with a Load, and a rollback of 8 frames (a Load and 8 steps), which has to
 // fit well inside one 16.7 ms frame.
 #include <benchmark/benchmark.h>
+#include <zelvans/animation.h>
+#include <zelvans/joint.h>
+#include <zelvans/model.h>
+#include <zelvans/moves.h>
+#include <zelvans/timer.h>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <zelvans/animation.h>
-#include <zelvans/joint.h>
-#include <zelvans/model.h>
-#include <zelvans/moves.h>
-#include <zelvans/timer.h>
 
 #include "bench_platform.h"
 #include "fsm/fsm_document.h"
@@ -49,14 +48,15 @@ struct Character {
         for (unsigned j = 0; j < kJoints; j += 3)
             model->AddOBB(static_cast<unsigned char>(j), 0, 0.3f, 0.3f, 0.3f, j == kHand);
         model->height = 1.8f;
-        zelvans::moves::AnimationLoader loader = [this](const std::string& name, std::uint8_t& slot, float& ms,
-                                                        std::string&) {
+        zelvans::moves::AnimationLoader loader = [this](const std::string& name, std::uint8_t& slot,
+                                                        float& ms, std::string&) {
             CZelvansAnimationData* a = nullptr;
             model->AddNewAnimation(name.c_str(), 0, &a);
             a->duration = 1000.0f;
             for (unsigned j = 0; j < kJoints; ++j) {
                 for (int k = 0; k <= 30; ++k) {
-                    const float s = std::sin(0.2f * k + static_cast<float>(j) + static_cast<float>(name.size()));
+                    const float s =
+                        std::sin(0.2f * k + static_cast<float>(j) + static_cast<float>(name.size()));
                     const float rotation[3] = {0.5f * s, 0.25f * s, -0.3f * s};
                     a->tracks[j]->InsertKey(KEY_ROTATION, k * 1000.0f / 30.0f, rotation);
                 }
@@ -101,8 +101,11 @@ std::unique_ptr<movegraph::FsmDocument> FighterGraph() {
     const struct {
         int from, to;
         std::uint32_t joystick, buttons;
-    } lines[] = {{0, 1, 0, movegraph::kButtonLP}, {0, 2, 0, movegraph::kButtonLK}, {0, 4, movegraph::kJoyBack, 0},
-                 {1, 0, 0, 0}, {2, 0, 0, 0}};
+    } lines[] = {{0, 1, 0, movegraph::kButtonLP},
+                 {0, 2, 0, movegraph::kButtonLK},
+                 {0, 4, movegraph::kJoyBack, 0},
+                 {1, 0, 0, 0},
+                 {2, 0, 0, 0}};
     for (const auto& l : lines) {
         const int t = doc->addTransition(0, 0);
         auto& tr = doc->transitions[t];
@@ -151,7 +154,8 @@ struct Fight {
 };
 
 void SetEvents(benchmark::State& state, std::uint64_t contacts, std::uint64_t steps) {
-    state.counters["contacts_per_100_steps"] = 100.0 * static_cast<double>(contacts) / static_cast<double>(steps ? steps : 1);
+    state.counters["contacts_per_100_steps"] =
+        100.0 * static_cast<double>(contacts) / static_cast<double>(steps ? steps : 1);
 }
 
 void BM_MatchStep(benchmark::State& state) {

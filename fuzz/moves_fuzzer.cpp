@@ -5,6 +5,13 @@
 // those starting with x, y or z, which fail. A graph that compiles must give frame data in range,
 // and a short match between two copies of it must Save, Load and step again
 // to the same hashes.
+#include <zelvans/animation.h>
+#include <zelvans/joint.h>
+#include <zelvans/model.h>
+#include <zelvans/moves.h>
+#include <zelvans/obb.h>
+#include <zelvans/timer.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,13 +19,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <zelvans/animation.h>
-#include <zelvans/joint.h>
-#include <zelvans/model.h>
-#include <zelvans/moves.h>
-#include <zelvans/obb.h>
-#include <zelvans/timer.h>
 
 #include "fsm/fsm_document.h"
 #include "fsm/fsm_file.h"
@@ -47,8 +47,8 @@ struct Character {
     ~Character() { model->timer = nullptr; }
 
     unsigned long Compile(const movegraph::FsmDocument& doc) {
-        zelvans::moves::AnimationLoader loader = [this](const std::string& name, std::uint8_t& slot, float& ms,
-                                                        std::string& reason) {
+        zelvans::moves::AnimationLoader loader = [this](const std::string& name, std::uint8_t& slot,
+                                                        float& ms, std::string& reason) {
             if (name.empty() || std::strchr("xyzXYZ", name[0]) != nullptr) {
                 reason = name + ": cannot open: refused by the fuzzer";
                 return false;
@@ -85,7 +85,8 @@ ZelvansMoveInput InputAt(const std::uint8_t* data, std::size_t size, std::size_t
 
 void PlayBriefly(Character& one, Character& two, const std::uint8_t* data, std::size_t size) {
     CZelvansMatch match;
-    if (match.Create(&one.graph, &two.graph, nullptr) != 0) return;  // e.g. no joints: no clock needed, still fine
+    if (match.Create(&one.graph, &two.graph, nullptr) != 0)
+        return;  // e.g. no joints: no clock needed, still fine
     std::vector<std::uint8_t> saved(match.SaveSize());
     std::vector<std::uint64_t> hashes;
     constexpr int kFrames = 90, kSaveAt = 30;

@@ -2,12 +2,12 @@
 // tests and the fuzzer use with animations of their own.
 #pragma once
 
+#include <zelvans/model.h>
+#include <zelvans/moves.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <zelvans/model.h>
-#include <zelvans/moves.h>
 
 #include "moves/move_graph.h"
 #include "moves/move_state.h"
@@ -19,13 +19,13 @@ class FsmDocument;
 struct CZelvansMoveGraph::Impl {
     zelvans::moves::Graph graph;
     std::vector<std::string> problems;
-    CZelvansModelAnimated* model = nullptr;         // the character's; null for frame data only
+    CZelvansModelAnimated* model = nullptr;           // the character's; null for frame data only
     std::unique_ptr<CZelvansModelAnimated> ownModel;  // holds the animations when there is no model
     bool compiled = false;
 
     void Reset();
-    unsigned long CompileLoaded(CZelvansMoveGraph& self, const movegraph::FsmDocument& doc, const char* folder,
-                                CZelvansModelAnimated* target);
+    unsigned long CompileLoaded(CZelvansMoveGraph& self, const movegraph::FsmDocument& doc,
+                                const char* folder, CZelvansModelAnimated* target);
     int Reaction(std::uint8_t type, std::uint8_t stance) const;
 };
 

@@ -1,9 +1,9 @@
 #include "moves/move_graph.h"
 
+#include <zelvans/moves.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <zelvans/moves.h>
 
 #include "fsm/fsm_document.h"
 #include "fsm/fsm_values.h"
@@ -18,7 +18,9 @@ using movegraph::kNone;
 
 // Percentages and lengths from a file may be anything: not-a-number and
 // negative values count as 0.
-float NonNegative(float v) { return std::isfinite(v) && v > 0.0f ? v : 0.0f; }
+float NonNegative(float v) {
+    return std::isfinite(v) && v > 0.0f ? v : 0.0f;
+}
 
 float Clamp100(float v) {
     v = NonNegative(v);
@@ -104,10 +106,12 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
             {"stun capability", st.stunCapability, movegraph::StunCapabilityList().count},
             {"stance", st.stance, movegraph::StanceList().count},
             {"blocking capability", st.blockingCapability, movegraph::BlockingCapabilityList().count},
-            {"translation forward type", st.translationForwardType, movegraph::TranslationForwardTypeList().count},
+            {"translation forward type", st.translationForwardType,
+             movegraph::TranslationForwardTypeList().count},
         };
         for (const CodeCheck& c : codes)
-            if (c.value >= c.count) problems.push_back(label + c.what + " " + std::to_string(c.value) + " is unknown");
+            if (c.value >= c.count)
+                problems.push_back(label + c.what + " " + std::to_string(c.value) + " is unknown");
 
         const std::string anim = st.animationFileName;
         float durationMs = 0.0f;
@@ -115,7 +119,8 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
             problems.push_back(label + "no animation file");
         } else {
             std::string reason;
-            if (!loadAnimation(anim, m.animation, durationMs, reason)) problems.push_back(label + "animation " + reason);
+            if (!loadAnimation(anim, m.animation, durationMs, reason))
+                problems.push_back(label + "animation " + reason);
         }
         m.lengthMs = st.animationLength > 0.0f ? st.animationLength : durationMs;
         if (!(m.lengthMs > 0.0f) || m.lengthMs > kMaxMoveMs) {
@@ -146,8 +151,10 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         m.rotation = finite(st.rotation);
         graph.moves.push_back(m);
     }
-    if (doc.startingState == kNone || !doc.validState(doc.startingState)) problems.push_back("no starting state");
-    else graph.start = indexOfSlot[doc.startingState];
+    if (doc.startingState == kNone || !doc.validState(doc.startingState))
+        problems.push_back("no starting state");
+    else
+        graph.start = indexOfSlot[doc.startingState];
 
     // Transitions grouped by their source, each group in slot order.
     std::vector<std::vector<Transition>> outOf(graph.moves.size());

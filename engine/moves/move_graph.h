@@ -21,12 +21,12 @@ constexpr float kMaxMoveMs = 600000.0f;
 // A transition out of a move.
 struct Transition {
     std::int32_t to = 0;
-    std::uint32_t joystick = 0;  // direction bits, 0 = N
-    std::uint32_t buttons = 0;   // button bits, 0 = None
-    bool commanded = false;      // has a command a player can give
+    std::uint32_t joystick = 0;    // direction bits, 0 = N
+    std::uint32_t buttons = 0;     // button bits, 0 = None
+    bool commanded = false;        // has a command a player can give
     std::int32_t windowStart = 0;  // first frame a command is taken; commandable only when `commanded`
-    bool never = false;          // active time 0: never by command
-    float blendMs = 0;           // 0: the target's own crossfade
+    bool never = false;            // active time 0: never by command
+    float blendMs = 0;             // 0: the target's own crossfade
 };
 
 struct Move {
@@ -56,8 +56,8 @@ struct Graph {
 
 // Loads an animation file for a state: true with the model slot and duration
 // (ms), or false with the reason.
-using AnimationLoader =
-    std::function<bool(const std::string& fileName, std::uint8_t& slot, float& durationMs, std::string& reason)>;
+using AnimationLoader = std::function<bool(const std::string& fileName, std::uint8_t& slot, float& durationMs,
+                                           std::string& reason)>;
 // The model joint of a name, or 255.
 using JointFinder = std::function<std::uint8_t(const char* name)>;
 

@@ -1,15 +1,15 @@
 // CZelvansMoveGraph: reads a .fsm, loads its animations into the character's
 // model and compiles it.
+#include <zelvans/animation.h>
+#include <zelvans/model.h>
+#include <zelvans/moves.h>
+#include <zelvans/result.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
-
-#include <zelvans/animation.h>
-#include <zelvans/model.h>
-#include <zelvans/moves.h>
-#include <zelvans/result.h>
 
 #include "fsm/fsm_document.h"
 #include "fsm/fsm_file.h"
@@ -81,7 +81,8 @@ unsigned long CompileDocument(CZelvansMoveGraph& graph, const movegraph::FsmDocu
         if (model != nullptr) return model->FindJoint(name);
         // Without a model the file's own joint list is the skeleton.
         for (int j = 0; j < doc.numJoints; ++j)
-            if (movegraph::NamesEqualIgnoringCase(doc.jointNames[j], name)) return static_cast<std::uint8_t>(j);
+            if (movegraph::NamesEqualIgnoringCase(doc.jointNames[j], name))
+                return static_cast<std::uint8_t>(j);
         return 255;
     };
     g.compiled = CompileGraph(doc, loader, findJoint, g.graph, g.problems);
@@ -91,7 +92,9 @@ unsigned long CompileDocument(CZelvansMoveGraph& graph, const movegraph::FsmDocu
 }  // namespace zelvans::moves
 
 CZelvansMoveGraph::CZelvansMoveGraph() : impl(new Impl) {}
-CZelvansMoveGraph::~CZelvansMoveGraph() { delete impl; }
+CZelvansMoveGraph::~CZelvansMoveGraph() {
+    delete impl;
+}
 
 unsigned long CZelvansMoveGraph::Compile(const char* fsmFile, const char* animationFolder,
                                          CZelvansModelAnimated* model) {
@@ -128,17 +131,21 @@ void CZelvansMoveGraph::Impl::Reset() {
     model = nullptr;
 }
 
-unsigned long CZelvansMoveGraph::Impl::CompileLoaded(CZelvansMoveGraph& self, const movegraph::FsmDocument& doc,
-                                                     const char* folder, CZelvansModelAnimated* target) {
+unsigned long CZelvansMoveGraph::Impl::CompileLoaded(CZelvansMoveGraph& self,
+                                                     const movegraph::FsmDocument& doc, const char* folder,
+                                                     CZelvansModelAnimated* target) {
     CZelvansModelAnimated* loadInto = target;
     if (loadInto == nullptr) {
         ownModel = std::make_unique<CZelvansModelAnimated>();
         loadInto = ownModel.get();
     }
-    return zelvans::moves::CompileDocument(self, doc, zelvans::moves::FolderLoader(*loadInto, folder), target);
+    return zelvans::moves::CompileDocument(self, doc, zelvans::moves::FolderLoader(*loadInto, folder),
+                                           target);
 }
 
-unsigned CZelvansMoveGraph::NumProblems() const { return static_cast<unsigned>(impl->problems.size()); }
+unsigned CZelvansMoveGraph::NumProblems() const {
+    return static_cast<unsigned>(impl->problems.size());
+}
 
 const char* CZelvansMoveGraph::Problem(unsigned index) const {
     return index < impl->problems.size() ? impl->problems[index].c_str() : "";
@@ -169,7 +176,9 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     return true;
 }
 
-int CZelvansMoveGraph::StartingMove() const { return impl->compiled ? impl->graph.start : -1; }
+int CZelvansMoveGraph::StartingMove() const {
+    return impl->compiled ? impl->graph.start : -1;
+}
 
 int CZelvansMoveGraph::ReactionMove(std::uint8_t type, std::uint8_t stance) const {
     if (!impl->compiled || (type != MOVE_TYPE_HIT && type != MOVE_TYPE_BLOCK)) return -1;
@@ -183,4 +192,6 @@ int CZelvansMoveGraph::Impl::Reaction(std::uint8_t type, std::uint8_t stance) co
     return r[0] >= 0 && r[1] >= 0 ? (r[0] < r[1] ? r[0] : r[1]) : (r[0] >= 0 ? r[0] : r[1]);
 }
 
-CZelvansModelAnimated* CZelvansMoveGraph::Model() const { return impl->model; }
+CZelvansModelAnimated* CZelvansMoveGraph::Model() const {
+    return impl->model;
+}

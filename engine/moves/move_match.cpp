@@ -1,14 +1,14 @@
 // CZelvansMatch: two compiled characters stepped one frame of 1/60 s at a
 // time. Every step is a function of the plain match state and the two inputs;
 // the models are posed from that state, never from a clock.
-#include <cmath>
-
 #include <zelvans/animation.h>
 #include <zelvans/model.h>
 #include <zelvans/moves.h>
 #include <zelvans/obb.h>
 #include <zelvans/result.h>
 #include <zelvans/timer.h>
+
+#include <cmath>
 
 #include "fsm/fsm_values.h"
 #include "moves/move_api.h"
@@ -21,7 +21,9 @@ using MatchImpl = CZelvansMatch::Impl;
 constexpr float kDegreesPerRadian = 57.29577951308232f;
 constexpr float kDefaultHealth = 100.0f;
 
-const Graph& GraphOf(const MatchImpl& m, int p) { return m.graphs[p]->graph; }
+const Graph& GraphOf(const MatchImpl& m, int p) {
+    return m.graphs[p]->graph;
+}
 
 void AddEvent(MatchImpl& m, const ZelvansMoveEvent& e) {
     if (m.numEvents < MAX_MOVE_EVENTS) m.events[m.numEvents++] = e;
@@ -161,8 +163,8 @@ void PoseFighter(MatchImpl& m, int p) {
     model.timer->pausedTime = ms;
     // Cursors start from the first key: the pose depends on the time alone.
     Rewind(model.animations[move.animation]);
-    const bool blending = f.previousMove >= 0 && ms < f.blendMs &&
-                          g.moves[f.previousMove].animation != move.animation;
+    const bool blending =
+        f.previousMove >= 0 && ms < f.blendMs && g.moves[f.previousMove].animation != move.animation;
     if (blending) {
         const Move& previous = g.moves[f.previousMove];
         Rewind(model.animations[previous.animation]);
@@ -170,13 +172,15 @@ void PoseFighter(MatchImpl& m, int p) {
         model.BlendAnimation(previous.animation, move.animation, previous.animationScale, move.animationScale,
                              weight, static_cast<float>(f.previousMs - ms));
     } else {
-        model.BlendAnimation(move.animation, move.animation, move.animationScale, move.animationScale, 1.0f, 0.0f);
+        model.BlendAnimation(move.animation, move.animation, move.animationScale, move.animationScale, 1.0f,
+                             0.0f);
     }
 }
 
 // The attacking joint's boxes against every box of the defender, both ways:
 // the engine's test finds corners of one box inside the other.
-bool Touches(CZelvansModelAnimated& attacker, std::uint8_t joint, CZelvansModelAnimated& defender, Vector* point) {
+bool Touches(CZelvansModelAnimated& attacker, std::uint8_t joint, CZelvansModelAnimated& defender,
+             Vector* point) {
     for (CZelvansOBB* weapon : attacker.obbs) {
         if (weapon == nullptr || weapon->jointIndex != joint) continue;
         if (defender.CheckCollsion(weapon, point)) return true;
@@ -209,7 +213,8 @@ void Resolve(MatchImpl& m, int a, std::int32_t attackMove, const Vector& point) 
     e.point = point;
     AddEvent(m, e);
 
-    const bool back = (HeldCommand(defender.directions, FacingRight(defender.heading)) & movegraph::kJoyBack) != 0;
+    const bool back =
+        (HeldCommand(defender.directions, FacingRight(defender.heading)) & movegraph::kJoyBack) != 0;
     const bool guarding = defending.type == MOVE_TYPE_MOVEMENT || defending.type == MOVE_TYPE_BLOCK;
     const bool blocked = back && guarding && AreaBlockedBy(attack.area, defending.blocking);
     const std::uint8_t phase = PhaseAt(defending, defender.frame);
@@ -259,13 +264,16 @@ float ModelHeight(const CZelvansModelAnimated& model) {
 }  // namespace
 
 CZelvansMatch::CZelvansMatch() : impl(new Impl) {}
-CZelvansMatch::~CZelvansMatch() { delete impl; }
+CZelvansMatch::~CZelvansMatch() {
+    delete impl;
+}
 
-unsigned long CZelvansMatch::Create(CZelvansMoveGraph* first, CZelvansMoveGraph* second, const _MATCH_PROP* prop) {
+unsigned long CZelvansMatch::Create(CZelvansMoveGraph* first, CZelvansMoveGraph* second,
+                                    const _MATCH_PROP* prop) {
     CZelvansMoveGraph* graphs[2] = {first, second};
     for (CZelvansMoveGraph* g : graphs) {
-        if (g == nullptr || !g->impl->compiled || g->impl->model == nullptr || g->impl->model->timer == nullptr ||
-            g->impl->graph.start < 0)
+        if (g == nullptr || !g->impl->compiled || g->impl->model == nullptr ||
+            g->impl->model->timer == nullptr || g->impl->graph.start < 0)
             return ZELVANS_FAIL;
     }
     if (first->impl->model == second->impl->model) return ZELVANS_FAIL;
@@ -341,8 +349,12 @@ void CZelvansMatch::Pose() {
     for (int p = 0; p < 2; ++p) PoseFighter(*impl, p);
 }
 
-std::uint32_t CZelvansMatch::Frame() const { return impl->state.frame; }
-bool CZelvansMatch::Over() const { return impl->state.over != 0; }
+std::uint32_t CZelvansMatch::Frame() const {
+    return impl->state.frame;
+}
+bool CZelvansMatch::Over() const {
+    return impl->state.over != 0;
+}
 
 bool CZelvansMatch::GetFighter(unsigned player, ZelvansFighterStatus* status) const {
     if (player > 1 || status == nullptr || impl->graphs[0] == nullptr) return false;
@@ -357,10 +369,16 @@ bool CZelvansMatch::GetFighter(unsigned player, ZelvansFighterStatus* status) co
     return true;
 }
 
-unsigned CZelvansMatch::NumEvents() const { return impl->numEvents; }
-const ZelvansMoveEvent* CZelvansMatch::Events() const { return impl->events; }
+unsigned CZelvansMatch::NumEvents() const {
+    return impl->numEvents;
+}
+const ZelvansMoveEvent* CZelvansMatch::Events() const {
+    return impl->events;
+}
 
-std::size_t CZelvansMatch::SaveSize() const { return kStateBytes; }
+std::size_t CZelvansMatch::SaveSize() const {
+    return kStateBytes;
+}
 
 unsigned long CZelvansMatch::Save(void* buffer, std::size_t size) const {
     if (buffer == nullptr || size < kStateBytes || impl->graphs[0] == nullptr) return ZELVANS_FAIL;

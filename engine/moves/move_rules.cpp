@@ -41,13 +41,15 @@ void StoreF32(std::uint8_t*& out, float f) {
     StoreU32(out, bits);
 }
 
-void StoreU8(std::uint8_t*& out, std::uint8_t v) { *out++ = v; }
+void StoreU8(std::uint8_t*& out, std::uint8_t v) {
+    *out++ = v;
+}
 
 // The floats of a fighter, in their serialised order.
 template <typename F, typename Fn>
 void ForEachFloat(F& f, Fn fn) {
-    for (auto* v : {&f.previousMs, &f.blendMs, &f.x, &f.y, &f.z, &f.groundY, &f.heading, &f.moveHeading, &f.health,
-                    &f.pushX, &f.pushZ})
+    for (auto* v : {&f.previousMs, &f.blendMs, &f.x, &f.y, &f.z, &f.groundY, &f.heading, &f.moveHeading,
+                    &f.health, &f.pushX, &f.pushZ})
         fn(*v);
 }
 
@@ -60,7 +62,9 @@ std::uint8_t PhaseAt(const Move& move, std::int32_t frame) {
     return MOVE_PHASE_RECOVERY;
 }
 
-bool FacingRight(float heading) { return std::sin(heading) >= 0.0f; }
+bool FacingRight(float heading) {
+    return std::sin(heading) >= 0.0f;
+}
 
 std::uint32_t HeldCommand(std::uint8_t directions, bool facingRight) {
     std::uint32_t code = 0;
@@ -130,9 +134,12 @@ float ForwardShare(const Move& move, double ms) {
     const double startupEnd = move.activeStart * kFrameMs < L ? move.activeStart * kFrameMs : L;
     const double recoveryStart = move.recoveryStart * kFrameMs < L ? move.recoveryStart * kFrameMs : L;
     switch (move.forwardType) {
-    case 1: return Segment(ms, 0.0, startupEnd);
-    case 2: return Segment(ms, recoveryStart, L);
-    default: return 0.5f * Segment(ms, 0.0, startupEnd) + 0.5f * Segment(ms, recoveryStart, L);
+        case 1:
+            return Segment(ms, 0.0, startupEnd);
+        case 2:
+            return Segment(ms, recoveryStart, L);
+        default:
+            return 0.5f * Segment(ms, 0.0, startupEnd) + 0.5f * Segment(ms, recoveryStart, L);
     }
 }
 
@@ -188,7 +195,8 @@ bool ReadState(const std::uint8_t* data, std::size_t size, const Graph* graphs[2
         f.reaction = in.U8();
         f.pushFrames = in.U8();
         if (!finite || f.move < 0 || f.move >= moves || f.frame < 0 || f.previousMove < -1 ||
-            f.previousMove >= moves || f.contact > 1 || f.reaction > kStunned || f.pushFrames > kPushbackFrames)
+            f.previousMove >= moves || f.contact > 1 || f.reaction > kStunned ||
+            f.pushFrames > kPushbackFrames)
             return false;
     }
     if (!in.ok() || s.over > 1) return false;

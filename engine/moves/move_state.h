@@ -1,18 +1,18 @@
 // Internal: the plain state of a match, its rules and its canonical bytes.
 #pragma once
 
+#include <zelvans/moves.h>
+
 #include <cstddef>
 #include <cstdint>
-
-#include <zelvans/moves.h>
 
 #include "moves/move_graph.h"
 
 namespace zelvans::moves {
 
 constexpr std::uint8_t kNoPress = 255;
-constexpr int kBufferFrames = 6;   // a press stays this many frames
-constexpr int kComboFrames = 3;    // two presses at most this far apart combine
+constexpr int kBufferFrames = 6;  // a press stays this many frames
+constexpr int kComboFrames = 3;   // two presses at most this far apart combine
 constexpr int kPushbackFrames = 6;
 
 // After a hit: 0 free, kMayLeave commands from the ending point on, kStunned none until the end.
@@ -29,10 +29,10 @@ struct FighterState {
     float heading = 0;      // radians; forward is (sin, 0, cos)
     float moveHeading = 0;  // heading when the move started: its translation's frame
     float health = 100;
-    std::uint8_t directions = 0;  // held this frame, as given
-    std::uint8_t buttons = 0;     // held this frame
+    std::uint8_t directions = 0;                                          // held this frame, as given
+    std::uint8_t buttons = 0;                                             // held this frame
     std::uint8_t pressAge[4] = {kNoPress, kNoPress, kNoPress, kNoPress};  // LP RP LK RK
-    std::uint8_t contact = 0;     // the current attack has made its contact
+    std::uint8_t contact = 0;  // the current attack has made its contact
     std::uint8_t reaction = kFree;
     std::uint8_t pushFrames = 0;
     float pushX = 0, pushZ = 0;  // per frame
@@ -45,7 +45,7 @@ struct MatchState {
 };
 
 // Canonical little-endian bytes of the state.
-constexpr std::size_t kFighterBytes = 3 * 4 + 11 * 4 + 9;  // 3 integers, 11 floats, 9 bytes
+constexpr std::size_t kFighterBytes = 3 * 4 + 11 * 4 + 9;           // 3 integers, 11 floats, 9 bytes
 constexpr std::size_t kStateBytes = 4 + 4 + 1 + 2 * kFighterBytes;  // mark, frame, over, fighters
 void WriteState(const MatchState& state, std::uint8_t* out);
 // False when the bytes are not a state whose moves exist in the graphs.

@@ -15,13 +15,15 @@ namespace {
 
 using zelvans::testing::TempPath;
 
-CommandResult Zvtool(const std::string& args) { return RunCommand(Quoted(ZVTOOL_PATH) + " " + args); }
+CommandResult Zvtool(const std::string& args) {
+    return RunCommand(Quoted(ZVTOOL_PATH) + " " + args);
+}
 
 const std::string kScript = std::string(ZELVANS_SOURCE_DIR) + "/examples/moves/punch_and_block.txt";
 
 std::string PlayArgs(const std::string& script) {
-    return "play " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR) + " --inputs " +
-           Quoted(script);
+    return "play " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR) +
+           " --inputs " + Quoted(script);
 }
 
 std::string WriteText(const std::string& name, const std::string& text) {
@@ -72,8 +74,8 @@ TEST(ZvtoolPlay, ScriptErrorsNameTheLine) {
         EXPECT_NE(r.err.find(c.error), std::string::npos) << c.text << r.err;
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
-    const CommandResult missing = Zvtool("play " + Quoted(AssetPath("fighter.fsm")) + " --assets " +
-                                         Quoted(ZELVANS_ASSET_DIR));
+    const CommandResult missing =
+        Zvtool("play " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("play needs --inputs SCRIPT"), std::string::npos) << missing.err;
 }
@@ -90,10 +92,11 @@ TEST(ZvtoolFrames, PrintsTheDemoMovesTable) {
         "Hit\tHit\t36\t-\t-\t-\t-\t-\t-\t-\n"
         "Block\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\n";
     EXPECT_EQ(r.out, expected);
-    const CommandResult table = Zvtool("frames " + Quoted(AssetPath("fighter.fsm")) + " --assets " +
-                                       Quoted(ZELVANS_ASSET_DIR));
+    const CommandResult table =
+        Zvtool("frames " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
     ASSERT_EQ(table.exitCode, 0) << table.err;
-    EXPECT_NE(table.out.find("Punch        Attack      39      12     12       15    8.0 High"), std::string::npos)
+    EXPECT_NE(table.out.find("Punch        Attack      39      12     12       15    8.0 High"),
+              std::string::npos)
         << table.out;
 }
 
@@ -106,11 +109,13 @@ TEST(ZvtoolFrames, AGraphTheRuntimeCannotPlayIsReportedByFramesAndCheck) {
     const std::string path = WriteText("claw.fsm", fsm);
     const CommandResult frames = Zvtool("frames " + Quoted(path) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
     EXPECT_EQ(frames.exitCode, 2);
-    EXPECT_NE(frames.err.find("state Punch: attacking joint r_claw is not a joint of the model"), std::string::npos)
+    EXPECT_NE(frames.err.find("state Punch: attacking joint r_claw is not a joint of the model"),
+              std::string::npos)
         << frames.err;
     const CommandResult check = Zvtool("check " + Quoted(path) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
     EXPECT_EQ(check.exitCode, 1);
-    EXPECT_NE(check.out.find("state Punch: attacking joint r_claw is not a joint of the model"), std::string::npos)
+    EXPECT_NE(check.out.find("state Punch: attacking joint r_claw is not a joint of the model"),
+              std::string::npos)
         << check.out;
 }
 

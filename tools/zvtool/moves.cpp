@@ -1,4 +1,9 @@
 // zvtool frames and zvtool play: the move runtime from the command line.
+#include <zelvans/model.h>
+#include <zelvans/moves.h>
+#include <zelvans/obb.h>
+#include <zelvans/world.h>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -9,11 +14,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <zelvans/model.h>
-#include <zelvans/moves.h>
-#include <zelvans/obb.h>
-#include <zelvans/world.h>
 
 #include "zvtool.h"
 
@@ -178,12 +178,18 @@ std::uint8_t ControllerDirections(std::uint8_t directions, bool facingRight) {
 
 const char* CauseText(std::uint8_t cause) {
     switch (cause) {
-    case MOVE_CAUSE_DEFAULT: return "end";
-    case MOVE_CAUSE_REPEAT: return "again";
-    case MOVE_CAUSE_RETURN: return "to start";
-    case MOVE_CAUSE_HIT: return "hit";
-    case MOVE_CAUSE_BLOCK: return "block";
-    default: return "?";
+        case MOVE_CAUSE_DEFAULT:
+            return "end";
+        case MOVE_CAUSE_REPEAT:
+            return "again";
+        case MOVE_CAUSE_RETURN:
+            return "to start";
+        case MOVE_CAUSE_HIT:
+            return "hit";
+        case MOVE_CAUSE_BLOCK:
+            return "block";
+        default:
+            return "?";
     }
 }
 
@@ -192,33 +198,37 @@ void PrintEvent(std::uint32_t frame, const ZelvansMoveEvent& e, CZelvansMoveGrap
     const CZelvansMoveGraph& own = *graphs[p];
     std::printf("frame %u: ", frame);
     switch (e.kind) {
-    case MOVE_EVENT_TRANSITION: {
-        std::string why = CauseText(e.cause);
-        if (e.cause == MOVE_CAUSE_COMMAND) {
-            const std::string buttons = ButtonText(e.buttons);
-            why = e.joystick == 0 ? buttons
-                  : buttons.empty() ? DirectionText(e.joystick)
-                                    : DirectionText(e.joystick) + "+" + buttons;
+        case MOVE_EVENT_TRANSITION: {
+            std::string why = CauseText(e.cause);
+            if (e.cause == MOVE_CAUSE_COMMAND) {
+                const std::string buttons = ButtonText(e.buttons);
+                why = e.joystick == 0   ? buttons
+                      : buttons.empty() ? DirectionText(e.joystick)
+                                        : DirectionText(e.joystick) + "+" + buttons;
+            }
+            std::printf("P%d %s -> %s (%s)\n", p + 1, MoveName(own, e.fromMove).c_str(),
+                        MoveName(own, e.toMove).c_str(), why.c_str());
+            break;
         }
-        std::printf("P%d %s -> %s (%s)\n", p + 1, MoveName(own, e.fromMove).c_str(), MoveName(own, e.toMove).c_str(),
-                    why.c_str());
-        break;
-    }
-    case MOVE_EVENT_CONTACT:
-        std::printf("P%d %s touches P%d\n", p + 1, MoveName(own, e.fromMove).c_str(), other + 1);
-        break;
-    case MOVE_EVENT_HIT:
-        std::printf("P%d %s hits P%d (%s, %.1f)\n", p + 1, MoveName(own, e.fromMove).c_str(), other + 1,
-                    Named(kAreaNames, 5, e.area), e.damage);
-        break;
-    case MOVE_EVENT_COUNTER:
-        std::printf("P%d %s is a counter hit\n", p + 1, MoveName(own, e.fromMove).c_str());
-        break;
-    case MOVE_EVENT_BLOCK:
-        std::printf("P%d blocks P%d %s\n", other + 1, p + 1, MoveName(own, e.fromMove).c_str());
-        break;
-    case MOVE_EVENT_KO: std::printf("P%d KO\n", p + 1); break;
-    default: std::printf("P%d ?\n", p + 1); break;
+        case MOVE_EVENT_CONTACT:
+            std::printf("P%d %s touches P%d\n", p + 1, MoveName(own, e.fromMove).c_str(), other + 1);
+            break;
+        case MOVE_EVENT_HIT:
+            std::printf("P%d %s hits P%d (%s, %.1f)\n", p + 1, MoveName(own, e.fromMove).c_str(), other + 1,
+                        Named(kAreaNames, 5, e.area), e.damage);
+            break;
+        case MOVE_EVENT_COUNTER:
+            std::printf("P%d %s is a counter hit\n", p + 1, MoveName(own, e.fromMove).c_str());
+            break;
+        case MOVE_EVENT_BLOCK:
+            std::printf("P%d blocks P%d %s\n", other + 1, p + 1, MoveName(own, e.fromMove).c_str());
+            break;
+        case MOVE_EVENT_KO:
+            std::printf("P%d KO\n", p + 1);
+            break;
+        default:
+            std::printf("P%d ?\n", p + 1);
+            break;
     }
 }
 
@@ -263,11 +273,12 @@ int Frames(const std::string& fsm, const std::string& assetsDir, const std::stri
     graph.GetMove(static_cast<unsigned>(onBlock), &blockMove);
     graph.GetMove(static_cast<unsigned>(onHit), &hitMove);
 
-    const char* header[] = {"move", "type", "total", "startup", "active", "recovery", "damage", "area", "on block",
-                            "on hit"};
-    const char* format = tsv ? "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n" : "%-12s %-8s %5s %7s %6s %8s %6s %-11s %8s %6s\n";
-    std::printf(format, header[0], header[1], header[2], header[3], header[4], header[5], header[6], header[7],
-                header[8], header[9]);
+    const char* header[] = {"move",     "type",   "total", "startup",  "active",
+                            "recovery", "damage", "area",  "on block", "on hit"};
+    const char* format =
+        tsv ? "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n" : "%-12s %-8s %5s %7s %6s %8s %6s %-11s %8s %6s\n";
+    std::printf(format, header[0], header[1], header[2], header[3], header[4], header[5], header[6],
+                header[7], header[8], header[9]);
     for (unsigned i = 0; i < graph.NumMoves(); ++i) {
         ZelvansMoveInfo m;
         graph.GetMove(i, &m);
@@ -280,13 +291,14 @@ int Frames(const std::string& fsm, const std::string& assetsDir, const std::stri
         const long remaining = m.totalFrames - m.startupFrames;
         char damage[32];
         std::snprintf(damage, sizeof damage, "%.1f", m.damage);
-        std::printf(format, m.name, Named(kTypeNames, 4, m.type), number(m.totalFrames).c_str(),
-                    attack ? number(m.startupFrames).c_str() : dash.c_str(),
-                    attack ? number(m.activeFrames).c_str() : dash.c_str(),
-                    attack ? number(m.recoveryFrames).c_str() : dash.c_str(), attack ? damage : dash.c_str(),
-                    attack ? Named(kAreaNames, 5, m.area) : dash.c_str(),
-                    attack && onBlock >= 0 ? signedNumber(blockMove.totalFrames - remaining).c_str() : dash.c_str(),
-                    attack && onHit >= 0 ? signedNumber(hitMove.totalFrames - remaining).c_str() : dash.c_str());
+        std::printf(
+            format, m.name, Named(kTypeNames, 4, m.type), number(m.totalFrames).c_str(),
+            attack ? number(m.startupFrames).c_str() : dash.c_str(),
+            attack ? number(m.activeFrames).c_str() : dash.c_str(),
+            attack ? number(m.recoveryFrames).c_str() : dash.c_str(), attack ? damage : dash.c_str(),
+            attack ? Named(kAreaNames, 5, m.area) : dash.c_str(),
+            attack && onBlock >= 0 ? signedNumber(blockMove.totalFrames - remaining).c_str() : dash.c_str(),
+            attack && onHit >= 0 ? signedNumber(hitMove.totalFrames - remaining).c_str() : dash.c_str());
     }
     return kOk;
 }

@@ -15,11 +15,11 @@
 // the mask (or call Pose afterwards). The rules are in docs/moves.md.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
 #include <zelvans/export.h>
 #include <zelvans/math.h>
+
+#include <cstddef>
+#include <cstdint>
 
 class CZelvansModelAnimated;
 
@@ -130,20 +130,20 @@ constexpr std::uint8_t MOVE_CAUSE_HIT = 5;
 constexpr std::uint8_t MOVE_CAUSE_BLOCK = 6;
 
 struct ZelvansMoveEvent {
-    std::uint8_t kind;    // MOVE_EVENT_*
-    std::uint8_t player;  // 0 or 1: who moved, attacked, or was knocked out
-    std::uint8_t cause;   // transitions: MOVE_CAUSE_*
-    std::uint8_t area;    // contacts, hits, blocks, counters: the attack's area
-    std::int32_t fromMove, toMove;  // transitions; contacts, hits, blocks: the attack in both
+    std::uint8_t kind;                // MOVE_EVENT_*
+    std::uint8_t player;              // 0 or 1: who moved, attacked, or was knocked out
+    std::uint8_t cause;               // transitions: MOVE_CAUSE_*
+    std::uint8_t area;                // contacts, hits, blocks, counters: the attack's area
+    std::int32_t fromMove, toMove;    // transitions; contacts, hits, blocks: the attack in both
     std::uint32_t joystick, buttons;  // the command of a commanded transition
-    float damage;  // hits
-    Vector point;  // contacts: the corner found inside
+    float damage;                     // hits
+    Vector point;                     // contacts: the corner found inside
 };
 
 struct ZelvansFighterStatus {
-    std::int32_t move;   // index in the fighter's graph
-    std::int32_t frame;  // frames since the move started (0 on its first frame)
-    std::uint8_t phase;  // MOVE_PHASE_*
+    std::int32_t move;         // index in the fighter's graph
+    std::int32_t frame;        // frames since the move started (0 on its first frame)
+    std::uint8_t phase;        // MOVE_PHASE_*
     std::uint8_t facingRight;  // 1: forward is +x on the controller
     float health;
     Vector position;

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
+#include <zelvans/moves.h>
+#include <zelvans/result.h>
 
 #include <string>
 #include <vector>
-
-#include <zelvans/moves.h>
-#include <zelvans/result.h>
 
 #include "fsm/fsm_file.h"
 #include "moves/move_state.h"
@@ -55,31 +54,39 @@ TEST(MoveCompile, EachProblemIsALineAndAFailure) {
         const char* line;
     };
     const Case cases[] = {
-        {"animation not loadable", [](Doc& d, int, int punch) {
-             movegraph::CopyName(d[punch].animationFileName, "missing.zva");
-         }, "state Punch: animation missing.zva: cannot be opened"},
+        {"animation not loadable",
+         [](Doc& d, int, int punch) { movegraph::CopyName(d[punch].animationFileName, "missing.zva"); },
+         "state Punch: animation missing.zva: cannot be opened"},
         {"no animation", [](Doc& d, int, int punch) { d[punch].animationFileName[0] = '\0'; },
          "state Punch: no animation file"},
-        {"joint not in the model", [](Doc& d, int, int) {
+        {"joint not in the model",
+         [](Doc& d, int, int) {
              const char* joints[] = {"body", "hand"};
              d.doc->setJointNames(joints, 2);
-         }, "state Punch: attacking joint hand is not a joint of the model"},
+         },
+         "state Punch: attacking joint hand is not a joint of the model"},
         {"joint not in the file", [](Doc& d, int, int punch) { d[punch].attackingJoint = 7; },
          "state Punch: attacking joint 7 is not among the 2 imported joints"},
-        {"no starting state", [](Doc& d, int idle, int) {
+        {"no starting state",
+         [](Doc& d, int idle, int) {
              d.doc->startingState = movegraph::kNone;
              d[idle].flags = 0;
-         }, "no starting state"},
-        {"free start", [](Doc& d, int idle, int) {
+         },
+         "no starting state"},
+        {"free start",
+         [](Doc& d, int idle, int) {
              const int t = d.Line(idle, idle, 0, movegraph::kButtonRK);
              d.doc->transitions[t].fromState = movegraph::kNone;
              d.doc->transitions[t].fromName = movegraph::kNone;
-         }, "transition 2 (? -> Idle): its start is attached to no state"},
-        {"free end", [](Doc& d, int idle, int) {
+         },
+         "transition 2 (? -> Idle): its start is attached to no state"},
+        {"free end",
+         [](Doc& d, int idle, int) {
              const int t = d.Line(idle, idle, 0, movegraph::kButtonRK);
              d.doc->transitions[t].toState = movegraph::kNone;
              d.doc->transitions[t].toName = movegraph::kNone;
-         }, "transition 2 (Idle -> ?): its end is attached to no state"},
+         },
+         "transition 2 (Idle -> ?): its end is attached to no state"},
         {"unknown move type", [](Doc& d, int idle, int) { d[idle].moveType = 9; },
          "state Idle: move type 9 is unknown"},
     };
@@ -109,7 +116,9 @@ TEST(MoveCompile, PublicCompileReportsFilesAndReaderFailures) {
     d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
     const std::string written = movegraph::WriteFsm(*d.doc);
     EXPECT_EQ(graph.CompileText(written.data(), written.size(), "nowhere", nullptr), ZELVANS_FAIL);
-    EXPECT_EQ(Problems(graph), std::vector<std::string>{"state Idle: animation nowhere/Idle.zva: cannot open: No such file or directory"});
+    EXPECT_EQ(Problems(graph),
+              std::vector<std::string>{
+                  "state Idle: animation nowhere/Idle.zva: cannot open: No such file or directory"});
 }
 
 TEST(MoveCompile, TimingIsNormalisedAndLengthsBecomeFrames) {
@@ -118,12 +127,12 @@ TEST(MoveCompile, TimingIsNormalisedAndLengthsBecomeFrames) {
         int start, recovery, total, endingFrame;
     };
     const Case cases[] = {
-        {1000, 30, 20, 50, 0, 18, 30, 60, 60},   // 300 ms is frame 18 exactly
-        {1000, 15, 10, 25, 0, 18, 30, 60, 60},   // sums to 50: doubled
-        {650, 30, 30, 40, 90, 12, 24, 39, 36},   // 195 ms -> frame 11.7 -> 12
-        {1000, 0, 0, 0, 50, 60, 60, 60, 30},     // no phases
-        {1000, 30, 20, 50, 100, 18, 30, 60, 60}, // 100 % ends at L
-        {10, 0, 0, 0, 1, 60, 60, 1, 1},          // a move lasts at least a frame
+        {1000, 30, 20, 50, 0, 18, 30, 60, 60},    // 300 ms is frame 18 exactly
+        {1000, 15, 10, 25, 0, 18, 30, 60, 60},    // sums to 50: doubled
+        {650, 30, 30, 40, 90, 12, 24, 39, 36},    // 195 ms -> frame 11.7 -> 12
+        {1000, 0, 0, 0, 50, 60, 60, 60, 30},      // no phases
+        {1000, 30, 20, 50, 100, 18, 30, 60, 60},  // 100 % ends at L
+        {10, 0, 0, 0, 1, 60, 60, 1, 1},           // a move lasts at least a frame
     };
     for (const Case& c : cases) {
         Doc d;

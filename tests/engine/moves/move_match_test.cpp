@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
+#include <zelvans/moves.h>
+#include <zelvans/result.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
-
-#include <zelvans/moves.h>
-#include <zelvans/result.h>
 
 #include "moves_fixture.h"
 
@@ -156,11 +155,11 @@ TEST(MoveRules, ButtonsBeatDirectionsAndExactDirectionsBeatTheFallback) {
         const char* expected;
     };
     const Case cases[] = {
-        {kRight, MOVE_BUTTON_LP, false, "Punch"},       // F held, no F+LP: N+LP still punches
-        {kRight, 0, false, "Walk"},                    // F alone walks
-        {kRight, MOVE_BUTTON_LP, true, "FPunch"},       // exact direction first
-        {0, MOVE_BUTTON_LP, true, "Punch"},            // neutral: the N+LP move
-        {kLeft, MOVE_BUTTON_LP, true, "Punch"},        // back + LP: falls back on N+LP
+        {kRight, MOVE_BUTTON_LP, false, "Punch"},             // F held, no F+LP: N+LP still punches
+        {kRight, 0, false, "Walk"},                           // F alone walks
+        {kRight, MOVE_BUTTON_LP, true, "FPunch"},             // exact direction first
+        {0, MOVE_BUTTON_LP, true, "Punch"},                   // neutral: the N+LP move
+        {kLeft, MOVE_BUTTON_LP, true, "Punch"},               // back + LP: falls back on N+LP
         {0, MOVE_BUTTON_LP | MOVE_BUTTON_RP, true, "Throw"},  // a combination pressed together
     };
     for (const Case& c : cases) {
@@ -180,7 +179,8 @@ TEST(MoveRules, ButtonsBeatDirectionsAndExactDirectionsBeatTheFallback) {
         m.Step(Hold(c.directions, c.buttons));
         ZelvansMoveInfo info;
         ASSERT_TRUE(m.p1.graph.GetMove(static_cast<unsigned>(m.Status(0).move), &info));
-        EXPECT_STREQ(info.name, c.expected) << int(c.directions) << " " << int(c.buttons) << " " << c.forwardPunch;
+        EXPECT_STREQ(info.name, c.expected)
+            << int(c.directions) << " " << int(c.buttons) << " " << c.forwardPunch;
     }
 }
 
@@ -351,9 +351,10 @@ struct Controller {
     ZelvansMoveInput Next() {
         seed = seed * 1664525u + 1013904223u;
         const std::uint8_t forward = back == kLeft ? kRight : kLeft;
-        const std::uint8_t held[] = {0, forward, back, back, kDown, static_cast<std::uint8_t>(kDown | back),
-                                     MOVE_INPUT_UP};
-        const std::uint8_t buttons[] = {0, 0, 0, 0, MOVE_BUTTON_LP, MOVE_BUTTON_LK, MOVE_BUTTON_LP | MOVE_BUTTON_RP};
+        const std::uint8_t held[] = {
+            0, forward, back, back, kDown, static_cast<std::uint8_t>(kDown | back), MOVE_INPUT_UP};
+        const std::uint8_t buttons[] = {
+            0, 0, 0, 0, MOVE_BUTTON_LP, MOVE_BUTTON_LK, MOVE_BUTTON_LP | MOVE_BUTTON_RP};
         if ((seed >> 24) % 8 == 0) directions = held[(seed >> 8) % 7];
         const std::uint32_t pick = (seed >> 16) % 40;  // a press about every 13 frames
         return Hold(directions, pick < 7 ? buttons[pick] : 0);

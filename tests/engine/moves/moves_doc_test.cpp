@@ -1,6 +1,8 @@
 // The worked example of docs/moves.md: its graph, played with its inputs by
 // the fighters of the test fixture, prints exactly the lines the page shows.
 #include <gtest/gtest.h>
+#include <zelvans/moves.h>
+#include <zelvans/result.h>
 
 #include <cstdio>
 #include <fstream>
@@ -8,9 +10,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <zelvans/moves.h>
-#include <zelvans/result.h>
 
 #include "fsm/fsm_file.h"
 #include "moves_fixture.h"
@@ -50,24 +49,30 @@ std::string Line(std::uint32_t frame, const ZelvansMoveEvent& e, const CZelvansM
     const std::string move = Name(graph, e.fromMove);
     const int p = e.player + 1, other = 2 - e.player;
     switch (e.kind) {
-    case MOVE_EVENT_TRANSITION: {
-        const char* why = e.cause == MOVE_CAUSE_COMMAND ? "LP"
-                          : e.cause == MOVE_CAUSE_DEFAULT ? "end"
-                          : e.cause == MOVE_CAUSE_REPEAT ? "again"
-                          : e.cause == MOVE_CAUSE_RETURN ? "to start"
-                          : e.cause == MOVE_CAUSE_HIT ? "hit"
-                                                      : "block";
-        std::snprintf(text, sizeof text, "frame %u: P%d %s -> %s (%s)\n", frame, p, move.c_str(),
-                      Name(graph, e.toMove).c_str(), why);
-        break;
-    }
-    case MOVE_EVENT_CONTACT: std::snprintf(text, sizeof text, "frame %u: P%d %s touches P%d\n", frame, p, move.c_str(), other); break;
-    case MOVE_EVENT_HIT:
-        std::snprintf(text, sizeof text, "frame %u: P%d %s hits P%d (High, %.1f)\n", frame, p, move.c_str(), other,
-                      e.damage);
-        break;
-    case MOVE_EVENT_BLOCK: std::snprintf(text, sizeof text, "frame %u: P%d blocks P%d %s\n", frame, other, p, move.c_str()); break;
-    default: std::snprintf(text, sizeof text, "frame %u: event %d\n", frame, e.kind); break;
+        case MOVE_EVENT_TRANSITION: {
+            const char* why = e.cause == MOVE_CAUSE_COMMAND   ? "LP"
+                              : e.cause == MOVE_CAUSE_DEFAULT ? "end"
+                              : e.cause == MOVE_CAUSE_REPEAT  ? "again"
+                              : e.cause == MOVE_CAUSE_RETURN  ? "to start"
+                              : e.cause == MOVE_CAUSE_HIT     ? "hit"
+                                                              : "block";
+            std::snprintf(text, sizeof text, "frame %u: P%d %s -> %s (%s)\n", frame, p, move.c_str(),
+                          Name(graph, e.toMove).c_str(), why);
+            break;
+        }
+        case MOVE_EVENT_CONTACT:
+            std::snprintf(text, sizeof text, "frame %u: P%d %s touches P%d\n", frame, p, move.c_str(), other);
+            break;
+        case MOVE_EVENT_HIT:
+            std::snprintf(text, sizeof text, "frame %u: P%d %s hits P%d (High, %.1f)\n", frame, p,
+                          move.c_str(), other, e.damage);
+            break;
+        case MOVE_EVENT_BLOCK:
+            std::snprintf(text, sizeof text, "frame %u: P%d blocks P%d %s\n", frame, other, p, move.c_str());
+            break;
+        default:
+            std::snprintf(text, sizeof text, "frame %u: event %d\n", frame, e.kind);
+            break;
     }
     return text;
 }
@@ -103,7 +108,8 @@ TEST(MovesDoc, TheWorkedExamplePlaysAsShown) {
         ASSERT_EQ(match.Step(in[0], in[1]), ZELVANS_OK);
         for (unsigned i = 0; i < match.NumEvents(); ++i) {
             const ZelvansMoveEvent& e = match.Events()[i];
-            const CZelvansMoveGraph& graph = e.kind == MOVE_EVENT_TRANSITION && e.player == 1 ? p2.graph : p1.graph;
+            const CZelvansMoveGraph& graph =
+                e.kind == MOVE_EVENT_TRANSITION && e.player == 1 ? p2.graph : p1.graph;
             printed += Line(frame, e, graph);
         }
     }

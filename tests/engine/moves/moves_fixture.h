@@ -3,16 +3,16 @@
 // move graphs written record by record.
 #pragma once
 
-#include <cstring>
-#include <memory>
-#include <string>
-
 #include <zelvans/animation.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/moves.h>
 #include <zelvans/obb.h>
 #include <zelvans/timer.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
 
 #include "fsm/fsm_document.h"
 #include "fsm/fsm_values.h"
@@ -54,8 +54,8 @@ struct Fighter {
     // Compiles the document; every animation name loads as an empty
     // animation of the model lasting 1000 ms.
     unsigned long Compile(const FsmDocument& doc) {
-        zelvans::moves::AnimationLoader loader = [this](const std::string& name, std::uint8_t& slot, float& ms,
-                                                        std::string& reason) {
+        zelvans::moves::AnimationLoader loader = [this](const std::string& name, std::uint8_t& slot,
+                                                        float& ms, std::string& reason) {
             if (name == "missing.zva") {
                 reason = name + ": cannot be opened";
                 return false;
@@ -100,7 +100,8 @@ struct Doc {
     }
     FsmState& operator[](int s) { return doc->states[s]; }
 
-    int Line(int from, int to, std::uint32_t joystick, std::uint32_t buttons, float active = 100, float blend = 0) {
+    int Line(int from, int to, std::uint32_t joystick, std::uint32_t buttons, float active = 100,
+             float blend = 0) {
         const int t = doc->addTransition(0, 0);
         auto& tr = doc->transitions[t];
         tr.fromState = tr.fromName = from;
