@@ -27,6 +27,8 @@ float Clamp100(float v) {
     return v > 100.0f ? 100.0f : v;
 }
 
+constexpr float kMaxAmount = 1.0e6f;
+
 std::int32_t TargetOf(const FsmDocument& doc, std::int32_t state, std::int32_t shortcut) {
     // A line attached through a shortcut belongs to the shortcut's target.
     if (shortcut != kNone) return doc.validShortcut(shortcut) ? doc.shortcuts[shortcut].target : kNone;
@@ -140,6 +142,15 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
                 if (m.attackJoint == 255)
                     problems.push_back(label + "attacking joint " + doc.jointNames[st.attackingJoint] +
                                        " is not a joint of the model");
+            }
+        }
+        // Movement beyond a million units a move would overflow positions.
+        const float amounts[] = {st.translation[0], st.translation[1], st.translation[2], st.rotation,
+                                 st.pushbackSide};
+        for (float v : amounts) {
+            if (std::fabs(v) > kMaxAmount) {
+                problems.push_back(label + "a translation, rotation or pushback is beyond 1000000");
+                break;
             }
         }
         auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };

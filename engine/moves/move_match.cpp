@@ -284,6 +284,9 @@ unsigned long CZelvansMatch::Create(CZelvansMoveGraph* first, CZelvansMoveGraph*
     }
     const float height = ModelHeight(*fresh.models[0]);
     const bool given = prop != nullptr;
+    if (given && !(std::isfinite(prop->health) && std::isfinite(prop->startDistance) &&
+                   std::isfinite(prop->bodyWidth)))
+        return ZELVANS_FAIL;
     const float health = given && prop->health > 0.0f ? prop->health : kDefaultHealth;
     const float distance = given && prop->startDistance > 0.0f ? prop->startDistance : 0.45f * height;
     fresh.bodyWidth = given && prop->bodyWidth > 0.0f ? prop->bodyWidth : 0.45f * height;

@@ -194,7 +194,9 @@ bool ReadState(const std::uint8_t* data, std::size_t size, const Graph* graphs[2
         f.contact = in.U8();
         f.reaction = in.U8();
         f.pushFrames = in.U8();
-        if (!finite || f.move < 0 || f.move >= moves || f.frame < 0 || f.previousMove < -1 ||
+        // A frame past the move's end cannot come from a step (and would overflow on).
+        if (!finite || f.move < 0 || f.move >= moves || f.frame < 0 ||
+            f.frame > graphs[p]->moves[static_cast<std::size_t>(f.move)].totalFrames || f.previousMove < -1 ||
             f.previousMove >= moves || f.contact > 1 || f.reaction > kStunned ||
             f.pushFrames > kPushbackFrames)
             return false;

@@ -87,6 +87,8 @@ TEST(MoveCompile, EachProblemIsALineAndAFailure) {
              d.doc->transitions[t].toName = movegraph::kNone;
          },
          "transition 2 (Idle -> ?): its end is attached to no state"},
+        {"huge pushback", [](Doc& d, int, int punch) { d[punch].pushbackSide = 1e30f; },
+         "state Punch: a translation, rotation or pushback is beyond 1000000"},
         {"unknown move type", [](Doc& d, int idle, int) { d[idle].moveType = 9; },
          "state Idle: move type 9 is unknown"},
     };

@@ -420,6 +420,9 @@ TEST(MoveRules, LoadRefusesBytesThatAreNoStateOfTheMatch) {
     bad = saved;
     bad[9] = 200;  // P1's move index
     EXPECT_EQ(m.match.Load(bad.data(), bad.size()), ZELVANS_FAIL);
+    bad = saved;
+    bad[16] = 0x7F;  // P1's frame, far past the end of its move
+    EXPECT_EQ(m.match.Load(bad.data(), bad.size()), ZELVANS_FAIL);
     EXPECT_EQ(m.match.Hash(), before);
     EXPECT_EQ(m.match.Load(saved.data(), saved.size()), ZELVANS_OK);
     EXPECT_EQ(m.match.Hash(), before);
@@ -437,6 +440,8 @@ TEST(MoveRules, CreateRefusesGraphsThatCannotPlay) {
     b.model->timer = nullptr;
     EXPECT_EQ(match.Create(&a.graph, &b.graph, nullptr), ZELVANS_FAIL);  // no clock
     b.model->timer = b.timer.get();
+    const _MATCH_PROP endless = {INFINITY, 0, 0};
+    EXPECT_EQ(match.Create(&a.graph, &b.graph, &endless), ZELVANS_FAIL);
     EXPECT_EQ(match.Create(&a.graph, &b.graph, nullptr), ZELVANS_OK);
 }
 
