@@ -69,6 +69,14 @@ std::vector<std::pair<double, bool>> SampleTimes(const Ms3dReference& file, doub
     return times;
 }
 
+// The bone of the file's vertex at a rest location (the import may split
+// vertices, so their numbers need not match), or -1.
+int FileBoneAt(const Ms3dReference& file, const Point3& rest) {
+    for (const Ms3dReference::Vertex& v : file.vertices)
+        if (Distance(v.location, rest) <= 1e-4 * (1.0 + Distance(v.location, Point3{}))) return v.joint;
+    return -1;
+}
+
 struct Ms3dMiss {
     double atKeys = 0, betweenKeys = 0, vertices = 0;  // shares of the skeleton's size
 };
@@ -105,8 +113,10 @@ Ms3dMiss MeasureMs3d(const std::string& path, float height) {
         for (std::uint32_t i = 0; i < model.numVertices; ++i) {
             const AnimatedVertex& v = model.vertices[i];
             if (v.jointIndex == NO_INDEX) continue;
-            const int k = file.JointNamed(model.joints[v.jointIndex]->name);
             const Point3 rest{v.location[0] / model.scale, v.location[1] / model.scale, v.location[2] / model.scale};
+            const int k = FileBoneAt(file, rest);
+            EXPECT_GE(k, 0) << "vertex " << i;
+            if (k < 0) continue;
             const double d = Distance(SkinnedPoint(model, v, model.scale), file.Skin(k, rest, t)) / size;
             miss.vertices = std::max(miss.vertices, d);
         }
@@ -294,6 +304,65 @@ TEST(Ms3dGeneratedPoses, ChildrenFirstRestRotationsAndKeysOffTheFrames) {
     const std::string path = zelvans::testing::TempPath("children_first.ms3d");
     ASSERT_TRUE(zelvans::testing::WriteFileBytes(path, animtest::WriteMs3d(ChildrenFirstCharacter())));
     ExpectMs3dPoses(path, 7.0f);
+}
+
+// Listed children first, the joints still take slots with every parent
+// below its children, vertices keep their bones, the bounds right after the
+// import hold the rest pose's skin, and the saved model file loads again.
+TEST(Ms3dGeneratedPoses, ChildrenFirstFileTakesParentFirstSlotsAndSavesAsAModelFile) {
+    const animtest::Ms3dSpec spec = ChildrenFirstCharacter();
+    const std::string path = zelvans::testing::TempPath("children_first.ms3d");
+    ASSERT_TRUE(zelvans::testing::WriteFileBytes(path, animtest::WriteMs3d(spec)));
+    zelvans::testing::ScopedFakePlatform fake;
+    CZelvansWorld world;
+    ASSERT_EQ(world.AddMilkShapeModel(path.c_str(), 7.0f), ZELVANS_OK);
+    auto& model = *static_cast<CZelvansModelAnimated*>(world.models[0]);
+    ASSERT_EQ(model.numJoints, spec.joints.size());
+    for (unsigned j = 0; j < model.numJoints; ++j) {
+        const CZelvansJoint& joint = *model.joints[j];
+        EXPECT_EQ(joint.index, j);
+        if (joint.parentIndex != NO_INDEX) {
+            EXPECT_LT(joint.parentIndex, j) << joint.name;
+        }
+        for (unsigned c = 0; c < joint.numChildren; ++c) EXPECT_EQ(model.joints[joint.children[c]]->parentIndex, j);
+    }
+    EXPECT_STREQ(model.joints[0]->name, "Root");
+    EXPECT_EQ(model.joints[0]->parentIndex, NO_INDEX);
+    EXPECT_EQ(model.joints[model.FindJoint("hand")]->parentIndex, model.FindJoint("forearm"));
+    EXPECT_EQ(model.joints[model.FindJoint("head")]->parentIndex, 0) << "parent names ignore case";
+    for (std::uint32_t i = 0; i < model.numVertices; ++i) {
+        const int bone = spec.vertices[i].bone;
+        const AnimatedVertex& v = model.vertices[i];
+        if (bone < 0) {
+            EXPECT_EQ(v.jointIndex, NO_INDEX);
+            continue;
+        }
+        EXPECT_STREQ(model.joints[v.jointIndex]->name, spec.joints[static_cast<std::size_t>(bone)].name.c_str()) << i;
+        EXPECT_EQ(v.influences[0].jointIndex, v.jointIndex);
+    }
+    // Every vertex is used by a triangle of the group: the bounds are theirs.
+    Box expected;
+    expected.InverseSuperSize();
+    for (std::uint32_t i = 0; i < model.numVertices; ++i) {
+        const float* p = model.vertices[i].location;
+        expected.Resize(Vector(p[0], p[1], p[2], 0.0f));
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR((&model.boundingBox.min.x)[axis], (&expected.min.x)[axis], 1e-4f) << axis;
+        EXPECT_NEAR((&model.boundingBox.max.x)[axis], (&expected.max.x)[axis], 1e-4f) << axis;
+    }
+
+    const std::string saved = zelvans::testing::TempPath("children_first.zvm");
+    ASSERT_EQ(world.SaveModel(model.name, saved.c_str(), 0), 1u);
+    CZelvansModel* loaded = nullptr;
+    ASSERT_EQ(world.LoadModel(saved.c_str(), &loaded, 0), ZELVANS_OK);
+    auto& again = *static_cast<CZelvansModelAnimated*>(loaded);
+    ASSERT_EQ(again.numJoints, model.numJoints);
+    for (unsigned j = 0; j < again.numJoints; ++j) {
+        EXPECT_STREQ(again.joints[j]->name, model.joints[j]->name);
+        for (int i = 12; i < 15; ++i)
+            EXPECT_NEAR(again.joints[j]->absoluteMatrix.m[i], model.joints[j]->absoluteMatrix.m[i], 1e-4f) << j;
+    }
 }
 
 }  // namespace
