@@ -155,9 +155,22 @@ Key ToKey(const Angles& a) {
                {static_cast<float>(a.v[0]), static_cast<float>(a.v[1]), static_cast<float>(a.v[2])}};
 }
 
+// A time that sorts: NaN goes last, as if infinite.
+float SortTime(float t) { return std::isnan(t) ? INFINITY : t; }
+
 std::vector<Key> SortedByTime(std::vector<Key> keys) {
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return SortTime(a.time) < SortTime(b.time); });
     return keys;
+}
+
+// Most pieces one gap between keys may be cut into: up to kMaxPieces, but a
+// joint never holds more than about twice its file's keys, or 1024.
+unsigned PieceLimit(std::size_t keys) {
+    const std::size_t gaps = keys > 1 ? keys - 1 : 1;
+    const std::size_t budget = std::max<std::size_t>(1024, 2 * keys);
+    unsigned limit = 1;
+    while (limit * 2 <= kMaxPieces && gaps * limit * 2 <= budget) limit *= 2;
+    return limit;
 }
 
 // The last key again at the end of the animation: MilkShape holds it, while
@@ -180,6 +193,7 @@ void RotationKeys(const Ms3dJoint& joint, const Rotation& rest, std::vector<Key>
         out.push_back(ToKey(a));
         return;
     }
+    const unsigned limit = PieceLimit(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (i + 1 == keys.size() || !(keys[i + 1].time > keys[i].time)) {
             // The last key, or one sharing its time with the next.
@@ -193,7 +207,7 @@ void RotationKeys(const Ms3dJoint& joint, const Rotation& rest, std::vector<Key>
         const double start[3] = {near[0], near[1], near[2]};
         std::vector<Angles> pieces;
         Angles end{keys[i + 1].time, {}};
-        for (unsigned n = 1; n <= kMaxPieces; n *= 2) {
+        for (unsigned n = 1; n <= limit; n *= 2) {
             std::copy(start, start + 3, near);
             pieces = Pieces(rest, keys[i], keys[i + 1], n, near);
             double endNear[3] = {near[0], near[1], near[2]};
