@@ -287,15 +287,21 @@ animtest::Ms3dSpec ChildrenFirstCharacter() {
     J root{"Root", "", {0.0f, 0.5f, 0.1f}, {0, 8, 0},
            {{0.25f, 0, 0, 0}, {1.25f, 0.3f, -0.8f, 0.2f}},
            {{0.1f, 0, 0, 0}, {0.8f, 1.5f, -0.5f, 2.0f}, {1.6f, -1.0f, 0.2f, 0.5f}}};
-    s.joints = {hand, forearm, head, upper, root};
+    // Turned at rest and never keyed: it must keep its rest turn in play.
+    J tip{"tip", "hand", {0.4f, -0.3f, 0.2f}, {0.5f, -1, 0}, {}, {}};
+    s.joints = {tip, hand, forearm, head, upper, root};
     // Two vertices on each joint, one unskinned; one triangle per pair.
-    for (int j = 0; j < 5; ++j) {
+    const int joints = static_cast<int>(s.joints.size());
+    for (int j = 0; j < joints; ++j) {
         s.vertices.push_back({0.5f * j, 10.0f - j, 0.2f, j});
         s.vertices.push_back({-0.5f * j, 12.0f - j, -0.3f, j});
     }
     s.vertices.push_back({0, 0, 0, -1});
-    for (int j = 0; j < 5; ++j) s.triangles.push_back({2 * j, 2 * j + 1, 10});
-    s.groups = {{"body", {0, 1, 2, 3, 4}, 0}};
+    s.groups = {{"body", {}, 0}};
+    for (int j = 0; j < joints; ++j) {
+        s.triangles.push_back({2 * j, 2 * j + 1, 2 * joints});
+        s.groups[0].triangles.push_back(j);
+    }
     s.materials = {""};
     return s;
 }
