@@ -135,20 +135,23 @@ TEST(FsmDocument, PointHitTestTakesFirstWithinFivePixels) {
     EXPECT_FALSE(doc->findTransitionPointAt(150, 106).found());
 }
 
-TEST(FsmDocument, SegmentHitComparesSlopes) {
+TEST(FsmDocument, SegmentHitMeasuresTheDistanceToTheSegment) {
     struct Case {
         std::int32_t ax, ay, bx, by, px, py;
         bool hit;
     };
     const Case cases[] = {
-        {0, 0, 100, 0, 50, 0, true},     // on a horizontal line
-        {0, 0, 100, 0, 50, 1, false},    // one row off: out of the bounding box
-        {0, 0, 100, 100, 50, 50, true},  // on a diagonal
-        {0, 0, 100, 100, 50, 35, false},  // slope 0.7 against 1
-        {0, 0, 100, 100, 50, 45, true},  // slope 0.9: within 0.2
-        {0, 0, 0, 100, 0, 50, false},    // vertical: only its first point hits
-        {0, 0, 0, 100, 0, 0, true},
+        {0, 0, 100, 0, 50, 0, true},      // on a horizontal line
+        {0, 0, 100, 0, 50, 4, true},      // four pixels off
+        {0, 0, 100, 0, 50, 5, false},     // five pixels off
+        {0, 0, 100, 100, 50, 50, true},   // on a diagonal
+        {0, 0, 100, 100, 50, 45, true},   // 3.5 pixels from it
+        {0, 0, 100, 100, 50, 35, false},  // 10.6 pixels from it
+        {0, 0, 100, 100, 71, 100, false},  // 29 pixels beside the end: no longer a hit
+        {0, 0, 0, 100, 0, 50, true},      // vertical lines can be clicked
+        {0, 0, 0, 100, 3, 70, true},
         {0, 0, 100, 100, 150, 150, false},  // beyond the end
+        {0, 0, 100, 100, 102, 102, true},   // just beyond the end, within reach
     };
     for (const Case& c : cases) {
         auto doc = NewDocument();
