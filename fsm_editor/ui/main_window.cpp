@@ -135,6 +135,7 @@ MainWindow::MainWindow(EditorHooks hooks, QWidget* parent)
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
     problems_ = new QListWidget(dock);
     problems_->setObjectName("problemList");
+    problems_->setWordWrap(true);
     connect(problems_, &QListWidget::itemClicked, this, &MainWindow::problemChosen);
     connect(problems_, &QListWidget::itemActivated, this, &MainWindow::problemChosen);
     dock->setWidget(problems_);
@@ -315,6 +316,7 @@ void MainWindow::refreshProblems() {
     problems_->clear();
     for (const FsmProblem& p : ValidateFsm(*document_, animation)) {
         auto* item = new QListWidgetItem(QString::fromStdString(p.text), problems_);
+        item->setToolTip(item->text());
         item->setData(Qt::UserRole, static_cast<int>(p.kind));
         item->setData(Qt::UserRole + 1, p.index);
     }
@@ -697,7 +699,9 @@ void MainWindow::syncScrollBars() {
     const QPointF origin = canvas_->viewOrigin();
     const double zoom = canvas_->zoom();
     const int visibleW = int(canvas_->width() / zoom), visibleH = int(canvas_->height() / zoom);
-    QRect area = documentBounds().adjusted(-kScrollMargin, -kScrollMargin, kScrollMargin, kScrollMargin);
+    // A screenful of room beyond the drawing on every side.
+    const int marginX = std::max(kScrollMargin, visibleW), marginY = std::max(kScrollMargin, visibleH);
+    QRect area = documentBounds().adjusted(-marginX, -marginY, marginX, marginY);
     area |= QRect(int(origin.x()), int(origin.y()), visibleW, visibleH);
     syncingBars_ = true;
     horizontal_->setRange(area.left(), std::max(area.left(), area.right() - visibleW));
