@@ -71,9 +71,23 @@ void DrawArrowhead(FsmPainter& painter, const FsmPoint& from, const FsmPoint& to
 void DrawCommandLabel(FsmPainter& painter, const FsmTransition& t, int n) {
     // Beside the middle of the middle segment.
     const int k = (n - 1) / 2;
-    const std::int64_t mx = (std::int64_t{t.points[k].x} + t.points[k + 1].x) / 2;
-    const std::int64_t my = (std::int64_t{t.points[k].y} + t.points[k + 1].y) / 2;
-    painter.text(At(mx + 6), At(my + 4), CommandLabel(t).c_str());
+    const FsmPoint& a = t.points[k];
+    const FsmPoint& b = t.points[k + 1];
+    const std::int64_t mx = (std::int64_t{a.x} + b.x) / 2, my = (std::int64_t{a.y} + b.y) / 2;
+    // Off the line: above a flat one, right of a steep one, and on the side
+    // a diagonal leaves free.
+    const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+    std::int64_t x = mx + 6, y = my + 4;
+    if (std::llabs(dy) * 3 < std::llabs(dx)) {
+        x = mx - 6;
+        y = my - 18;
+    } else if (std::llabs(dx) * 3 < std::llabs(dy)) {
+        x = mx + 8;
+        y = my - 7;
+    } else if ((dx > 0) == (dy > 0)) {
+        y = my - 18;
+    }
+    painter.text(At(x), At(y), CommandLabel(t).c_str());
 }
 
 void DrawTransition(FsmPainter& painter, const FsmDocument& doc, std::int32_t index, const FsmHover& hover) {
@@ -101,7 +115,8 @@ void DrawTransition(FsmPainter& painter, const FsmDocument& doc, std::int32_t in
     FsmColor pen = t.connected ? colors::kGreen : colors::kRed;
     if (doc.selectedTransition == index || doc.transitionSelected[index]) pen = colors::kYellow;
     const bool hovered = hover.kind == FsmItemKind::Transition && hover.index == index;
-    if (hovered) pen = kHover;
+    // A selected line stays yellow under the mouse; it only grows thicker.
+    if (hovered && !(doc.selectedTransition == index || doc.transitionSelected[index])) pen = kHover;
     painter.setPen(pen, hovered ? kLinePenWidth + 2 : kLinePenWidth);
     painter.polyline(line, count);
     if (count >= 2) {

@@ -1,6 +1,7 @@
 // Movegraph: edits the move state machine of one fighting-game character.
 // An optional argument names the folder to work in, or a .fsm file to open.
 #include <QApplication>
+#include <QTimer>
 
 #include "ui/main_window.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     movegraph::EnterFolderArgument(QApplication::arguments(), &file);
     movegraph::MainWindow window;
     window.showMaximized();
-    if (!file.isEmpty()) window.openFile(file);
+    // Once the window has its size, so the graph is fitted to it.
+    if (!file.isEmpty()) QTimer::singleShot(0, &window, [&window, file] { window.openFile(file); });
     return app.exec();
 }

@@ -526,9 +526,8 @@ void MainWindow::rebuildRecentMenu() {
 
 // ---------------------------------------------------------------- commands
 
-QPoint MainWindow::placeForNew(std::int32_t width, std::int32_t height) const {
-    (void)height;
-    QPoint p = hasLastClick_ ? lastClick_ : canvas_->visibleCentre();
+QPoint MainWindow::placeForNew(std::int32_t inset, bool line) const {
+    QPoint p = (hasLastClick_ ? lastClick_ : canvas_->visibleCentre()) - QPoint(inset, inset);
     // Never on top of something already there.
     const FsmDocument& doc = *document_;
     for (int tries = 0; tries < kMaxStates + kMaxShortcuts; ++tries) {
@@ -540,7 +539,7 @@ QPoint MainWindow::placeForNew(std::int32_t width, std::int32_t height) const {
             taken = doc.validShortcut(c) && std::abs(doc.shortcuts[c].x - p.x()) < 10 &&
                     std::abs(doc.shortcuts[c].y - p.y()) < 10;
         }
-        for (std::int32_t t = 0; t < kMaxTransitions && !taken && width < 0; ++t) {
+        for (std::int32_t t = 0; t < kMaxTransitions && !taken && line; ++t) {
             taken = doc.validTransition(t) && std::abs(doc.transitions[t].points[0].x - p.x()) < 10 &&
                     std::abs(doc.transitions[t].points[0].y - p.y()) < 10;
         }
@@ -616,13 +615,14 @@ void MainWindow::selectAll() {
 }
 
 void MainWindow::createState() {
-    const QPoint c = placeForNew(0, 0);
+    // The box is centred where the designer clicked (or on the view).
+    const QPoint c = placeForNew(document_->stateBoxSize / 2, false);
     edit(text::kUndoNewState, [&] { document_->selectState(document_->createState(c.x(), c.y())); });
     showStatus(text::kStatusStateCreated);
 }
 
 void MainWindow::createTransition() {
-    const QPoint c = placeForNew(-1, 0);
+    const QPoint c = placeForNew(0, true);
     edit(text::kUndoNewTransition, [&] { document_->selectTransition(document_->addTransition(c.x(), c.y())); });
     showStatus(text::kStatusTransitionCreated);
 }
@@ -633,7 +633,7 @@ void MainWindow::createShortcut() {
         showStatus(text::kStatusNoStateSelected);
         return;
     }
-    const QPoint c = placeForNew(0, 0);
+    const QPoint c = placeForNew(doc.stateBoxSize / 2, false);
     edit(text::kUndoNewShortcut, [&] { doc.selectShortcut(doc.addShortcut(c.x(), c.y(), doc.selectedState)); });
     showStatus(text::kStatusStateCreated);
 }
@@ -748,6 +748,7 @@ void MainWindow::leftPress(QPoint p, bool control) {
     QString status;
     drag_ = Drag::None;
     moved_ = false;
+    bending_ = false;
     pressAt_ = lastAt_ = p;
     const std::int32_t pointReach = std::max<std::int32_t>(3, std::int32_t(std::lround(reach(5))));
     const FsmPointRef point = doc.findTransitionPointAt(p.x(), p.y(), pointReach);
@@ -846,6 +847,7 @@ void MainWindow::mouseMove(QMouseEvent* event) {
             // A straight line bends where it was grabbed; then the bend follows.
             if (doc.insertPoint(draggedTransition_, pressAt_.x(), pressAt_.y(), 0)) {
                 drag_ = Drag::Point;
+                bending_ = true;
                 draggedPoint_ = 1;
                 doc.selectPoint(draggedTransition_, 1);
                 doc.movePoint(draggedTransition_, 1, p.x(), p.y());
@@ -894,7 +896,7 @@ void MainWindow::leftRelease(QPoint p) {
             const QRect band = QRect(pressAt_, p).normalized();
             doc.selectInside(band.left(), band.top(), band.right(), band.bottom());
         }
-    } else if (drag == Drag::Segment) {
+    } else if (drag == Drag::Segment || bending_) {
         name = text::kUndoBend;
     } else if (drag == Drag::Point && moved_ && doc.validTransition(draggedTransition_)) {
         // Only an end that was dragged (not merely clicked) is attached anew.

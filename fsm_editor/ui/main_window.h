@@ -102,7 +102,10 @@ private:
     void scrolled();
     void syncScrollBars();
     QRect documentBounds() const;
-    QPoint placeForNew(std::int32_t width, std::int32_t height) const;
+    // Where a new box's corner (inset from the spot) or a new line's start
+    // goes: the last click on empty canvas, else the visible centre, stepped
+    // aside until nothing of the same kind sits there.
+    QPoint placeForNew(std::int32_t inset, bool line) const;
     void problemChosen(QListWidgetItem* item);
     void showItem(QPointF documentPoint);
 
@@ -144,6 +147,7 @@ private:
     QPoint lastAt_;           // document coordinates
     QPoint grabOffset_;       // from the grabbed box's corner to the cursor
     bool moved_ = false;
+    bool bending_ = false;  // a straight line got a bend from this drag
     std::int32_t draggedTransition_ = kNone;
     int draggedPoint_ = 0;
     std::int32_t draggedState_ = kNone;

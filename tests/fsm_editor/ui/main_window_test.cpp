@@ -143,8 +143,8 @@ private slots:
         QCOMPARE(window_->statusText(), QString("A new state has been created"));
         QCOMPARE(doc().numStates, 1u);
         QCOMPARE(doc().selectedState, 0);
-        QCOMPARE(doc().states[0].x, centre().x());
-        QCOMPARE(doc().states[0].y, centre().y());
+        QCOMPARE(doc().states[0].x, centre().x() - 50);  // centred on the view
+        QCOMPARE(doc().states[0].y, centre().y() - 50);
         action("actionShortcut")->trigger();
         QCOMPARE(doc().numShortcuts, 1u);
         QCOMPARE(doc().selectedShortcut, 0);
@@ -153,10 +153,10 @@ private slots:
         action("actionTransition")->trigger();
         QCOMPARE(window_->statusText(), QString("A new transition has been created"));
         QCOMPARE(doc().selectedTransition, 0);
-        // New items never land on one another: each steps aside by 20.
-        const int dx = doc().transitions[0].points[0].x - centre().x();
-        QVERIFY2(dx > 0 && dx % 20 == 0, qPrintable(QString::number(dx)));
-        QCOMPARE(doc().shortcuts[0].x, centre().x() + 20);
+        QCOMPARE(doc().transitions[0].points[0].x, centre().x());
+        // New boxes never land on one another: each steps aside by 20.
+        action("actionState")->trigger();
+        QCOMPARE(doc().states[doc().selectedState].x, centre().x() - 10);  // past the state and the shortcut
         QVERIFY(doc().modified());
     }
 
