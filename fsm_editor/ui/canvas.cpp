@@ -136,6 +136,12 @@ void Canvas::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void Canvas::leaveEvent(QEvent* event) {
+    // Nothing stays lit once the mouse is elsewhere.
+    setHover(FsmHover{});
+    QWidget::leaveEvent(event);
+}
+
 void Canvas::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Shift) setCursor(Qt::ArrowCursor);
     QWidget::keyReleaseEvent(event);
