@@ -219,6 +219,38 @@ private slots:
         QCOMPARE(doc().numTransitions, 1u);
     }
 
+    void undoAndRedoKeys() {
+        canvas()->setFocus();
+        click(QPoint(300, 300));
+        action("actionState")->trigger();
+        QCOMPARE(doc().numStates, 1u);
+        QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(doc().numStates, 0u);
+        QTest::keyClick(window_.get(), Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(doc().numStates, 1u);
+        QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(window_.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(doc().numStates, 1u);
+    }
+
+    void transitionDialogRefusesTextThatIsNoNumber() {
+        const std::int32_t t = doc().addTransition(100, 300);
+        int refused = 0;
+        driver_.answers.dialog = [&](QDialog& d) {
+            d.findChild<QLineEdit*>("blendingLength")->setText("fast");
+            d.findChild<QPushButton*>("ok")->click();
+            refused += d.result() != QDialog::Accepted;
+            d.findChild<QLineEdit*>("blendingLength")->setText("120");
+            d.findChild<QPushButton*>("ok")->click();
+            return d.result();
+        };
+        press(QPoint(100, 300), Qt::RightButton);
+        QCOMPARE(refused, 1);
+        QVERIFY(driver_.answers.messages.value(0).contains("Blending Length"));
+        QCOMPARE(doc().transitions[t].blendingLength, 120.0f);
+        QCOMPARE(undo()->undoText(), QString("Transition Properties"));
+    }
+
     void deletesAShortcutALineAndABendPoint() {
         const std::int32_t jab = namedState("Jab", 50, 50);
         const std::int32_t idle = namedState("Idle", 400, 50);
