@@ -156,6 +156,7 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
         m.damage = NonNegative(finite(st.attackDamage));
         m.pushback = finite(st.pushbackSide);
+        m.minDistance = NonNegative(finite(st.minAttackDistance));
         m.forward = finite(st.translation[0]);
         m.side = finite(st.translation[1]);
         m.up = finite(st.translation[2]);

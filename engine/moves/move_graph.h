@@ -42,6 +42,7 @@ struct Move {
     float forward = 0, side = 0, up = 0, rotation = 0;
     std::uint8_t attackJoint = 255;  // model joint
     float damage = 0, pushback = 0;
+    float minDistance = 0;  // MinAttackDistance: play ignores it, hosts read it
     std::int32_t firstTransition = 0, numTransitions = 0;
     std::int32_t defaultTransition = -1;  // index into Graph::transitions
 };

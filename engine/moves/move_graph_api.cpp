@@ -173,6 +173,25 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     info->lengthMs = m.lengthMs;
     info->damage = m.damage;
     info->pushback = m.pushback;
+    info->minAttackDistance = m.minDistance;
+    return true;
+}
+
+unsigned CZelvansMoveGraph::NumTransitions(unsigned move) const {
+    if (move >= NumMoves()) return 0;
+    return static_cast<unsigned>(impl->graph.moves[move].numTransitions);
+}
+
+bool CZelvansMoveGraph::GetTransition(unsigned move, unsigned index, ZelvansMoveCommand* command) const {
+    if (command == nullptr || index >= NumTransitions(move)) return false;
+    const zelvans::moves::Move& m = impl->graph.moves[move];
+    const zelvans::moves::Transition& t = impl->graph.transitions[static_cast<std::size_t>(m.firstTransition) + index];
+    *command = ZelvansMoveCommand{};
+    command->toMove = t.to;
+    command->joystick = t.joystick;
+    command->buttons = t.buttons;
+    command->windowStart = t.windowStart;
+    command->commanded = t.commanded && !t.never ? 1 : 0;
     return true;
 }
 

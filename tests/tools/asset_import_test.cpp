@@ -199,9 +199,9 @@ TEST(GeneratedMoveGraph, OpensWithItsStatesShortcutAndAttachedEnds) {
     auto doc = std::make_unique<movegraph::FsmDocument>();
     const char* reason = "";
     ASSERT_TRUE(movegraph::LoadFsmFile(AssetPath("fighter.fsm"), *doc, &reason)) << reason;
-    EXPECT_EQ(doc->numStates, 5u);
+    EXPECT_EQ(doc->numStates, 18u);
     EXPECT_EQ(doc->numShortcuts, 1u);
-    EXPECT_EQ(doc->numTransitions, 6u);
+    EXPECT_EQ(doc->numTransitions, 54u);
     EXPECT_EQ(doc->numJoints, 21u);
     ASSERT_NE(doc->startingState, movegraph::kNone);
     EXPECT_STREQ(doc->states[doc->startingState].name, "Idle");
@@ -217,6 +217,18 @@ TEST(GeneratedMoveGraph, OpensWithItsStatesShortcutAndAttachedEnds) {
     const int punch = doc->findStateByName("Punch");
     ASSERT_NE(punch, movegraph::kNone);
     EXPECT_STREQ(doc->jointNames[doc->states[punch].attackingJoint], "r_hand");
+    // The combo cancels the jab within a window; the command normal needs F+RK.
+    bool combo = false, commandNormal = false;
+    for (int t = 0; t < movegraph::kMaxTransitions; ++t) {
+        if (!doc->validTransition(t)) continue;
+        const auto& tr = doc->transitions[t];
+        if (tr.fromState == movegraph::kNone || tr.toState == movegraph::kNone) continue;
+        const std::string from = doc->states[tr.fromState].name, to = doc->states[tr.toState].name;
+        combo |= from == "Punch" && to == "HeavyPunch" && tr.activeTimePercentage < 100.0f;
+        commandNormal |= from == "Idle" && to == "StepKick" && tr.joystickCommand == 4 && tr.buttonCommand == 128;
+    }
+    EXPECT_TRUE(combo);
+    EXPECT_TRUE(commandNormal);
 }
 
 }  // namespace

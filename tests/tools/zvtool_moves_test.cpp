@@ -36,9 +36,10 @@ TEST(ZvtoolPlay, TheExampleScriptLandsAPunchAndAKickIsBlocked) {
     const CommandResult r = Zvtool(PlayArgs(kScript));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;
-    for (const char* line : {"frame 10: P1 Idle -> Punch (LP)\n", "frame 22: P1 Punch hits P2 (High, 8.0)\n",
-                             "frame 22: P2 Idle -> Hit (hit)\n", "frame 90: P2 Idle -> Block (B)\n",
-                             "frame 100: P1 Idle -> Kick (LK)\n", "frame 120: P2 blocks P1 Kick\n"})
+    for (const char* line : {"frame 10: P1 Idle -> Punch (LP)\n", "frame 15: P1 Punch hits P2 (High, 5.0)\n",
+                             "frame 15: P2 Idle -> Hit (hit)\n", "frame 90: P2 Idle -> WalkBack (B)\n",
+                             "frame 100: P1 Idle -> Kick (LK)\n", "frame 113: P2 blocks P1 Kick\n",
+                             "frame 113: P2 WalkBack -> Block (block)\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     EXPECT_EQ(r.out.find("Kick hits"), std::string::npos) << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("\nhash: [0-9a-f]{16}\n$"))) << r.out;
@@ -84,18 +85,32 @@ TEST(ZvtoolFrames, PrintsTheDemoMovesTable) {
     const CommandResult r = Zvtool("frames " + Quoted(AssetPath("fighter.fsm")) + " --assets " +
                                    Quoted(ZELVANS_ASSET_DIR) + " --tsv");
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Light attacks start fast and are safe on block; heavy ones are slow and unsafe.
     const std::string expected =
         "move\ttype\ttotal\tstartup\tactive\trecovery\tdamage\tarea\ton block\ton hit\n"
         "Idle\tMovement\t78\t-\t-\t-\t-\t-\t-\t-\n"
-        "Punch\tAttack\t39\t12\t12\t15\t8.0\tHigh\t-3\t+9\n"
-        "Kick\tAttack\t60\t18\t18\t24\t12.0\tMid\t-18\t-6\n"
+        "Punch\tAttack\t24\t5\t5\t14\t5.0\tHigh\t+5\t+17\n"
+        "Kick\tAttack\t36\t9\t8\t19\t7.0\tMid\t-3\t+9\n"
         "Hit\tHit\t36\t-\t-\t-\t-\t-\t-\t-\n"
-        "Block\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\n";
+        "Block\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\n"
+        "WalkForward\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\n"
+        "WalkBack\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\n"
+        "Crouch\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\n"
+        "CrouchBlock\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\n"
+        "HeavyPunch\tAttack\t42\t13\t6\t23\t12.0\tHigh\t-5\t+7\n"
+        "HeavyKick\tAttack\t54\t19\t8\t27\t16.0\tMid\t-11\t+1\n"
+        "LowKick\tAttack\t33\t9\t6\t18\t6.0\tLow\t0\t+12\n"
+        "StepKick\tAttack\t48\t17\t10\t21\t10.0\tMid\t-7\t+5\n"
+        "Hop\tMovement\t36\t-\t-\t-\t-\t-\t-\t-\n"
+        "CrouchHit\tHit\t30\t-\t-\t-\t-\t-\t-\t-\n"
+        "Knockdown\tHit\t54\t-\t-\t-\t-\t-\t-\t-\n"
+        "GetUp\tMovement\t42\t-\t-\t-\t-\t-\t-\t-\n"
+        "Victory\tMovement\t72\t-\t-\t-\t-\t-\t-\t-\n";
     EXPECT_EQ(r.out, expected);
     const CommandResult table =
         Zvtool("frames " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
     ASSERT_EQ(table.exitCode, 0) << table.err;
-    EXPECT_NE(table.out.find("Punch        Attack      39      12     12       15    8.0 High"),
+    EXPECT_NE(table.out.find("Punch        Attack      24       5      5       14    5.0 High"),
               std::string::npos)
         << table.out;
 }

@@ -194,12 +194,23 @@ Bytes AnimationFile(const Move& move) {
     w.F32(move.durationMs);
     w.U8(static_cast<std::uint8_t>(skeleton.size()));
     w.Zeros(3);
+    bool movesHips = false;
+    for (const auto& k : move.keys) movesHips |= k.hips.x != 0 || k.hips.y != 0 || k.hips.z != 0;
     for (std::size_t j = 0; j < skeleton.size(); ++j) {
+        // Only the root moves; every other joint turns.
+        const bool positions = j == 0 && movesHips;
         w.U8(static_cast<std::uint8_t>(j));
         w.Zeros(3);
-        w.U32(static_cast<std::uint32_t>(move.keys.size()));  // rotation keys
-        w.U32(0);                                              // position keys
+        w.U32(static_cast<std::uint32_t>(move.keys.size()));                  // rotation keys
+        w.U32(positions ? static_cast<std::uint32_t>(move.keys.size()) : 0);  // position keys
         w.Zeros(24);
+        for (const auto& k : move.keys) {
+            if (!positions) break;
+            w.F32(k.timeMs);
+            w.F32(k.hips.x);
+            w.F32(k.hips.y);
+            w.F32(k.hips.z);
+        }
         for (const auto& k : move.keys) {
             w.F32(k.timeMs);
             w.F32(k.rotations[j].x);
@@ -388,83 +399,140 @@ struct FsmStateDef {
     const char* animation;
     float length;
     int moveType;
-    float forward;
-    int attackingJoint;
+    float forward, up;  // translation over the move
+    const char* attackingJoint;
+    float startup, active, recovery;  // percentages of the move
     int attackArea;
     float damage;
     float minDistance;
+    float pushback;
+    int stun;
+    int stance;
     int blocking;
     int flags;
 };
+
+struct FsmLineDef {
+    const char* from;
+    const char* to;
+    int joystick, button;
+    float active, blend;
+};
+
+constexpr int kN = 0, kU = 1, kD = 2, kF = 4, kB = 8;
+constexpr int kLP = 16, kRP = 32, kLK = 64, kRK = 128;
 
 }  // namespace
 
 std::string MoveGraphText() {
     const auto& skeleton = Skeleton();
-    const int rHand = JointIndex("r_hand");
-    const int rFoot = JointIndex("r_foot");
+    // Lengths in ms; at 60 frames a second a light punch starts in 5 frames
+    // and a heavy kick in 19. Light attacks are safe on block, heavy ones not.
     const FsmStateDef states[] = {
-        {40, 200, "Idle", "idle.zva", 1300, 0, 0, 0, 0, 0, 0, 1, 1},
-        {300, 60, "Punch", "punch.zva", 650, 1, 0.5f, rHand, 1, 8, 0.8f, 0, 0},
-        {300, 340, "Kick", "kick.zva", 1000, 1, 0.3f, rFoot, 2, 12, 1.0f, 0, 0},
-        {560, 200, "Hit", "hit.zva", 600, 2, -0.4f, 0, 0, 0, 0, 0, 0},
-        {40, 400, "Block", "block.zva", 400, 3, -0.2f, 0, 0, 0, 0, 1, 0},
+        {40, 260, "Idle", "idle.zva", 1300, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1},
+        {320, 40, "Punch", "punch.zva", 400, 1, 4, 0, "r_hand", 20, 20, 60, 1, 5, 95, 8, 0, 0, 0, 0},
+        {320, 460, "Kick", "kick.zva", 600, 1, 4, 0, "r_foot", 25, 20, 55, 2, 7, 105, 10, 0, 0, 0, 0},
+        {760, 160, "Hit", "hit.zva", 600, 2, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {40, 560, "Block", "block.zva", 400, 3, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+        {40, 40, "WalkForward", "walk_forward.zva", 400, 0, 22, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {180, 560, "WalkBack", "walk_back.zva", 400, 0, -18, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+        {180, 720, "Crouch", "crouch.zva", 300, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0},
+        {40, 720, "CrouchBlock", "crouch_block.zva", 400, 3, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0},
+        {560, 40, "HeavyPunch", "heavy_punch.zva", 700, 1, 10, 0, "r_hand", 30, 15, 55, 1, 12, 100, 20, 2, 0, 0, 0},
+        {560, 460, "HeavyKick", "heavy_kick.zva", 900, 1, 6, 0, "r_foot", 35, 15, 50, 2, 16, 110, 26, 1, 0, 0, 0},
+        {460, 720, "LowKick", "low_kick.zva", 550, 1, 0, 0, "r_foot", 25, 20, 55, 3, 6, 100, 8, 0, 1, 0, 0},
+        {560, 300, "StepKick", "kick.zva", 800, 1, 45, 0, "r_foot", 35, 20, 45, 2, 10, 150, 18, 0, 0, 0, 0},
+        {320, 250, "Hop", "hop.zva", 600, 0, 0, 45, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {760, 720, "CrouchHit", "crouch_hit.zva", 500, 2, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
+        {760, 320, "Knockdown", "knockdown.zva", 900, 2, -20, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {760, 480, "GetUp", "get_up.zva", 700, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {900, 40, "Victory", "victory.zva", 1200, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
-    struct Line {
-        std::vector<std::pair<int, int>> points;
-        const char* from;
-        const char* to;
-        int joystick, button;
-        float active, blend;
-    };
-    const Line lines[] = {
-        {{{140, 230}, {300, 100}}, "Idle", "Punch", 0, 16, 100, 120},
-        {{{140, 270}, {300, 380}}, "Idle", "Kick", 0, 64, 100, 150},
-        {{{300, 120}, {160, 250}}, "Punch", "Idle", 0, 0, 100, 150},
-        {{{300, 360}, {220, 330}, {160, 290}}, "Kick", "Idle", 0, 0, 100, 180},
-        // Holding back guards.
-        {{{90, 300}, {90, 400}}, "Idle", "Block", 8, 0, 100, 80},
-        // Back to Idle through the shortcut box below Hit.
-        {{{600, 300}, {600, 430}}, "Hit", "Idle", 0, 0, 100, 200},
+    // Lines: from the standing moves the player can start anything; a walk
+    // or crouch continues while its direction is held (the window opens near
+    // the end of the step) and falls back to where it came from otherwise.
+    std::vector<FsmLineDef> lines;
+    for (const char* from : {"Idle", "WalkForward", "WalkBack"}) {
+        const bool idle = std::string(from) == "Idle";
+        lines.push_back({from, "Punch", kN, kLP, 100, 60});
+        lines.push_back({from, "HeavyPunch", kN, kRP, 100, 80});
+        lines.push_back({from, "Kick", kN, kLK, 100, 80});
+        lines.push_back({from, "StepKick", kF, kRK, 100, 80});
+        lines.push_back({from, "HeavyKick", kN, kRK, 100, 80});
+        lines.push_back({from, "WalkForward", kF, 0, idle ? 100.0f : 25.0f, 80});
+        lines.push_back({from, "WalkBack", kB, 0, idle ? 100.0f : 25.0f, 80});
+        lines.push_back({from, "Crouch", kD, 0, 100, 80});
+        lines.push_back({from, "Crouch", kD | kB, 0, 100, 80});
+        lines.push_back({from, "Hop", kU, 0, 100, 60});
+        if (!idle) lines.push_back({from, "Idle", kN, 0, 100, 100});
+    }
+    for (int joystick : {kD, kD | kB, kD | kF}) {
+        lines.push_back({"Crouch", "LowKick", joystick, kLK, 100, 60});
+        lines.push_back({"Crouch", "Crouch", joystick, 0, 30, 0});
+    }
+    lines.push_back({"Crouch", "Idle", kN, 0, 100, 100});
+    // The two-hit combo: a heavy punch cancels the jab's recovery.
+    lines.push_back({"Punch", "HeavyPunch", kN, kRP, 65, 60});
+    for (const char* attack : {"Punch", "Kick", "HeavyPunch", "HeavyKick", "StepKick", "Hop"})
+        lines.push_back({attack, "Idle", kN, 0, 100, 120});
+    lines.push_back({"LowKick", "Crouch", kN, 0, 100, 100});
+    lines.push_back({"Block", "Idle", kN, 0, 100, 100});
+    lines.push_back({"CrouchBlock", "Crouch", kN, 0, 100, 100});
+    lines.push_back({"CrouchHit", "Crouch", kN, 0, 100, 120});
+    lines.push_back({"Knockdown", "GetUp", kN, 0, 100, 60});
+    lines.push_back({"GetUp", "Idle", kN, 0, 100, 120});
+    lines.push_back({"Victory", "Idle", kN, 0, 100, 200});
+    // Back to Idle through the shortcut box below Hit.
+    lines.push_back({"Hit", "Idle", kN, 0, 100, 200});
+
+    auto centre = [&](const char* name) {
+        for (const auto& st : states)
+            if (std::string(st.name) == name) return std::make_pair(st.x + 50, st.y + 50);
+        return std::make_pair(0, 0);
     };
     std::string out;
     out += "StateBoxSize 100\n";
     out += Format("NumJoints %d\n", static_cast<int>(skeleton.size()));
     out += Format("NumStates %d\n", static_cast<int>(sizeof states / sizeof states[0]));
-    out += Format("NumTransitions %d\n", static_cast<int>(sizeof lines / sizeof lines[0]));
+    out += Format("NumTransitions %d\n", static_cast<int>(lines.size()));
     out += "NumShortcuts 1\n";
     for (const auto& j : skeleton) out += "Joint: " + j.name + "\n";
     for (const auto& s : states) {
+        const bool attack = s.moveType == 1;
+        const int joint = attack ? JointIndex(s.attackingJoint) : 0;
         out += Format("State %d %d\n{\n", s.x, s.y);
         out += Format("\tName %s\n", s.name);
         out += Format("\tAnimationFileName %s\n", s.animation);
         out += Format("\tAnimationLength %f\n", s.length);
         out += Format("\tType %d\n", s.moveType);
-        out += Format("\tTranslation %f %f %f\n", s.forward, 0.0f, 0.0f);
-        out += Format("\tTranslationForwardType %d\n", s.moveType == 1 ? 1 : 0);
+        out += Format("\tTranslation %f %f %f\n", s.forward, 0.0f, s.up);
+        out += Format("\tTranslationForwardType %d\n", attack ? 1 : 0);
         out += Format("\tRotation %f\n", 0.0f);
-        out += Format("\tStartupPercentage %f\n", s.moveType == 1 ? 30.0f : 0.0f);
-        out += Format("\tAttackPercentage %f\n", s.moveType == 1 ? 30.0f : 0.0f);
-        out += Format("\tRecoveryPercentage %f\n", s.moveType == 1 ? 40.0f : 0.0f);
+        out += Format("\tStartupPercentage %f\n", s.startup);
+        out += Format("\tAttackPercentage %f\n", s.active);
+        out += Format("\tRecoveryPercentage %f\n", s.recovery);
         out += Format("\tStartingTransitionPercentage %f\n", 10.0f);
-        out += Format("\tEndingTransitionPercentage %f\n", 90.0f);
-        out += Format("\tAttackingJoint %d\n", s.attackingJoint);
+        out += Format("\tEndingTransitionPercentage %f\n", 100.0f);
+        out += Format("\tAttackingJoint %d\n", joint);
         out += Format("\tAttackArea %d\n", s.attackArea);
         out += Format("\tAttackDamage %f\n", s.damage);
         out += Format("\tMinAttackDistance %f\n", s.minDistance);
-        out += Format("\tPushbackSide %f\n", 0.0f);
-        out += Format("\tStunCapability %d\n", 0);
-        out += Format("\tStance %d\n", 0);
+        out += Format("\tPushbackSide %f\n", s.pushback);
+        out += Format("\tStunCapability %d\n", s.stun);
+        out += Format("\tStance %d\n", s.stance);
         out += Format("\tBlockingCapability %d\n", s.blocking);
         out += Format("\tFlags %d\n", s.flags);
         out += "}\n";
     }
-    out += "Shortcut 560 400\n{\n\tShortcutTo Idle\n}\n";
+    out += "Shortcut 880 160\n{\n\tShortcutTo Idle\n}\n";
     for (const auto& l : lines) {
+        // A straight line between the two boxes; one to itself loops out to the right.
+        const auto a = centre(l.from), b = centre(l.to);
+        const bool hitToIdle = std::string(l.from) == "Hit" && std::string(l.to) == "Idle";
+        const auto end = hitToIdle ? std::make_pair(880, 160) : b;
         out += "Transition\n{\n";
-        out += Format("\tSegments %d ", static_cast<int>(l.points.size()));
-        for (const auto& p : l.points) out += Format("%d %d ", p.first, p.second);
-        out += "\n";
+        if (a == b) out += Format("\tSegments 3 %d %d %d %d %d %d \n", a.first + 50, a.second, a.first + 90, a.second - 30, a.first + 50, a.second - 20);
+        else out += Format("\tSegments 2 %d %d %d %d \n", a.first, a.second, end.first, end.second);
         out += Format("\tStateFrom %s\n", l.from);
         out += Format("\tStateTo %s\n", l.to);
         out += Format("\tJoyStickCommand %d\n", l.joystick);

@@ -128,6 +128,101 @@ const PoseOverrides& Stance() {
     return s;
 }
 
+
+PoseOverrides Merge(PoseOverrides a, const PoseOverrides& b) {
+    for (const auto& kv : b) a[kv.first] = kv.second;
+    return a;
+}
+
+// The moves a playable fight needs beyond the first five. The crouch lowers
+// the hips so the feet stay on the floor; thigh and shin angles are chosen so
+// that the bent legs still reach the ground from the lowered hips.
+void AddFightMoves(std::vector<Move>& moves, const PoseOverrides& guard) {
+    const auto& st = Stance();
+    const Vec3 down{0, -34, 0};
+    const PoseOverrides crouch = {{"spine", {0.25f, 0, 0}}, {"head", {-0.15f, 0, 0}},
+                                  {"l_thigh", {-1.2f, 0, 0}}, {"l_shin", {1.6f, 0, 0}}, {"l_foot", {-0.4f, 0, 0}},
+                                  {"r_thigh", {-1.2f, 0, 0}}, {"r_shin", {1.6f, 0, 0}}, {"r_foot", {-0.4f, 0, 0}}};
+    const PoseOverrides stepL = {{"l_thigh", {-0.6f, 0, 0}}, {"l_shin", {0.6f, 0, 0}}, {"r_thigh", {0.15f, 0, 0}},
+                                 {"r_shin", {0.3f, 0, 0}}};
+    const PoseOverrides stepR = {{"r_thigh", {-0.6f, 0, 0}}, {"r_shin", {0.6f, 0, 0}}, {"l_thigh", {0.15f, 0, 0}},
+                                 {"l_shin", {0.3f, 0, 0}}};
+    moves.push_back({"walk_forward", 400.0f,
+                     {{0, Pose(st, {})}, {100, Pose(st, stepL)}, {300, Pose(st, stepR)}, {400, Pose(st, {})}}});
+    moves.push_back({"walk_back", 400.0f,
+                     {{0, Pose(st, {})}, {100, Pose(st, stepR)}, {300, Pose(st, stepL)}, {400, Pose(st, {})}}});
+    moves.push_back({"crouch", 300.0f, {{0, Pose(st, crouch), down}, {300, Pose(st, crouch), down}}});
+    const PoseOverrides crouchGuard = Merge(crouch, guard);
+    moves.push_back({"crouch_block", 400.0f,
+                     {{0, Pose(st, crouch), down}, {100, Pose(st, crouchGuard), down},
+                      {300, Pose(st, crouchGuard), down}, {400, Pose(st, crouch), down}}});
+    moves.push_back({"heavy_punch", 700.0f,
+                     {{0, Pose(st, {})},
+                      {220, Pose(st, {{"chest", {0, -0.5f, 0}}, {"spine", {-0.05f, 0, 0}},
+                                      {"r_upperarm", {-0.5f, 0, -0.2f}}, {"r_forearm", {-2.0f, 0, 0}}})},
+                      {360, Pose(st, {{"spine", {0.3f, 0, 0}}, {"chest", {0, 0.7f, 0}},
+                                      {"r_upperarm", {-1.65f, 0, 0.1f}}, {"r_forearm", {0, 0, 0}},
+                                      {"l_thigh", {-0.5f, 0, 0}}, {"l_shin", {0.5f, 0, 0}}})},
+                      {480, Pose(st, {{"spine", {0.3f, 0, 0}}, {"chest", {0, 0.7f, 0}},
+                                      {"r_upperarm", {-1.65f, 0, 0.1f}}, {"r_forearm", {0, 0, 0}}})},
+                      {700, Pose(st, {})}}});
+    const PoseOverrides swing = {{"spine", {-0.3f, 0, 0}}, {"chest", {0, -0.4f, 0}}, {"r_thigh", {-1.2f, 0, -0.6f}},
+                                 {"r_shin", {1.5f, 0, 0}}};
+    moves.push_back({"heavy_kick", 900.0f,
+                     {{0, Pose(st, {})},
+                      {300, Pose(st, swing)},
+                      {450, Pose(st, {{"spine", {-0.4f, 0, 0}}, {"chest", {0, -0.5f, 0}}, {"head", {0.3f, 0, 0}},
+                                      {"r_thigh", {-1.7f, 0, -0.3f}}, {"r_shin", {0.05f, 0, 0}},
+                                      {"r_foot", {0.5f, 0, 0}}})},
+                      {620, Pose(st, swing)},
+                      {900, Pose(st, {})}}});
+    const PoseOverrides sweep = Merge(crouch, {{"spine", {0.05f, 0, 0}}, {"r_thigh", {-1.0f, 0, 0}},
+                                               {"r_shin", {0.05f, 0, 0}}, {"r_foot", {0.6f, 0, 0}}});
+    moves.push_back({"low_kick", 550.0f,
+                     {{0, Pose(st, crouch), down}, {150, Pose(st, sweep), down}, {300, Pose(st, sweep), down},
+                      {550, Pose(st, crouch), down}}});
+    const PoseOverrides tuck = {{"l_thigh", {-1.1f, 0, 0}}, {"l_shin", {1.6f, 0, 0}}, {"r_thigh", {-0.9f, 0, 0}},
+                                {"r_shin", {1.4f, 0, 0}}, {"l_upperarm", {-1.4f, 0, 0.3f}},
+                                {"r_upperarm", {-1.4f, 0, -0.3f}}};
+    moves.push_back({"hop", 600.0f,
+                     {{0, Pose(st, crouch), down}, {120, Pose(st, {})}, {300, Pose(st, tuck)}, {480, Pose(st, {})},
+                      {600, Pose(st, crouch), Vec3{0, -12, 0}}}});
+    moves.push_back({"crouch_hit", 500.0f,
+                     {{0, Pose(st, crouch), down},
+                      {120, Pose(st, Merge(crouch, {{"spine", {-0.35f, 0, 0}}, {"head", {-0.5f, 0, 0}},
+                                                    {"l_upperarm", {0.2f, 0, 0.6f}},
+                                                    {"r_upperarm", {0.2f, 0, -0.6f}}})),
+                       down},
+                      {500, Pose(st, crouch), down}}});
+    // Flat on the back: the whole body turns about the hips, the legs bend
+    // back so they lie along the floor.
+    const PoseOverrides lying = {{"hips", {-1.45f, 0, 0}}, {"spine", {0, 0, 0}}, {"head", {0.3f, 0, 0}},
+                                 {"l_upperarm", {-0.3f, 0, 0.9f}}, {"l_forearm", {-0.4f, 0, 0}},
+                                 {"r_upperarm", {-0.3f, 0, -0.9f}}, {"r_forearm", {-0.4f, 0, 0}},
+                                 {"l_thigh", {-0.3f, 0, 0.1f}}, {"l_shin", {0.5f, 0, 0}},
+                                 {"r_thigh", {-0.1f, 0, -0.1f}}, {"r_shin", {0.2f, 0, 0}}};
+    const Vec3 floor{0, -82, -25};
+    moves.push_back({"knockdown", 900.0f,
+                     {{0, Pose(st, {})},
+                      {250, Pose(st, {{"hips", {-0.6f, 0, 0}}, {"head", {-0.4f, 0, 0}},
+                                      {"l_upperarm", {0.3f, 0, 0.9f}}, {"r_upperarm", {0.3f, 0, -0.9f}}}),
+                       Vec3{0, -30, -15}},
+                      {500, Pose(st, lying), floor},
+                      {900, Pose(st, lying), floor}}});
+    moves.push_back({"get_up", 700.0f,
+                     {{0, Pose(st, lying), floor},
+                      {350, Pose(st, Merge(crouch, {{"spine", {0.5f, 0, 0}}})), Vec3{0, -40, 0}},
+                      {700, Pose(st, {})}}});
+    const PoseOverrides raised = {{"r_upperarm", {-2.9f, 0, -0.3f}}, {"r_forearm", {-0.3f, 0, 0}},
+                                  {"l_upperarm", {0.1f, 0, 0.5f}}, {"l_forearm", {-1.2f, 0, 0}},
+                                  {"head", {-0.2f, 0, 0}}, {"l_thigh", {0, 0, 0.15f}}, {"r_thigh", {0, 0, -0.15f}},
+                                  {"l_shin", {0, 0, 0}}, {"r_shin", {0, 0, 0}}, {"l_foot", {0, 0, 0}},
+                                  {"r_foot", {0, 0, 0}}};
+    moves.push_back({"victory", 1200.0f,
+                     {{0, Pose(st, {})}, {400, Pose(st, raised)}, {800, Pose(st, Merge(raised, {{"r_forearm", {-0.6f, 0, 0}}}))},
+                      {1200, Pose(st, raised)}}});
+}
+
 std::vector<Move> MakeMoves() {
     const auto& st = Stance();
     std::vector<Move> moves;
@@ -167,6 +262,7 @@ std::vector<Move> MakeMoves() {
                                  {"r_upperarm", {-1.1f, 0, -0.35f}}, {"r_forearm", {-2.3f, 0, 0}}};
     moves.push_back({"block", 400.0f, {{0, Pose(st, {})}, {100, Pose(st, guard)}, {300, Pose(st, guard)},
                                         {400, Pose(st, {})}}});
+    AddFightMoves(moves, guard);
     return moves;
 }
 

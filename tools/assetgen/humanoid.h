@@ -57,6 +57,7 @@ struct HumanoidMesh {
 struct KeyPose {
     float timeMs;
     std::vector<Vec3> rotations;  // one per joint
+    Vec3 hips{0, 0, 0};           // translation of the root, added to its rest place
 };
 
 struct Move {
@@ -72,7 +73,7 @@ Vec3 RestPosition(int joint);
 
 HumanoidMesh BuildMesh();
 
-// idle, punch, kick, hit, block: in that order.
+// idle, punch, kick, hit, block first, then the rest of the fight's moves.
 const std::vector<Move>& Moves();
 const Move& MoveNamed(const std::string& name);
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "move_text.h"
 #include "zvtool.h"
 
 namespace zvtool {
@@ -22,11 +23,6 @@ namespace {
 
 const char* const kTypeNames[] = {"Movement", "Attack", "Hit", "Block"};
 const char* const kAreaNames[] = {"Fake", "High", "Mid", "Low", "Unblockable"};
-const char* const kButtonNames[] = {"LP", "RP", "LK", "RK"};
-constexpr std::uint8_t kButtonBits[] = {MOVE_BUTTON_LP, MOVE_BUTTON_RP, MOVE_BUTTON_LK, MOVE_BUTTON_RK};
-
-// Script directions, relative to the opponent.
-constexpr std::uint8_t kUp = 1, kDown = 2, kForward = 4, kBack = 8;
 
 const char* Named(const char* const* names, std::size_t count, std::uint8_t code) {
     return code < count ? names[code] : "?";
@@ -39,197 +35,9 @@ struct World {
     ~World() { ZelvansShutdown(); }
 };
 
-// A model without hit boxes gets a cube on every joint, an eighth of the
-// model's height on a side, centred on the joint.
-void AddJointBoxes(CZelvansModelAnimated& model) {
-    if (model.numOBBs != 0) return;
-    // The height the match measures the model by: its bounds, else its height.
-    float height = model.boundingBox.max.y - model.boundingBox.min.y;
-    if (!(height > 0.0f)) height = model.height > 0.0f ? model.height : 1.0f;
-    const float edge = height / 8.0f;
-    for (unsigned j = 0; j < model.numJoints; ++j) {
-        const auto joint = static_cast<unsigned char>(j);
-        model.AddOBB(joint, joint, edge, edge, edge, false);
-        Vector offset(0.0f, -edge / 2.0f, 0.0f, 0.0f), turn(0.0f, 0.0f, 0.0f, 0.0f);
-        model.AdjustOBBTranslationRotation(joint, joint, offset, turn);
-    }
-}
-
-std::string DirectionText(std::uint32_t joystick) {
-    if (joystick == 0) return "N";
-    std::string text;
-    if (joystick & kUp) text += "U";
-    if (joystick & kDown) text += "D";
-    if (joystick & kForward) text += "F";
-    if (joystick & kBack) text += "B";
-    return text;
-}
-
-std::string ButtonText(std::uint32_t buttons) {
-    std::string text;
-    for (int b = 0; b < 4; ++b)
-        if (buttons & kButtonBits[b]) text += (text.empty() ? "" : "+") + std::string(kButtonNames[b]);
-    return text;
-}
-
-std::string MoveName(const CZelvansMoveGraph& graph, std::int32_t move) {
-    ZelvansMoveInfo info;
-    return graph.GetMove(static_cast<unsigned>(move), &info) ? info.name : "?";
-}
-
 int CompileProblems(const std::string& file, const CZelvansMoveGraph& graph) {
     for (unsigned i = 0; i < graph.NumProblems(); ++i) Error(file, graph.Problem(i));
     return kError;
-}
-
-struct ScriptLine {
-    std::uint32_t frame;
-    int player;
-    std::uint8_t directions;  // kUp ... kBack
-    std::uint8_t buttons;
-};
-
-bool ParseDirections(const std::string& word, std::uint8_t& out) {
-    out = 0;
-    if (word == "N") return true;
-    for (char c : word) {
-        const char* letters = "UDFB";
-        const char* at = std::strchr(letters, c);
-        if (at == nullptr || c == '\0') return false;
-        out |= static_cast<std::uint8_t>(1u << (at - letters));
-    }
-    return !word.empty();
-}
-
-bool ParseButtons(const std::string& word, std::uint8_t& out) {
-    out = 0;
-    if (word == "-") return true;
-    std::stringstream parts(word);
-    std::string part;
-    while (std::getline(parts, part, '+')) {
-        int found = -1;
-        for (int b = 0; b < 4; ++b)
-            if (part == kButtonNames[b]) found = b;
-        if (found < 0) return false;
-        out |= kButtonBits[found];
-    }
-    return out != 0;
-}
-
-// Reads the script; on failure `reason` names the line.
-bool ReadScript(const std::string& path, std::vector<ScriptLine>& lines, std::string& reason) {
-    std::ifstream in(path);
-    if (!in) {
-        reason = "cannot open the input script";
-        return false;
-    }
-    std::string text;
-    std::uint32_t previous = 0;
-    for (int number = 1; std::getline(in, text); ++number) {
-        const std::string at = "line " + std::to_string(number) + ": ";
-        const std::size_t hash = text.find('#');
-        std::istringstream words(hash == std::string::npos ? text : text.substr(0, hash));
-        std::string frame, player, directions, buttons, extra;
-        if (!(words >> frame)) continue;  // blank or comment
-        if (!(words >> player >> directions >> buttons) || (words >> extra)) {
-            reason = at + "expected FRAME PLAYER DIRECTIONS BUTTONS";
-            return false;
-        }
-        ScriptLine line{};
-        char* end = nullptr;
-        const unsigned long value = std::strtoul(frame.c_str(), &end, 10);
-        if (frame.empty() || *end != '\0' || frame[0] == '-' || value == 0 || value > 0xFFFFFFu) {
-            reason = at + "'" + frame + "' is not a frame number from 1";
-            return false;
-        }
-        line.frame = static_cast<std::uint32_t>(value);
-        if (line.frame < previous) {
-            reason = at + "frame " + frame + " comes after frame " + std::to_string(previous);
-            return false;
-        }
-        previous = line.frame;
-        if (player != "P1" && player != "P2") {
-            reason = at + "unknown player '" + player + "' (P1 or P2)";
-            return false;
-        }
-        line.player = player == "P1" ? 0 : 1;
-        if (!ParseDirections(directions, line.directions)) {
-            reason = at + "unknown directions '" + directions + "' (N, or letters of U D F B)";
-            return false;
-        }
-        if (!ParseButtons(buttons, line.buttons)) {
-            reason = at + "unknown buttons '" + buttons + "' (-, or LP RP LK RK joined by +)";
-            return false;
-        }
-        lines.push_back(line);
-    }
-    return true;
-}
-
-// Script directions to the controller's, for a fighter facing right or left.
-std::uint8_t ControllerDirections(std::uint8_t directions, bool facingRight) {
-    std::uint8_t out = 0;
-    if (directions & kUp) out |= MOVE_INPUT_UP;
-    if (directions & kDown) out |= MOVE_INPUT_DOWN;
-    if (directions & kForward) out |= facingRight ? MOVE_INPUT_RIGHT : MOVE_INPUT_LEFT;
-    if (directions & kBack) out |= facingRight ? MOVE_INPUT_LEFT : MOVE_INPUT_RIGHT;
-    return out;
-}
-
-const char* CauseText(std::uint8_t cause) {
-    switch (cause) {
-        case MOVE_CAUSE_DEFAULT:
-            return "end";
-        case MOVE_CAUSE_REPEAT:
-            return "again";
-        case MOVE_CAUSE_RETURN:
-            return "to start";
-        case MOVE_CAUSE_HIT:
-            return "hit";
-        case MOVE_CAUSE_BLOCK:
-            return "block";
-        default:
-            return "?";
-    }
-}
-
-void PrintEvent(std::uint32_t frame, const ZelvansMoveEvent& e, CZelvansMoveGraph* const graphs[2]) {
-    const int p = e.player, other = 1 - e.player;
-    const CZelvansMoveGraph& own = *graphs[p];
-    std::printf("frame %u: ", frame);
-    switch (e.kind) {
-        case MOVE_EVENT_TRANSITION: {
-            std::string why = CauseText(e.cause);
-            if (e.cause == MOVE_CAUSE_COMMAND) {
-                const std::string buttons = ButtonText(e.buttons);
-                why = e.joystick == 0   ? buttons
-                      : buttons.empty() ? DirectionText(e.joystick)
-                                        : DirectionText(e.joystick) + "+" + buttons;
-            }
-            std::printf("P%d %s -> %s (%s)\n", p + 1, MoveName(own, e.fromMove).c_str(),
-                        MoveName(own, e.toMove).c_str(), why.c_str());
-            break;
-        }
-        case MOVE_EVENT_CONTACT:
-            std::printf("P%d %s touches P%d\n", p + 1, MoveName(own, e.fromMove).c_str(), other + 1);
-            break;
-        case MOVE_EVENT_HIT:
-            std::printf("P%d %s hits P%d (%s, %.1f)\n", p + 1, MoveName(own, e.fromMove).c_str(), other + 1,
-                        Named(kAreaNames, 5, e.area), e.damage);
-            break;
-        case MOVE_EVENT_COUNTER:
-            std::printf("P%d %s is a counter hit\n", p + 1, MoveName(own, e.fromMove).c_str());
-            break;
-        case MOVE_EVENT_BLOCK:
-            std::printf("P%d blocks P%d %s\n", other + 1, p + 1, MoveName(own, e.fromMove).c_str());
-            break;
-        case MOVE_EVENT_KO:
-            std::printf("P%d KO\n", p + 1);
-            break;
-        default:
-            std::printf("P%d ?\n", p + 1);
-            break;
-    }
 }
 
 }  // namespace
@@ -304,9 +112,9 @@ int Frames(const std::string& fsm, const std::string& assetsDir, const std::stri
 }
 
 int Play(const PlayOptions& o) {
-    std::vector<ScriptLine> script;
+    std::vector<movetext::ScriptLine> script;
     std::string reason;
-    if (!ReadScript(o.inputs, script, reason)) return Error(o.inputs, reason);
+    if (!movetext::ReadScript(o.inputs, script, reason)) return Error(o.inputs, reason);
 
     World world;
     if (world.world == nullptr) return Error(o.fsm, "cannot start the engine");
@@ -319,7 +127,7 @@ int Play(const PlayOptions& o) {
         if (models[p] == nullptr) return Error(files[p], reason);
         // Distinct names: the same file may be loaded for both players.
         std::snprintf(models[p]->name, sizeof models[p]->name, "P%d", p + 1);
-        AddJointBoxes(*models[p]);
+        movetext::AddJointBoxes(*models[p]);
     }
     CZelvansMoveGraph graph1, graph2;
     CZelvansMoveGraph* const graphs[2] = {&graph1, &graph2};
@@ -330,24 +138,21 @@ int Play(const PlayOptions& o) {
     CZelvansMatch match;
     if (match.Create(&graph1, &graph2, nullptr) != 0) return Error(o.fsm, "cannot start a match");
 
-    const std::uint32_t last = script.empty() ? 0 : script.back().frame;
-    const std::uint32_t frames = o.frames > 0 ? static_cast<std::uint32_t>(o.frames) : last + 120;
-    std::uint8_t held[2] = {0, 0};
-    std::size_t next = 0;
+    movetext::ScriptPlayer player(script);
+    const std::uint32_t frames = o.frames > 0 ? static_cast<std::uint32_t>(o.frames) : player.LastFrame() + 120;
+    const CZelvansMoveGraph* const named[2] = {&graph1, &graph2};
     for (std::uint32_t frame = 1; frame <= frames; ++frame) {
-        std::uint8_t pressed[2] = {0, 0};
-        for (; next < script.size() && script[next].frame == frame; ++next) {
-            held[script[next].player] = script[next].directions;
-            pressed[script[next].player] |= script[next].buttons;
-        }
+        std::uint8_t held[2], pressed[2];
+        player.Advance(frame, held, pressed);
         ZelvansMoveInput inputs[2];
         for (int p = 0; p < 2; ++p) {
             ZelvansFighterStatus status{};
             match.GetFighter(static_cast<unsigned>(p), &status);
-            inputs[p] = ZelvansMoveInput{ControllerDirections(held[p], status.facingRight != 0), pressed[p]};
+            inputs[p] = ZelvansMoveInput{movetext::ControllerDirections(held[p], status.facingRight != 0), pressed[p]};
         }
         match.Step(inputs[0], inputs[1]);
-        for (unsigned i = 0; i < match.NumEvents(); ++i) PrintEvent(frame, match.Events()[i], graphs);
+        for (unsigned i = 0; i < match.NumEvents(); ++i)
+            std::printf("%s\n", movetext::EventLine(frame, match.Events()[i], named).c_str());
     }
     std::printf("hash: %016" PRIx64 "\n", match.Hash());
     return kOk;

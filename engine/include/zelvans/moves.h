@@ -70,6 +70,16 @@ struct ZelvansMoveInfo {
     float lengthMs;
     float damage;
     float pushback;
+    float minAttackDistance;  // the designer's reach of an attack; play ignores it, a computer player may not
+};
+
+// A transition out of a move, as a player would command it.
+struct ZelvansMoveCommand {
+    std::int32_t toMove;
+    std::uint32_t joystick;     // .fsm direction bits relative to the opponent (1 U, 2 D, 4 F, 8 B); 0 = N
+    std::uint32_t buttons;      // MOVE_BUTTON_* bits; 0 = None
+    std::int32_t windowStart;   // first frame of the move the command is taken
+    std::uint8_t commanded;     // 1 when a player can give it; 0 for a default line
 };
 
 class ZELVANS_API CZelvansMoveGraph {
@@ -97,6 +107,9 @@ public:
     unsigned NumMoves() const;
     bool GetMove(unsigned index, ZelvansMoveInfo* info) const;
     int StartingMove() const;
+    // The transitions out of a move, in slot order.
+    unsigned NumTransitions(unsigned move) const;
+    bool GetTransition(unsigned move, unsigned index, ZelvansMoveCommand* command) const;
     // The first move of the type (MOVE_TYPE_HIT or MOVE_TYPE_BLOCK) of the
     // stance, else of any stance; -1 when the graph has none.
     int ReactionMove(std::uint8_t type, std::uint8_t stance) const;

@@ -1,0 +1,69 @@
+// The fight: two characters played by the move runtime from their .fsm
+// graphs, inputs from a script, the keyboard, a controller or the computer,
+// and the event lines `zvtool play` prints. No drawing here; the viewer shows
+// what the fight's state says.
+#pragma once
+
+#include <zelvans/moves.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "move_text.h"
+
+class CZelvansModelAnimated;
+
+// A simple computer player: walks in, blocks some attacks and picks attacks
+// whose MinAttackDistance covers the distance. Its only randomness is its own
+// seeded generator, so the same seed and the same match give the same play.
+class ComputerPlayer {
+public:
+    explicit ComputerPlayer(std::uint32_t seed) : rng_(seed != 0 ? seed : 0x9E3779B9u) {}
+    // Script directions (relative to the opponent) and pressed buttons for this frame.
+    void Decide(const CZelvansMatch& match, const CZelvansMoveGraph& own, const CZelvansMoveGraph& other,
+                unsigned self, std::uint8_t& directions, std::uint8_t& pressed);
+
+private:
+    std::uint32_t Next();
+
+    std::uint32_t rng_;
+    int wait_ = 40;  // frames before the next choice
+    std::uint8_t held_ = 0;
+    std::int32_t watchedMove_ = -1, watchedFrame_ = 0;
+    bool blockThis_ = false;
+};
+
+class Fight {
+public:
+    struct Player {
+        std::string fsm;
+        std::string animations;  // folder of the graph's animation files
+        CZelvansModelAnimated* model = nullptr;
+    };
+
+    // Compiles both graphs for their models and starts the first round.
+    bool Start(const Player players[2], std::string& error);
+    // One frame of 1/60 s; inputs are script directions and pressed buttons.
+    void Step(const std::uint8_t directions[2], const std::uint8_t pressed[2]);
+    // Event lines of the last step, as `zvtool play` prints them.
+    const std::vector<std::string>& Lines() const { return lines_; }
+    // A fresh round with full health, the fighters back at their places.
+    bool NewRound();
+
+    const CZelvansMatch& Match() const { return match_; }
+    const CZelvansMoveGraph& Graph(int player) const { return player == 0 ? first_ : second_; }
+    std::uint32_t Frame() const { return frame_; }  // frames since the fight started
+    int Round() const { return round_; }
+    int Wins(int player) const { return wins_[player & 1]; }
+    float StartHealth() const { return startHealth_; }
+
+private:
+    CZelvansMoveGraph first_, second_;
+    CZelvansMatch match_;
+    std::vector<std::string> lines_;
+    std::uint32_t frame_ = 0;
+    int round_ = 1;
+    int wins_[2] = {0, 0};
+    float startHealth_ = 100.0f;
+};
