@@ -18,6 +18,7 @@
 
 #include "gl_surface.h"
 #include "host_platform.h"
+#include "input_map.h"
 #include "options.h"
 #include "renderer_plugin.h"
 #include "viewer.h"
@@ -26,6 +27,52 @@ namespace {
 
 constexpr int kDefaultHeadlessFrames = 120;
 constexpr double kHeadlessFrameMs = 1000.0 / 30.0;
+// The fight draws one frame per step, so frame N of the PNGs is match frame N + 1.
+constexpr double kHeadlessFightFrameMs = 1000.0 / 60.0;
+
+// Up to two game controllers, in the order they were plugged in: the first
+// plays P1, the second P2 in a versus game.
+struct Controllers {
+    SDL_GameController* pads[2] = {nullptr, nullptr};
+
+    void Added(int deviceIndex) {
+        for (int slot = 0; slot < 2; ++slot) {
+            if (pads[slot]) continue;
+            pads[slot] = SDL_GameControllerOpen(deviceIndex);
+            if (pads[slot])
+                std::printf("controller: %s plays P%d\n", SDL_GameControllerName(pads[slot]), slot + 1);
+            std::fflush(stdout);
+            return;
+        }
+    }
+    void Removed(SDL_JoystickID id) {
+        for (int slot = 0; slot < 2; ++slot) {
+            if (!pads[slot] || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[slot])) != id) continue;
+            SDL_GameControllerClose(pads[slot]);
+            pads[slot] = nullptr;
+            std::printf("controller: P%d's controller was unplugged\n", slot + 1);
+            std::fflush(stdout);
+        }
+    }
+    ~Controllers() {
+        for (SDL_GameController* pad : pads)
+            if (pad) SDL_GameControllerClose(pad);
+    }
+};
+
+// The live players' inputs: the keyboard (or its halves) and the controllers.
+void FeedInputs(Viewer& viewer, const Controllers& controllers, bool versus) {
+    int count = 0;
+    const std::uint8_t* keys = SDL_GetKeyboardState(&count);
+    for (int p = 0; p < 2; ++p) {
+        HeldInput in;
+        if (p == 0) in = KeyboardInput(keys, count, versus ? KeyboardHalf::kLeft : KeyboardHalf::kAll);
+        else if (versus) in = KeyboardInput(keys, count, KeyboardHalf::kRight);
+        const HeldInput pad = PadInput(ReadPad(controllers.pads[p]));
+        viewer.SetLiveInput(p, static_cast<std::uint8_t>(in.directions | pad.directions),
+                            static_cast<std::uint8_t>(in.buttons | pad.buttons));
+    }
+}
 
 int Fail(const std::string& message, int code = 1) {
     std::fprintf(stderr, "zelvans-view: %s\n", message.c_str());
@@ -78,7 +125,7 @@ int VirtualKey(SDL_Keycode key) {
 }
 
 // Returns false when the user asked to quit.
-bool PumpEvents(Viewer& viewer, HostPlatform& platform, SDL_Window* window) {
+bool PumpEvents(Viewer& viewer, HostPlatform& platform, SDL_Window* window, Controllers& controllers) {
     (void)platform;
     SDL_Event e;
     int dx = 0, dy = 0;
@@ -107,6 +154,8 @@ bool PumpEvents(Viewer& viewer, HostPlatform& platform, SDL_Window* window) {
                 }
                 break;
             case SDL_MOUSEWHEEL: viewer.OnWheel(e.wheel.preciseY); break;
+            case SDL_CONTROLLERDEVICEADDED: controllers.Added(e.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEREMOVED: controllers.Removed(e.cdevice.which); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int w, h;
@@ -131,7 +180,6 @@ int main(int argc, char** argv) {
         case ParseResult::kError: std::fprintf(stderr, "zelvans-view: %s\n\n%s", error.c_str(), UsageText()); return 2;
         case ParseResult::kRun: break;
     }
-    if (options.headless && options.frames < 0) options.frames = kDefaultHeadlessFrames;
     if (!options.outDir.empty() && !MakeFolder(options.outDir, error)) return Fail(error);
 
     RendererPlugin renderer;
@@ -143,6 +191,9 @@ int main(int argc, char** argv) {
         ZelvansShutdown();
         return Fail(error);
     }
+
+    if (options.headless && options.frames < 0)
+        options.frames = viewer.ScriptFrames() > 0 ? static_cast<int>(viewer.ScriptFrames()) : kDefaultHeadlessFrames;
 
     std::unique_ptr<GlSurface> surface =
         options.headless ? CreateHeadlessSurface(options.width, options.height, error)
@@ -161,17 +212,24 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     SDL_Window* window = WindowOf(surface.get());
+    Controllers controllers;
+    // Controllers plugged in before the start arrive as device-added events too.
+    if (window && viewer.Fighting() && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "zelvans-view: no game controllers: %s\n", SDL_GetError());
+    const double frameMs = viewer.Fighting() ? kHeadlessFightFrameMs : kHeadlessFrameMs;
     int status = 0;
     for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        if (window && !PumpEvents(viewer, platform, window)) break;
+        if (window && !PumpEvents(viewer, platform, window, controllers)) break;
+        if (window && viewer.Fighting()) FeedInputs(viewer, controllers, options.versus);
         viewer.Frame(platform.NowMs());
         if (!options.outDir.empty() && !WriteFrame(*surface, options.outDir, frame, error)) {
             status = Fail(error);
             break;
         }
         surface->Present();
-        if (options.headless) platform.Advance(kHeadlessFrameMs);
+        if (options.headless) platform.Advance(frameMs);
     }
+    if (viewer.Fighting()) viewer.PrintHash();
     if (!options.outDir.empty() && status == 0)
         std::printf("frames written to %s (%d hits shown)\n", options.outDir.c_str(), viewer.Hits());
     viewer.Stop();

@@ -7,8 +7,17 @@
 const char* UsageText() {
     return "usage: zelvans-view [options]\n"
            "\n"
-           "Without files, plays the bundled demo: two fighters exchanging punches and kicks.\n"
+           "Without files, plays the fight: you (P1) against the computer, both fighters\n"
+           "played from their move graphs.\n"
            "\n"
+           "  --inputs SCRIPT   drive P1 (and P2, when the script has P2 lines) from a script\n"
+           "                    of FRAME PLAYER DIRECTIONS BUTTONS lines, as zvtool play reads\n"
+           "  --versus          P2 is a second person (second controller or keyboard half)\n"
+           "  --p1 FILE.fsm     P1 plays this move graph (animations from its folder)\n"
+           "  --p2 FILE.fsm     P2 plays this move graph\n"
+           "  --p1-animations DIR, --p2-animations DIR   where those graphs' animations are\n"
+           "  --seed N          the computer player's seed (default 1)\n"
+           "  --training        start in the training view (Tab toggles it)\n"
            "  --model FILE      show a model (.zvm, .ms3d or .3ds)\n"
            "  --bvh FILE        a BVH skeleton and motion (into --model's model when given)\n"
            "  --anim FILE       an animation (.zva) for the model, played in a loop\n"
@@ -23,8 +32,10 @@ const char* UsageText() {
            "  --assets DIR      folder of the demo assets\n"
            "  --help            this text\n"
            "\n"
-           "Keys: 1 auto camera, 2-7 orthographic views, 8 trackball, 9 free camera (W/A/S/D, mouse),\n"
-           "      L wireframe, F flat shading, T textures, M mirror, P particles, Esc quit.\n";
+           "Keys: arrows or W A S D move P1, U I J K: light punch, heavy punch, light kick, heavy kick,\n"
+           "      Tab training view, 1 auto camera, 2-7 orthographic views, 8 trackball,\n"
+           "      9 free camera (W/A/S/D, mouse), L wireframe, F flat shading, T textures, M mirror,\n"
+           "      P particles, Esc quit.\n";
 }
 
 namespace {
@@ -70,6 +81,28 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
             if (!value(o.plugin)) return ParseResult::kError;
         } else if (a == "--assets") {
             if (!value(o.assets)) return ParseResult::kError;
+        } else if (a == "--inputs") {
+            if (!value(o.inputs)) return ParseResult::kError;
+        } else if (a == "--p1") {
+            if (!value(o.p1)) return ParseResult::kError;
+        } else if (a == "--p2") {
+            if (!value(o.p2)) return ParseResult::kError;
+        } else if (a == "--p1-animations") {
+            if (!value(o.p1Animations)) return ParseResult::kError;
+        } else if (a == "--p2-animations") {
+            if (!value(o.p2Animations)) return ParseResult::kError;
+        } else if (a == "--versus") {
+            o.versus = true;
+        } else if (a == "--training") {
+            o.training = true;
+        } else if (a == "--seed") {
+            int seed = 0;
+            if (!value(v)) return ParseResult::kError;
+            if (!ParseInt(v.c_str(), seed)) {
+                error = "--seed needs a number from 0 to 1000000, not '" + v + "'";
+                return ParseResult::kError;
+            }
+            o.seed = static_cast<std::uint32_t>(seed);
         } else if (a == "--frames") {
             if (!value(v)) return ParseResult::kError;
             if (!ParseInt(v.c_str(), o.frames) || o.frames < 1) {
@@ -98,6 +131,10 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
             error = "unknown argument '" + a + "'";
             return ParseResult::kError;
         }
+    }
+    if (o.Custom() && (!o.inputs.empty() || !o.p1.empty() || !o.p2.empty() || o.versus)) {
+        error = "--inputs, --p1, --p2 and --versus play the fight; they do not go with --model or --bvh";
+        return ParseResult::kError;
     }
     if (!o.anim.empty() && o.model.empty()) {
         error = "--anim needs --model";

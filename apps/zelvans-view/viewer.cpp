@@ -18,8 +18,11 @@
 #include <zelvans/overlay2d.h>
 #include <zelvans/particles.h>
 #include <zelvans/platform.h>
+#include <zelvans/timer.h>
 #include <zelvans/water.h>
 #include <zelvans/world.h>
+
+#include <memory>
 
 #ifndef ZELVANS_ASSET_DIR
 #define ZELVANS_ASSET_DIR "assets"
@@ -27,12 +30,19 @@
 
 namespace {
 
-enum Move { kIdle, kPunch, kKick, kHit, kMoveCount };
-const char* const kMoveFiles[kMoveCount] = {"idle.zva", "punch.zva", "kick.zva", "hit.zva"};
-
-// The fighters are scaled to this height; the camera and boxes follow it.
+// The stage is laid out for fighters of this height and scaled to the real one.
 constexpr float kFighterHeight = 18.0f;
-constexpr float kFighterDistance = 8.4f;
+constexpr double kStepMs = 1000.0 / 60.0;
+// Frames the KO title and the knockdown stay before the next round.
+constexpr std::uint32_t kKoFrames = 180;
+// The keys shown at the start, and always in the training view.
+const char* const kKeyHelp[] = {
+    "P1: arrows or W A S D move (back guards, down crouches, up hops)",
+    "U light punch   I heavy punch   J light kick   K heavy kick   (F+K step kick, U then I combo)",
+    "Tab training view   1-9 cameras   Esc quit",
+};
+const char* const kVersusHelp = "P2: arrows move (P1 then W A S D only)   keypad 4 5 1 2: light, heavy punch, light, heavy kick";
+const char* const kPhaseNames[] = {"", "startup", "active", "recovery"};
 // Where the ground ends and the water begins (z), and the sky dome's radius,
 // smaller than the ground and water so the dome hides their far edges.
 constexpr float kShoreZ = 10.0f;
@@ -87,25 +97,10 @@ T* LastModel(CZelvansWorld* world) {
 struct Viewer::Fighter {
     CZelvansModelAnimated* model = nullptr;
     std::string name;
-    std::uint8_t slots[kMoveCount] = {};
-    float durations[kMoveCount] = {};
-    int move = kIdle;
-    bool blending = false;
-    std::uint8_t blendFrom = 0;
-    float freezeMs = 0;
-    double blendStartMs = 0;
-    double blendMs = 150;
-    bool hitLanded = false;
-    float health = 1.0f;
     float shownHealth = 1.0f;
-    std::uint8_t handJoint = NO_INDEX;
-    std::uint8_t footJoint = NO_INDEX;
-
-    CZelvansOBB* BoxOn(std::uint8_t joint) const {
-        for (unsigned i = 0; i < MAX_OBBS; ++i)
-            if (model->obbs[i] && model->obbs[i]->jointIndex == joint) return model->obbs[i];
-        return nullptr;
-    }
+    // The round's ending poses, played by the host once the match is over.
+    CZelvansAnimationData* knockdown = nullptr;
+    CZelvansAnimationData* victory = nullptr;
 };
 
 Viewer::Viewer(const Options& options, RendererPlugin& renderer)
@@ -140,6 +135,7 @@ bool Viewer::Build(std::string& error) {
     }
     // The user's model first: the stage is scaled to its size.
     if (options_.Custom() && !BuildCustom(error)) return false;
+    if (!options_.Custom() && !MeasureFighter(error)) return false;
     stageScale_ = std::max(1.0f, sceneSize_ / kFighterHeight);
     if (!BuildStage(error)) return false;
     if (!options_.Custom() && !BuildDemo(error)) return false;
@@ -222,8 +218,24 @@ void Viewer::FixTexturePaths(CZelvansModelAnimated* model, const std::string& mo
     }
 }
 
-bool Viewer::AddFighter(const std::string& file, const char* name, float x, float heading, std::string& error) {
-    if (world_->AddMilkShapeModel(file.c_str(), kFighterHeight) != 0) {
+bool Viewer::MeasureFighter(std::string& error) {
+    // The fighters keep the size of their file, as zvtool plays them, so the
+    // graphs' distances mean the same in both; the stage grows to match.
+    const std::string file = Asset("fighter.ms3d");
+    if (world_->AddMilkShapeModel(file.c_str(), 1.0f) != 0) {
+        error = file + ": not a MilkShape 3D version 4 file";
+        return false;
+    }
+    auto* probe = LastModel<CZelvansModelAnimated>(world_);
+    fighterHeight_ = probe && probe->scale > 0.0f ? 1.0f / probe->scale : kFighterHeight;
+    world_->DeleteModel(probe ? probe->name : "");
+    sceneSize_ = fighterHeight_;
+    sceneCentreY_ = fighterHeight_ * 0.5f;
+    return true;
+}
+
+bool Viewer::AddFighter(const std::string& file, const char* name, std::string& error) {
+    if (world_->AddMilkShapeModel(file.c_str(), fighterHeight_) != 0) {
         error = file + ": not a MilkShape 3D version 4 file";
         return false;
     }
@@ -237,54 +249,25 @@ bool Viewer::AddFighter(const std::string& file, const char* name, float x, floa
     f->name = name;
     SetName(f->model->name, name);
     FixTexturePaths(f->model, file);
-    f->model->position.location = Vector(x, 0, 0, 0);
-    f->model->position.orientation = Vector(0, heading, 0, 0);
-    for (int m = 0; m < kMoveCount; ++m) {
-        const std::string path = Asset(kMoveFiles[m]);
-        CZelvansAnimationData* anim = nullptr;
-        if (f->model->LoadAnimationFromFile(path.c_str(), 0, &anim) != 0 || !anim) {
-            error = path + ": not a valid animation file (.zva)";
-            return false;
-        }
-        f->slots[m] = anim->index;
-        f->durations[m] = anim->duration;
-    }
-    f->handJoint = f->model->FindJoint("r_hand");
-    f->footJoint = f->model->FindJoint("r_foot");
-    const std::uint8_t spine = f->model->FindJoint("spine");
-    const std::uint8_t head = f->model->FindJoint("head");
-    const std::uint8_t hips = f->model->FindJoint("hips");
-    if (f->handJoint == NO_INDEX || f->footJoint == NO_INDEX || spine == NO_INDEX || head == NO_INDEX ||
-        hips == NO_INDEX) {
-        error = file + ": the fighter's skeleton lacks hips, spine, head, r_hand or r_foot";
-        return false;
-    }
-    // Hurt boxes take hits; the fist and foot boxes deliver them and are never
-    // reported as hit themselves.
-    const float s = kFighterHeight / 176.0f;
-    auto box = [&](std::uint8_t joint, float w, float h, float d, bool attack, float ty, float tz) {
-        f->model->AddOBB(joint, joint, w * s, h * s, d * s, attack);
-        Vector t(0, ty * s, tz * s, 0), r(0, 0, 0, 0);
-        f->model->AdjustOBBTranslationRotation(joint, joint, t, r);
-    };
-    box(spine, 42, 47, 24, false, -2, 0);
-    box(head, 20, 24, 22, false, 0, 0);
-    box(hips, 34, 24, 26, false, -16, 0);
-    box(f->handJoint, 10, 14, 10, true, -13, 0);
-    box(f->footJoint, 10, 10, 24, true, -8.5f, 6);
-    f->model->LoadFrame(f->model->animations[f->slots[kIdle]], 0);
+    // Ending poses: optional, the fight plays without them.
+    CZelvansAnimationData* anim = nullptr;
+    if (f->model->LoadAnimationFromFile(Asset("knockdown.zva").c_str(), 0, &anim) == 0) f->knockdown = anim;
+    anim = nullptr;
+    if (f->model->LoadAnimationFromFile(Asset("victory.zva").c_str(), 0, &anim) == 0) f->victory = anim;
     return true;
 }
 
 bool Viewer::BuildDemo(std::string& error) {
-    if (!AddFighter(Asset("fighter.ms3d"), "Blue", -kFighterDistance / 2, 90.0f, error)) return false;
-    if (!AddFighter(Asset("opponent.ms3d"), "Red", kFighterDistance / 2, -90.0f, error)) return false;
-    if (world_->Add3DSModel(Asset("lantern.3ds").c_str(), 13.0f) == 0) {
+    if (!AddFighter(Asset("fighter.ms3d"), "Blue", error)) return false;
+    if (!AddFighter(Asset("opponent.ms3d"), "Red", error)) return false;
+    const float k = stageScale_;
+    if (world_->Add3DSModel(Asset("lantern.3ds").c_str(), 13.0f * k) == 0) {
         if (auto* lantern = LastModel<CZelvansModelAnimated>(world_)) {
             SetName(lantern->name, "lantern");
-            lantern->position.location = Vector(11.0f, 0, -9.0f, 0);
+            lantern->position.location = Vector(11.0f * k, 0, -9.0f * k, 0);
         }
     }
+    if (!StartFight(error)) return false;
     if (world_->AddParticleSystem("1", &sparks_) != 0) {
         error = "cannot add the spark particle system";
         return false;
@@ -296,6 +279,11 @@ bool Viewer::BuildDemo(std::string& error) {
         return false;
     }
     sparks_->spread = 1.0f;
+    // The settings are for the stage's own size.
+    for (float* v : {&sparks_->sizeStart, &sparks_->sizeEnd, &sparks_->sizeVariation, &sparks_->speedStart})
+        *v *= k;
+    sparks_->gravityStart *= k;
+    sparks_->gravityEnd *= k;
     sparks_->AddMaterial(Asset("spark.bmp").c_str());
     world_->Compile();
     return true;
@@ -409,6 +397,10 @@ void Viewer::AddOverlay() {
     static const char* panelTexture[1];
     static std::string panelPath, hitPath;
     static const char* hitTexture[1];
+    static std::string koPath;
+    static const char* koTexture[1];
+    koPath = Asset("ko.bmp");
+    koTexture[0] = koPath.c_str();
     panelPath = Asset("panel.bmp");
     hitPath = Asset("hit.bmp");
     panelTexture[0] = panelPath.c_str();
@@ -431,6 +423,9 @@ void Viewer::AddOverlay() {
     const float orange[3] = {1.0f, 0.3f, 0.0f};
     _TWOD_OBJECT_PROP title{"HIT", hitTexture, 1, zero, zero, 1.0f, 0.0f, 700.0f, orange, 0, 0};
     world_->Add2DObject(&title, &hitTitle_);
+    const float gold[3] = {1.0f, 0.75f, 0.1f};
+    _TWOD_OBJECT_PROP ko{"KO", koTexture, 1, zero, zero, 1.0f, 1.0f, 2600.0f, gold, 0, 0};
+    world_->Add2DObject(&ko, &koTitle_);
     LayoutOverlay();
 }
 
@@ -459,6 +454,13 @@ void Viewer::LayoutOverlay() {
     std::memcpy(hitTitle_->startRect, start, sizeof start);
     std::memcpy(hitTitle_->endRect, end, sizeof end);
     hitTitle_->flags &= ~TWOD_FIXED_RECT;
+    if (koTitle_) {
+        const float koStart[4] = {half - 90, h * 0.5f - 40, half + 90, h * 0.5f + 40};
+        const float koEnd[4] = {half - 180, h * 0.5f - 80, half + 180, h * 0.5f + 80};
+        std::memcpy(koTitle_->startRect, koStart, sizeof koStart);
+        std::memcpy(koTitle_->endRect, koEnd, sizeof koEnd);
+        koTitle_->flags &= ~TWOD_FIXED_RECT;
+    }
 }
 
 bool Viewer::StartRenderer(int width, int height, std::string& error) {
@@ -501,8 +503,9 @@ bool Viewer::StartRenderer(int width, int height, std::string& error) {
 
 void Viewer::Start() {
     world_->StartAllAnimation(MODEL_KIND_ANIMATED | MODEL_KIND_DYNAMIC);
-    // Starting the world shows every 2D object; the title waits for a hit.
+    // Starting the world shows every 2D object; the titles wait for a hit and a KO.
     if (hitTitle_) hitTitle_->Hide();
+    if (koTitle_) koTitle_->Hide();
 }
 
 void Viewer::Stop() {
@@ -530,7 +533,10 @@ void Viewer::Resize(int width, int height) {
     LayoutOverlay();
 }
 
-unsigned Viewer::Flags() const { return view_ >= 2 || (options_.Custom() && custom_ && custom_->numVertices == 0) ? editorFlags_ : gameFlags_; }
+unsigned Viewer::Flags() const {
+    if (training_ && view_ < 2) return RF_TEXTURES | RF_GRID;  // the editor's drawing shows the hit boxes
+    return view_ >= 2 || (options_.Custom() && custom_ && custom_->numVertices == 0) ? editorFlags_ : gameFlags_;
+}
 
 std::string Viewer::CameraName() const {
     if (camera_ == cameras_[kAuto]) return "auto-trackball";
@@ -562,6 +568,12 @@ void Viewer::SelectCamera(int key) {
 bool Viewer::OnKey(int key) {
     if (key >= '0' && key <= '9') {
         SelectCamera(key);
+        return true;
+    }
+    if (key == '\t' && fighters_.size() == 2) {
+        training_ = !training_;
+        std::printf("training view: %s\n", training_ ? "on" : "off");
+        std::fflush(stdout);
         return true;
     }
     unsigned bit = 0;
@@ -608,83 +620,206 @@ void Viewer::OnMouseMotion(int dx, int dy) {
 
 void Viewer::UpdateCamera(double nowMs) {
     auto* autoCam = static_cast<CZelvansAutoTrackballCamera*>(cameras_[kAuto]);
-    autoCam->eye = Vector(0, sceneCentreY_ + 3.0f, sceneSize_ * 2.0f, 0);
-    autoCam->center = Vector(0, sceneCentreY_, 0, 0);
+    float centreX = 0, distance = sceneSize_ * 2.0f, lift = 3.0f;
+    float angle = static_cast<float>(std::fmod(20.0 + nowMs * 0.012, 360.0));
+    if (fighters_.size() == 2) {
+        // Keep both fighters in view: aim between them, back off as they part,
+        // and swing gently in front so left and right stay where the player expects.
+        ZelvansFighterStatus a{}, b{};
+        fight_.Match().GetFighter(0, &a);
+        fight_.Match().GetFighter(1, &b);
+        centreX = 0.5f * (a.position.x + b.position.x);
+        distance = std::max(sceneSize_ * 2.2f, std::fabs(a.position.x - b.position.x) * 1.3f + sceneSize_ * 1.4f);
+        angle = static_cast<float>(12.0 * std::sin(nowMs * 0.0004));
+        lift = 0.1f * sceneSize_;
+    }
+    autoCam->eye = Vector(centreX, sceneCentreY_ + lift, distance, 0);
+    autoCam->center = Vector(centreX, sceneCentreY_, 0, 0);
     autoCam->up = Vector(0, 1, 0, 0);
-    autoCam->horizontalAngle = static_cast<float>(std::fmod(20.0 + nowMs * 0.012, 360.0));
+    autoCam->horizontalAngle = angle;
     if (sparks_) sparks_->position.orientation.y = camera_ == cameras_[kAuto] ? autoCam->horizontalAngle : 0.0f;
 }
 
-void Viewer::Play(Fighter& f, int move, double nowMs) {
-    CZelvansModelAnimated* m = f.model;
-    const std::uint8_t from = m->currentAnimation;
-    f.blending = from < MAX_ANIMATIONS && m->animations[from] && from != f.slots[move];
-    if (f.blending) {
-        f.blendFrom = from;
-        f.freezeMs = std::min(static_cast<float>(m->GetTickCount()), m->animations[from]->duration);
-        f.blendStartMs = nowMs;
-        f.blendMs = move == kHit ? 60.0 : 150.0;
+bool Viewer::StartFight(std::string& error) {
+    if (!options_.inputs.empty()) {
+        if (!movetext::ReadScript(options_.inputs, script_, error)) {
+            error = options_.inputs + ": " + error;
+            return false;
+        }
+        for (const auto& line : script_) scriptHasP2_ |= line.player == 1;
+        scriptPlayer_ = std::make_unique<movetext::ScriptPlayer>(script_);
     }
-    m->LoadFrame(m->animations[f.slots[move]], 0);
-    m->RestartAnimation(1);
-    f.move = move;
-    f.hitLanded = false;
+    Fight::Player players[2];
+    const std::string* files[2] = {&options_.p1, &options_.p2};
+    for (int p = 0; p < 2; ++p) {
+        players[p].model = fighters_[p]->model;
+        if (files[p]->empty()) {
+            players[p].fsm = Asset("fighter.fsm");
+            players[p].animations = Asset("");
+        } else {
+            if (!Readable(*files[p], error)) return false;
+            players[p].fsm = *files[p];
+            // A user's graph finds its animations beside it, or in the folder given.
+            const std::string& given = p == 0 ? options_.p1Animations : options_.p2Animations;
+            players[p].animations = given.empty() ? Directory(*files[p]) : given;
+        }
+    }
+    if (!fight_.Start(players, error)) return false;
+    computer_ = std::make_unique<ComputerPlayer>(options_.seed);
+    training_ = options_.training;
+    return true;
 }
 
-void Viewer::Choreograph(double nowMs) {
-    for (Fighter* f : fighters_)
-        if (f->move != kIdle && f->model->GetTickCount() >= f->durations[f->move] - 20.0f) Play(*f, kIdle, nowMs);
-    if (fighters_.size() < 2 || nowMs < nextAttackMs_) return;
-    if (fighters_[0]->move != kIdle || fighters_[1]->move != kIdle) return;
-    // Blue punches, Red kicks, Blue kicks, Red punches, and again.
-    Fighter& attacker = *fighters_[attackCount_ % 2];
-    const int move = ((attackCount_ + attackCount_ / 2) % 2) ? kKick : kPunch;
-    Play(attacker, move, nowMs);
-    ++attackCount_;
-    nextAttackMs_ = nowMs + attacker.durations[move] + 650.0;
+void Viewer::PrintHash() const {
+    std::printf("hash: %016llx\n", static_cast<unsigned long long>(fight_.Match().Hash()));
+    std::fflush(stdout);
 }
 
-void Viewer::TestHits(double nowMs) {
-    for (std::size_t i = 0; i < fighters_.size() && fighters_.size() == 2; ++i) {
-        Fighter& a = *fighters_[i];
-        Fighter& d = *fighters_[1 - i];
-        if ((a.move != kPunch && a.move != kKick) || a.hitLanded) continue;
-        CZelvansOBB* weapon = a.BoxOn(a.move == kPunch ? a.handJoint : a.footJoint);
-        Vector point;
-        if (!weapon || !d.model->CheckCollsion(weapon, &point)) continue;
-        a.hitLanded = true;
-        d.health -= a.move == kPunch ? 0.12f : 0.18f;
-        if (d.health <= 0.01f) d.health = 1.0f;  // a new round
-        const float p[3] = {point.x, point.y, point.z};
-        ShowHit(d, p, nowMs);
-        std::printf("hit: %s %s %s at %.0f ms\n", a.name.c_str(), a.move == kPunch ? "punches" : "kicks",
-                    d.name.c_str(), nowMs);
-        std::fflush(stdout);
-        Play(d, kHit, nowMs);
+std::uint32_t Viewer::ScriptFrames() const { return scriptPlayer_ ? scriptPlayer_->LastFrame() + 120 : 0; }
+
+void Viewer::SetLiveInput(int player, std::uint8_t directions, std::uint8_t buttons) {
+    liveDirections_[player & 1] = directions;
+    liveButtons_[player & 1] = buttons;
+}
+
+void Viewer::StepFight(double nowMs) {
+    std::uint8_t directions[2] = {0, 0}, pressed[2] = {0, 0};
+    std::uint8_t scripted[2] = {0, 0}, scriptPressed[2] = {0, 0};
+    const std::uint32_t frame = fight_.Frame() + 1;
+    if (scriptPlayer_) scriptPlayer_->Advance(frame, scripted, scriptPressed);
+    for (unsigned p = 0; p < 2; ++p) {
+        ZelvansFighterStatus status{};
+        fight_.Match().GetFighter(p, &status);
+        const bool live = p == 0 ? !scriptPlayer_ : (options_.versus && !scriptHasP2_);
+        if ((p == 0 && scriptPlayer_) || (p == 1 && scriptHasP2_)) {
+            directions[p] = scripted[p];
+            pressed[p] = scriptPressed[p];
+        } else if (live) {
+            directions[p] = movetext::ScriptDirections(liveDirections_[p], status.facingRight != 0);
+            pressed[p] = static_cast<std::uint8_t>(liveButtons_[p] & ~previousButtons_[p]);
+            previousButtons_[p] = liveButtons_[p];
+        } else {
+            computer_->Decide(fight_.Match(), fight_.Graph(1), fight_.Graph(0), 1, directions[1], pressed[1]);
+        }
+    }
+    // The input history of the training view: P1's changes, newest first.
+    if (pressed[0] != 0 || directions[0] != lastDirections_) {
+        std::string entry = movetext::DirectionText(directions[0]);
+        if (pressed[0]) entry = (directions[0] ? entry + "+" : "") + movetext::ButtonText(pressed[0]);
+        history_.insert(history_.begin(), entry);
+        if (history_.size() > 8) history_.pop_back();
+        lastDirections_ = directions[0];
+    }
+    fight_.Step(directions, pressed);
+    for (unsigned i = 0; i < fight_.Match().NumEvents(); ++i) {
+        const ZelvansMoveEvent& e = fight_.Match().Events()[i];
+        std::printf("%s\n", fight_.Lines()[i].c_str());
+        if (e.kind == MOVE_EVENT_HIT || e.kind == MOVE_EVENT_BLOCK) {
+            const float point[3] = {e.point.x, e.point.y, e.point.z};
+            ShowHit(e.kind == MOVE_EVENT_HIT, point, nowMs);
+            contactFrame_ = fight_.Frame();
+            attacker_ = e.player;
+            freeAt_[0] = freeAt_[1] = 0;
+        }
+        if (e.kind == MOVE_EVENT_KO && koFrame_ == 0) {
+            koFrame_ = fight_.Frame();
+            loser_ = e.player;
+            if (koTitle_) koTitle_->Start();
+            std::printf("round %d: P%d wins\n", fight_.Round(), 2 - (e.player & 1));
+        }
+    }
+    if (contactFrame_ == fight_.Frame()) {
+        // Not an event line: what the hit or block left of each fighter's health.
+        ZelvansFighterStatus a{}, b{};
+        fight_.Match().GetFighter(0, &a);
+        fight_.Match().GetFighter(1, &b);
+        std::printf("frame %u: health P1 %.1f P2 %.1f\n", fight_.Frame(), a.health, b.health);
+    }
+    TrackAdvantage();
+    if (koFrame_ != 0) {
+        PoseRoundEnd();
+        if (fight_.Frame() - koFrame_ >= kKoFrames) {
+            fight_.NewRound();
+            koFrame_ = 0;
+            if (koTitle_) koTitle_->Hide();
+            std::printf("round %d\n", fight_.Round());
+        }
+    }
+    std::fflush(stdout);
+}
+
+// After a hit or block: the frames between the attacker and the defender
+// being free to act again (back in a Movement move).
+void Viewer::TrackAdvantage() {
+    if (contactFrame_ == 0) return;
+    for (unsigned p = 0; p < 2; ++p) {
+        ZelvansFighterStatus s{};
+        ZelvansMoveInfo m{};
+        fight_.Match().GetFighter(p, &s);
+        fight_.Graph(static_cast<int>(p)).GetMove(static_cast<unsigned>(s.move), &m);
+        if (freeAt_[p] == 0 && m.type == MOVE_TYPE_MOVEMENT) freeAt_[p] = fight_.Frame();
+    }
+    if (freeAt_[0] != 0 && freeAt_[1] != 0) {
+        const int defender = 1 - attacker_;
+        advantage_ = static_cast<int>(freeAt_[defender]) - static_cast<int>(freeAt_[attacker_]);
+        hasAdvantage_ = true;
+        contactFrame_ = 0;
     }
 }
 
-void Viewer::ShowHit(Fighter& defender, const float point[3], double nowMs) {
-    (void)defender;
+// The loser falls and the winner raises an arm, on top of what the match poses.
+void Viewer::PoseRoundEnd() {
+    const double ms = (fight_.Frame() - koFrame_) * kStepMs;
+    for (int p = 0; p < 2; ++p) {
+        CZelvansAnimationData* anim = p == loser_ ? fighters_[p]->knockdown : fighters_[p]->victory;
+        if (!anim || !anim->tracks) continue;
+        CZelvansModelAnimated& model = *fighters_[p]->model;
+        model.timer->Pause();
+        model.timer->pausedTime = std::min(ms, static_cast<double>(anim->duration));
+        for (unsigned j = 0; j < anim->numJoints; ++j)
+            if (anim->tracks[j]) anim->tracks[j]->Rewind();
+        model.BlendAnimation(anim->index, anim->index, 1.0f, 1.0f, 1.0f, 0.0f);
+    }
+}
+
+void Viewer::MarkActiveBoxes() {
+    // Boxes drawn as touched show red: the attacking limb while it can hit.
+    for (unsigned p = 0; p < 2 && training_; ++p) {
+        ZelvansFighterStatus s{};
+        ZelvansMoveInfo m{};
+        fight_.Match().GetFighter(p, &s);
+        if (!fight_.Graph(static_cast<int>(p)).GetMove(static_cast<unsigned>(s.move), &m)) continue;
+        if (m.type != MOVE_TYPE_ATTACK || s.phase != MOVE_PHASE_ACTIVE) continue;
+        CZelvansModelAnimated& model = *fighters_[p]->model;
+        const std::uint8_t joint = m.attackJoint;
+        for (unsigned b = 0; b < MAX_OBBS; ++b)
+            if (model.obbs[b] && model.obbs[b]->jointIndex == joint) model.obbs[b]->collided = 1;
+    }
+}
+
+void Viewer::ShowHit(bool hit, const float point[3], double nowMs) {
     (void)nowMs;
-    ++hits_;
+    if (hit) ++hits_;
     if (sparks_) {
         // Sparks from an earlier burst (or simulated while hidden) go first.
         for (auto& particle : sparks_->particles) particle.Init(sparks_);
         sparks_->emitRemainder = 0;
         sparks_->position.location = Vector(point[0], point[1], point[2], 0);
-        sparks_->Show(250.0f);
+        sparks_->Show(hit ? 250.0f : 120.0f);
     }
-    if (hitTitle_) hitTitle_->Start();
+    if (hit && hitTitle_) hitTitle_->Start();
 }
 
 void Viewer::UpdateOverlay(double nowMs) {
     (void)nowMs;
     for (std::size_t i = 0; i < fighters_.size() && i < 2 && bars_[i]; ++i) {
         Fighter& f = *fighters_[i];
+        ZelvansFighterStatus status{};
+        fight_.Match().GetFighter(static_cast<unsigned>(i), &status);
+        const float health = std::clamp(status.health / fight_.StartHealth(), 0.0f, 1.0f);
         // The bar follows the health quickly but visibly.
-        f.shownHealth += (f.health - f.shownHealth) * 0.15f;
-        if (std::fabs(f.shownHealth - f.health) < 0.002f) f.shownHealth = f.health;
+        f.shownHealth += (health - f.shownHealth) * 0.15f;
+        if (std::fabs(f.shownHealth - health) < 0.002f || health > f.shownHealth) f.shownHealth = health;
         CZelvans2DObject* bar = bars_[i];
         const float full = frames_[i]->rect[2] - frames_[i]->rect[0];
         if (i == 0) bar->rect[2] = frames_[i]->rect[0] + full * f.shownHealth;
@@ -692,25 +827,57 @@ void Viewer::UpdateOverlay(double nowMs) {
     }
 }
 
+void Viewer::Print(int x, int y, const float rgb[3], const std::string& text) {
+    // A dark shadow first, so the text reads against the sky and the floor.
+    float shadow[3] = {0.05f, 0.05f, 0.1f}, colour[3] = {rgb[0], rgb[1], rgb[2]};
+    std::string copy = text;
+    renderer_.Print(font_, x + 1, y - 1, shadow, &copy[0]);
+    renderer_.Print(font_, x, y, colour, &copy[0]);
+}
+
 void Viewer::DrawText(double nowMs) {
-    (void)nowMs;
     if (!fontOk_) return;
-    char line[160];
-    float white[3] = {1, 1, 1}, grey[3] = {0.85f, 0.85f, 0.9f};
+    char line[200];
+    const float white[3] = {1, 1, 1}, grey[3] = {0.85f, 0.85f, 0.9f}, yellow[3] = {1.0f, 0.9f, 0.4f};
     std::snprintf(line, sizeof line, "%.1f fps   camera: %s", fps_, CameraName().c_str());
-    renderer_.Print(font_, 10, 10, white, line);
-    if (fighters_.size() == 2) {
-        // Names under the bars, with a dark shadow so they read against the sky.
-        float shadow[3] = {0.05f, 0.05f, 0.1f};
-        float blue[3] = {0.75f, 0.88f, 1.0f}, red[3] = {1.0f, 0.8f, 0.75f};
-        char blueName[] = "BLUE", redName[] = "RED";
-        renderer_.Print(font_, 23, height_ - 73, shadow, blueName);
-        renderer_.Print(font_, 22, height_ - 72, blue, blueName);
-        renderer_.Print(font_, width_ - 61, height_ - 73, shadow, redName);
-        renderer_.Print(font_, width_ - 62, height_ - 72, red, redName);
+    Print(10, 10, white, line);
+    if (fighters_.size() != 2) {
+        Print(10, 30, grey, "1 auto  2-7 views  8 trackball  9 free   L F T M P flags");
+        return;
     }
-    char help[] = "1 auto  2-7 views  8 trackball  9 free   L F T M P flags";
-    renderer_.Print(font_, 10, 30, grey, help);
+    const float blue[3] = {0.75f, 0.88f, 1.0f}, red[3] = {1.0f, 0.8f, 0.75f};
+    std::snprintf(line, sizeof line, "BLUE  %d", fight_.Wins(0));
+    Print(22, height_ - 72, blue, line);
+    std::snprintf(line, sizeof line, "%d  RED", fight_.Wins(1));
+    Print(width_ - 70, height_ - 72, red, line);
+    std::snprintf(line, sizeof line, "ROUND %d", fight_.Round());
+    Print(width_ / 2 - 30, height_ - 72, white, line);
+    // The keys: for the first seconds of the fight, and always while training.
+    if (training_ || nowMs < 10000.0) {
+        int y = 30 + 20 * 3;
+        for (const char* help : kKeyHelp) {
+            Print(10, y, yellow, help);
+            y -= 20;
+        }
+        if (options_.versus) Print(10, y, yellow, kVersusHelp);
+    }
+    if (!training_) return;
+    for (unsigned p = 0; p < 2; ++p) {
+        ZelvansFighterStatus s{};
+        ZelvansMoveInfo m{};
+        fight_.Match().GetFighter(p, &s);
+        fight_.Graph(static_cast<int>(p)).GetMove(static_cast<unsigned>(s.move), &m);
+        std::snprintf(line, sizeof line, "P%u %s  %s  %d/%d", p + 1, m.name, s.phase < 4 ? kPhaseNames[s.phase] : "",
+                      s.frame + 1, m.totalFrames);
+        Print(p == 0 ? 22 : width_ / 2 + 30, height_ - 96, p == 0 ? blue : red, line);
+    }
+    if (hasAdvantage_) {
+        std::snprintf(line, sizeof line, "advantage %s%d", advantage_ > 0 ? "+" : "", advantage_);
+        Print(22, height_ - 118, white, line);
+    }
+    std::string inputs = "inputs:";
+    for (const std::string& entry : history_) inputs += "  " + entry;
+    Print(22, height_ - 140, white, inputs);
 }
 
 void Viewer::Frame(double nowMs) {
@@ -720,28 +887,26 @@ void Viewer::Frame(double nowMs) {
     }
     lastFrameMs_ = nowMs;
 
-    Choreograph(nowMs);
-    world_->AdvanceAllAnimation(MODEL_KIND_ANIMATED | MODEL_KIND_DYNAMIC);
-    for (Fighter* f : fighters_) {
-        if (!f->blending) continue;
-        const double w = (nowMs - f->blendStartMs) / f->blendMs;
-        if (w >= 1.0) {
-            f->blending = false;
-            continue;
+    if (fighters_.size() == 2) {
+        // The fight moves in fixed steps of 1/60 s whatever the frame rate.
+        for (int steps = 0; nextStepMs_ <= nowMs + 1e-6 && steps < 8; ++steps) {
+            StepFight(nowMs);
+            nextStepMs_ += kStepMs;
         }
-        // The move being left holds its last pose while the new one fades in.
-        const float now = static_cast<float>(f->model->GetTickCount());
-        f->model->BlendAnimation(f->blendFrom, f->slots[f->move], 1.0f, 1.0f,
-                                 static_cast<float>(std::max(w, 0.01)), f->freezeMs - now);
+        if (nextStepMs_ <= nowMs) nextStepMs_ = nowMs + kStepMs;  // a long stall: skip ahead
+        MarkActiveBoxes();
+        // The match poses the fighters; only the water keeps its own clock.
+        world_->AdvanceAllAnimation(MODEL_KIND_DYNAMIC);
+    } else {
+        world_->AdvanceAllAnimation(MODEL_KIND_ANIMATED | MODEL_KIND_DYNAMIC);
     }
-    TestHits(nowMs);
     if (customFrames_) {
         const float frameMs = customFrames_->duration / customFrames_->numFrames;
         const unsigned frames = static_cast<unsigned>(customFrames_->numFrames);
         const unsigned frame = frameMs > 0 ? static_cast<unsigned>(nowMs / frameMs) % frames : 0;
         world_->LoadKeyFrame(customFrames_, frame);
     }
-    UpdateOverlay(nowMs);
+    if (fighters_.size() == 2) UpdateOverlay(nowMs);
     UpdateCamera(nowMs);
     renderer_.Render(camera_, view_, Flags());
     DrawText(nowMs);

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <cstdint>
+#include <memory>
+
+#include "fight.h"
 #include "options.h"
 #include "renderer_plugin.h"
 
@@ -50,6 +54,14 @@ public:
     unsigned Flags() const;
     std::string CameraName() const;
     int Hits() const { return hits_; }
+    // The fight: the live players' held directions (MOVE_INPUT_* bits, screen
+    // relative) and buttons, read every step.
+    void SetLiveInput(int player, std::uint8_t directions, std::uint8_t buttons);
+    bool Fighting() const { return fighters_.size() == 2; }
+    // Frames an input script needs: its last frame and two seconds; 0 without one.
+    std::uint32_t ScriptFrames() const;
+    // "hash: " and the match state's 16 hex digits, as zvtool play ends.
+    void PrintHash() const;
 
 private:
     struct Fighter;
@@ -58,17 +70,21 @@ private:
     bool BuildDemo(std::string& error);
     bool BuildCustom(std::string& error);
     bool AddLights(std::string& error);
-    bool AddFighter(const std::string& file, const char* name, float x, float heading, std::string& error);
+    bool MeasureFighter(std::string& error);
+    bool AddFighter(const std::string& file, const char* name, std::string& error);
+    bool StartFight(std::string& error);
+    void StepFight(double nowMs);
+    void TrackAdvantage();
+    void PoseRoundEnd();
+    void MarkActiveBoxes();
     void AddOverlay();
     void LayoutOverlay();
     void FixTexturePaths(CZelvansModelAnimated* model, const std::string& modelFile);
     void SelectCamera(int key);
     void UpdateCamera(double nowMs);
-    void Choreograph(double nowMs);
-    void Play(Fighter& f, int move, double nowMs);
-    void TestHits(double nowMs);
-    void ShowHit(Fighter& defender, const float point[3], double nowMs);
+    void ShowHit(bool hit, const float point[3], double nowMs);
     void UpdateOverlay(double nowMs);
+    void Print(int x, int y, const float rgb[3], const std::string& text);
     void DrawText(double nowMs);
     float SceneSize() const;
     std::string Asset(const std::string& name) const;
@@ -87,13 +103,29 @@ private:
     CZelvans2DObject* bars_[2] = {};
     CZelvans2DObject* frames_[2] = {};
     CZelvans2DObject* hitTitle_ = nullptr;
+    CZelvans2DObject* koTitle_ = nullptr;
+    // The fight.
+    Fight fight_;
+    std::unique_ptr<ComputerPlayer> computer_;
+    std::vector<movetext::ScriptLine> script_;
+    std::unique_ptr<movetext::ScriptPlayer> scriptPlayer_;
+    bool scriptHasP2_ = false;
+    std::uint8_t liveDirections_[2] = {0, 0}, liveButtons_[2] = {0, 0}, previousButtons_[2] = {0, 0};
+    double nextStepMs_ = 0;
+    std::uint32_t koFrame_ = 0;  // 0: the round is on
+    int loser_ = 0;
+    float fighterHeight_ = 18.0f;
+    bool training_ = false;
+    std::uint32_t contactFrame_ = 0, freeAt_[2] = {0, 0};
+    int attacker_ = 0, advantage_ = 0;
+    bool hasAdvantage_ = false;
+    std::uint8_t lastDirections_ = 0;
+    std::vector<std::string> history_;
     unsigned font_ = 0;
     bool fontOk_ = false;
     int width_ = 0, height_ = 0;
     double lastFrameMs_ = -1;
     double fps_ = 0;
-    double nextAttackMs_ = 700;
-    int attackCount_ = 0;
     int hits_ = 0;
     // Custom mode: a model playing a frame-array (BVH) animation.
     CZelvansModelAnimated* custom_ = nullptr;

@@ -174,6 +174,7 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     info->damage = m.damage;
     info->pushback = m.pushback;
     info->minAttackDistance = m.minDistance;
+    info->attackJoint = m.attackJoint;
     return true;
 }
 

@@ -53,10 +53,11 @@ int CountIn(const Image& img, int x0, int y0, int x1, int y1, F test) {
 
 TEST(HostHeadless, DemoFramesShowSkyGroundFightersAndAHit) {
     const std::string out = TempPath("view_frames");
-    const CommandResult r = View("--frames 75 --size 320x240 --out " + Quoted(out));
+    const std::string script = std::string(ZELVANS_SOURCE_DIR) + "/examples/fight/demo_fight.txt";
+    const CommandResult r = View("--frames 75 --size 320x240 --inputs " + Quoted(script) + " --out " + Quoted(out));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("frames written to " + out), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("hit: Blue punches Red"), std::string::npos) << "the first punch lands\n" << r.out;
+    EXPECT_NE(r.out.find("frame 15: P1 Punch hits P2"), std::string::npos) << "the first punch lands\n" << r.out;
 
     const Image first = LoadPng(out + "/frame_0000.png");
     ASSERT_EQ(first.w, 320);

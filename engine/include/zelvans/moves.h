@@ -70,6 +70,7 @@ struct ZelvansMoveInfo {
     float lengthMs;
     float damage;
     float pushback;
+    std::uint8_t attackJoint;  // the model joint an attack hits with; 255 none
     float minAttackDistance;  // the designer's reach of an attack; play ignores it, a computer player may not
 };
 
