@@ -58,14 +58,14 @@ void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph&
         if (target.minAttackDistance >= distance && me.frame >= c.windowStart) choices.push_back(c);
     }
     const std::uint32_t roll = Next() % 100;
-    if (!choices.empty() && roll < 70) {
+    if (!choices.empty() && roll < 45) {
         const ZelvansMoveCommand& c = choices[Next() % choices.size()];
         directions = static_cast<std::uint8_t>(c.joystick);
         pressed = static_cast<std::uint8_t>(c.buttons);
         ZelvansMoveInfo target{};
         own.GetMove(static_cast<unsigned>(c.toMove), &target);
         held_ = 0;
-        wait_ = target.totalFrames + 4 + static_cast<int>(Next() % 18);
+        wait_ = target.totalFrames + 20 + static_cast<int>(Next() % 40);
         return;
     }
     // Out of reach: walk in. In reach but not attacking: hold ground or step back.

@@ -125,7 +125,19 @@ int VirtualKey(SDL_Keycode key) {
 }
 
 // Returns false when the user asked to quit.
-bool PumpEvents(Viewer& viewer, HostPlatform& platform, SDL_Window* window, Controllers& controllers) {
+// A button key's press, kept even when it is released before the next step.
+void TapKey(Viewer& viewer, SDL_Scancode code, bool versus) {
+    std::uint8_t keys[SDL_NUM_SCANCODES] = {};
+    keys[code] = 1;
+    for (int p = 0; p < 2; ++p) {
+        if (p == 1 && !versus) break;
+        const KeyboardHalf half = !versus ? KeyboardHalf::kAll : p == 0 ? KeyboardHalf::kLeft : KeyboardHalf::kRight;
+        const HeldInput in = KeyboardInput(keys, SDL_NUM_SCANCODES, half);
+        if (in.buttons) viewer.TapButtons(p, in.buttons);
+    }
+}
+
+bool PumpEvents(Viewer& viewer, HostPlatform& platform, SDL_Window* window, Controllers& controllers, bool versus) {
     (void)platform;
     SDL_Event e;
     int dx = 0, dy = 0;
@@ -139,6 +151,7 @@ bool PumpEvents(Viewer& viewer, HostPlatform& platform, SDL_Window* window, Cont
                 const int vk = VirtualKey(e.key.keysym.sym);
                 if (vk >= 0) zelvans::platform::SetHostKey(static_cast<std::uint8_t>(vk), down);
                 if (down && !e.key.repeat) {
+                    TapKey(viewer, e.key.keysym.scancode, versus);
                     viewer.OnKey(e.key.keysym.sym);
                     SDL_SetRelativeMouseMode(viewer.FreeCameraActive() ? SDL_TRUE : SDL_FALSE);
                 }
@@ -156,6 +169,13 @@ bool PumpEvents(Viewer& viewer, HostPlatform& platform, SDL_Window* window, Cont
             case SDL_MOUSEWHEEL: viewer.OnWheel(e.wheel.preciseY); break;
             case SDL_CONTROLLERDEVICEADDED: controllers.Added(e.cdevice.which); break;
             case SDL_CONTROLLERDEVICEREMOVED: controllers.Removed(e.cdevice.which); break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                for (int p = 0; p < 2; ++p) {
+                    SDL_GameController* pad = controllers.pads[p];
+                    if (!pad || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != e.cbutton.which) continue;
+                    viewer.TapButtons(p, PadInput(ReadPad(pad)).buttons);
+                }
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int w, h;
@@ -219,7 +239,7 @@ int main(int argc, char** argv) {
     const double frameMs = viewer.Fighting() ? kHeadlessFightFrameMs : kHeadlessFrameMs;
     int status = 0;
     for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-        if (window && !PumpEvents(viewer, platform, window, controllers)) break;
+        if (window && !PumpEvents(viewer, platform, window, controllers, options.versus)) break;
         if (window && viewer.Fighting()) FeedInputs(viewer, controllers, options.versus);
         viewer.Frame(platform.NowMs());
         if (!options.outDir.empty() && !WriteFrame(*surface, options.outDir, frame, error)) {

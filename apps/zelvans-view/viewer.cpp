@@ -534,7 +534,7 @@ void Viewer::Resize(int width, int height) {
 }
 
 unsigned Viewer::Flags() const {
-    if (training_ && view_ < 2) return RF_TEXTURES | RF_GRID;  // the editor's drawing shows the hit boxes
+    if (training_ && view_ < 2) return gameFlags_ | RF_BOXES;
     return view_ >= 2 || (options_.Custom() && custom_ && custom_->numVertices == 0) ? editorFlags_ : gameFlags_;
 }
 
@@ -682,6 +682,8 @@ void Viewer::SetLiveInput(int player, std::uint8_t directions, std::uint8_t butt
     liveButtons_[player & 1] = buttons;
 }
 
+void Viewer::TapButtons(int player, std::uint8_t buttons) { taps_[player & 1] |= buttons; }
+
 void Viewer::StepFight(double nowMs) {
     std::uint8_t directions[2] = {0, 0}, pressed[2] = {0, 0};
     std::uint8_t scripted[2] = {0, 0}, scriptPressed[2] = {0, 0};
@@ -696,8 +698,9 @@ void Viewer::StepFight(double nowMs) {
             pressed[p] = scriptPressed[p];
         } else if (live) {
             directions[p] = movetext::ScriptDirections(liveDirections_[p], status.facingRight != 0);
-            pressed[p] = static_cast<std::uint8_t>(liveButtons_[p] & ~previousButtons_[p]);
+            pressed[p] = static_cast<std::uint8_t>((liveButtons_[p] & ~previousButtons_[p]) | taps_[p]);
             previousButtons_[p] = liveButtons_[p];
+            taps_[p] = 0;
         } else {
             computer_->Decide(fight_.Match(), fight_.Graph(1), fight_.Graph(0), 1, directions[1], pressed[1]);
         }

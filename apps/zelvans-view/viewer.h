@@ -57,6 +57,8 @@ public:
     // The fight: the live players' held directions (MOVE_INPUT_* bits, screen
     // relative) and buttons, read every step.
     void SetLiveInput(int player, std::uint8_t directions, std::uint8_t buttons);
+    // A button pressed since the last step, even if already let go.
+    void TapButtons(int player, std::uint8_t buttons);
     bool Fighting() const { return fighters_.size() == 2; }
     // Frames an input script needs: its last frame and two seconds; 0 without one.
     std::uint32_t ScriptFrames() const;
@@ -110,7 +112,7 @@ private:
     std::vector<movetext::ScriptLine> script_;
     std::unique_ptr<movetext::ScriptPlayer> scriptPlayer_;
     bool scriptHasP2_ = false;
-    std::uint8_t liveDirections_[2] = {0, 0}, liveButtons_[2] = {0, 0}, previousButtons_[2] = {0, 0};
+    std::uint8_t liveDirections_[2] = {0, 0}, liveButtons_[2] = {0, 0}, previousButtons_[2] = {0, 0}, taps_[2] = {0, 0};
     double nextStepMs_ = 0;
     std::uint32_t koFrame_ = 0;  // 0: the round is on
     int loser_ = 0;

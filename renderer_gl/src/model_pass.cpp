@@ -256,6 +256,13 @@ void DrawModels(CZelvansWorld& world, unsigned flags) {
         // A model without vertices has no mesh to draw, but its boxes still show.
         if (flags & RF_GAME) {
             if (animated.vertices) DrawAnimatedGame(i, animated, flags);
+            if (flags & RF_BOXES) {
+                // The boxes' pass leaves texturing off and its colour current; the
+                // game scene drawn after it needs neither.
+                glPushAttrib(GL_ALL_ATTRIB_BITS);
+                DrawOrientedBoxes(*static_cast<CZelvansModelAnimated*>(world.models[i]));
+                glPopAttrib();
+            }
         } else {
             if (animated.vertices) DrawAnimatedEditor(i, animated, flags);
             DrawOrientedBoxes(*static_cast<CZelvansModelAnimated*>(world.models[i]));

@@ -47,6 +47,7 @@ constexpr unsigned RF_SKELETON = 0x40;  // editor mode: joints and bones
 constexpr unsigned RF_GAME = 0x80;  // game mode; clear = editor mode
 constexpr unsigned RF_MIRROR = 0x100;  // game mode: models drawn a second time mirrored in y
 constexpr unsigned RF_PARTICLES = 0x200;  // particle systems are drawn
+constexpr unsigned RF_BOXES = 0x400;  // game mode: hit boxes over the models (editor mode always shows them)
 
 // Flags of ZelvanerResize.
 constexpr unsigned ZELVANER_RESIZE_OVERLAY = 0x1;  // the overlay space follows the camera's size
