@@ -113,10 +113,11 @@ void Fight::Step(const std::uint8_t directions[2], const std::uint8_t pressed[2]
     match_.Step(inputs[0], inputs[1]);
     lines_.clear();
     const CZelvansMoveGraph* const graphs[2] = {&first_, &second_};
-    // Frames count within the round, as `zvtool play` counts them.
+    // Frames count from the start of the fight, as the script and the PNG frames do;
+    // in the first round that is the match frame `zvtool play` prints.
     for (unsigned i = 0; i < match_.NumEvents(); ++i) {
         const ZelvansMoveEvent& e = match_.Events()[i];
-        lines_.push_back(movetext::EventLine(match_.Frame(), e, graphs));
+        lines_.push_back(movetext::EventLine(frame_, e, graphs));
         if (e.kind == MOVE_EVENT_KO && !wasOver) ++wins_[1 - (e.player & 1)];
     }
 }

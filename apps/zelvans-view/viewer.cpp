@@ -397,10 +397,6 @@ void Viewer::AddOverlay() {
     static const char* panelTexture[1];
     static std::string panelPath, hitPath;
     static const char* hitTexture[1];
-    static std::string koPath;
-    static const char* koTexture[1];
-    koPath = Asset("ko.bmp");
-    koTexture[0] = koPath.c_str();
     panelPath = Asset("panel.bmp");
     hitPath = Asset("hit.bmp");
     panelTexture[0] = panelPath.c_str();
@@ -423,9 +419,6 @@ void Viewer::AddOverlay() {
     const float orange[3] = {1.0f, 0.3f, 0.0f};
     _TWOD_OBJECT_PROP title{"HIT", hitTexture, 1, zero, zero, 1.0f, 0.0f, 700.0f, orange, 0, 0};
     world_->Add2DObject(&title, &hitTitle_);
-    const float gold[3] = {1.0f, 0.75f, 0.1f};
-    _TWOD_OBJECT_PROP ko{"KO", koTexture, 1, zero, zero, 1.0f, 1.0f, 2600.0f, gold, 0, 0};
-    world_->Add2DObject(&ko, &koTitle_);
     LayoutOverlay();
 }
 
@@ -454,13 +447,6 @@ void Viewer::LayoutOverlay() {
     std::memcpy(hitTitle_->startRect, start, sizeof start);
     std::memcpy(hitTitle_->endRect, end, sizeof end);
     hitTitle_->flags &= ~TWOD_FIXED_RECT;
-    if (koTitle_) {
-        const float koStart[4] = {half - 90, h * 0.5f - 40, half + 90, h * 0.5f + 40};
-        const float koEnd[4] = {half - 180, h * 0.5f - 80, half + 180, h * 0.5f + 80};
-        std::memcpy(koTitle_->startRect, koStart, sizeof koStart);
-        std::memcpy(koTitle_->endRect, koEnd, sizeof koEnd);
-        koTitle_->flags &= ~TWOD_FIXED_RECT;
-    }
 }
 
 bool Viewer::StartRenderer(int width, int height, std::string& error) {
@@ -481,6 +467,9 @@ bool Viewer::StartRenderer(int width, int height, std::string& error) {
     const std::uint32_t base = renderer_.Create(ZELVANER_CREATE_FONT, &font, static_cast<int>(sizeof font));
     fontOk_ = base != ZELVANER_FAIL;
     font_ = base;
+    font.height = -72;
+    const std::uint32_t title = renderer_.Create(ZELVANER_CREATE_FONT, &font, static_cast<int>(sizeof font));
+    titleFont_ = title != ZELVANER_FAIL ? title : base;
     if (!fontOk_) std::fprintf(stderr, "zelvans-view: no font for the overlay text; continuing without text\n");
 
     for (CZelvansCamera* c : cameras_) {
@@ -503,9 +492,8 @@ bool Viewer::StartRenderer(int width, int height, std::string& error) {
 
 void Viewer::Start() {
     world_->StartAllAnimation(MODEL_KIND_ANIMATED | MODEL_KIND_DYNAMIC);
-    // Starting the world shows every 2D object; the titles wait for a hit and a KO.
+    // Starting the world shows every 2D object; the title waits for a hit.
     if (hitTitle_) hitTitle_->Hide();
-    if (koTitle_) koTitle_->Hide();
 }
 
 void Viewer::Stop() {
@@ -727,7 +715,6 @@ void Viewer::StepFight(double nowMs) {
         if (e.kind == MOVE_EVENT_KO && koFrame_ == 0) {
             koFrame_ = fight_.Frame();
             loser_ = e.player;
-            if (koTitle_) koTitle_->Start();
             std::printf("round %d: P%d wins\n", fight_.Round(), 2 - (e.player & 1));
         }
     }
@@ -744,7 +731,6 @@ void Viewer::StepFight(double nowMs) {
         if (fight_.Frame() - koFrame_ >= kKoFrames) {
             fight_.NewRound();
             koFrame_ = 0;
-            if (koTitle_) koTitle_->Hide();
             std::printf("round %d\n", fight_.Round());
         }
     }
@@ -863,6 +849,15 @@ void Viewer::DrawText(double nowMs) {
             y -= 20;
         }
         if (options_.versus) Print(10, y, yellow, kVersusHelp);
+    }
+    if (koFrame_ != 0) {
+        // The round's end, large in the middle, with the winner below it.
+        float gold[3] = {1.0f, 0.8f, 0.15f}, shadow[3] = {0.1f, 0.05f, 0.0f};
+        char ko[] = "K.O.";
+        renderer_.Print(titleFont_, width_ / 2 - 78, height_ / 2 - 3, shadow, ko);
+        renderer_.Print(titleFont_, width_ / 2 - 75, height_ / 2, gold, ko);
+        std::snprintf(line, sizeof line, "%s WINS", loser_ == 0 ? "RED" : "BLUE");
+        Print(width_ / 2 - 40, height_ / 2 - 40, white, line);
     }
     if (!training_) return;
     for (unsigned p = 0; p < 2; ++p) {

@@ -105,7 +105,6 @@ private:
     CZelvans2DObject* bars_[2] = {};
     CZelvans2DObject* frames_[2] = {};
     CZelvans2DObject* hitTitle_ = nullptr;
-    CZelvans2DObject* koTitle_ = nullptr;
     // The fight.
     Fight fight_;
     std::unique_ptr<ComputerPlayer> computer_;
@@ -124,6 +123,7 @@ private:
     std::uint8_t lastDirections_ = 0;
     std::vector<std::string> history_;
     unsigned font_ = 0;
+    unsigned titleFont_ = 0;
     bool fontOk_ = false;
     int width_ = 0, height_ = 0;
     double lastFrameMs_ = -1;

@@ -204,12 +204,14 @@ Bytes AnimationFile(const Move& move) {
         w.U32(static_cast<std::uint32_t>(move.keys.size()));                  // rotation keys
         w.U32(positions ? static_cast<std::uint32_t>(move.keys.size()) : 0);  // position keys
         w.Zeros(24);
+        // Position keys replace the joint's place relative to its parent.
+        const Vec3 rest = skeleton[j].offset;
         for (const auto& k : move.keys) {
             if (!positions) break;
             w.F32(k.timeMs);
-            w.F32(k.hips.x);
-            w.F32(k.hips.y);
-            w.F32(k.hips.z);
+            w.F32(rest.x + k.hips.x);
+            w.F32(rest.y + k.hips.y);
+            w.F32(rest.z + k.hips.z);
         }
         for (const auto& k : move.keys) {
             w.F32(k.timeMs);

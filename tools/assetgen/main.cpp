@@ -4,7 +4,6 @@
 //   assetgen OUTDIR
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -134,25 +133,6 @@ Bytes HitTexture() {
     });
 }
 
-// "KO" in block letters, white on black, for the title at the end of a round.
-Bytes KoTexture() {
-    static const char* glyphs[5] = {
-        "X..X..XXX",
-        "X.X..X...X",
-        "XX...X...X",
-        "X.X..X...X",
-        "X..X..XXX",
-    };
-    return Bmp24(128, 64, [](int x, int y) {
-        // 10 x 5 cells of 12 x 10 pixels, centred; y = 0 is the bottom row.
-        const int gx = (x - 4) / 12, gy = 4 - (y - 7) / 10;
-        const bool inside = x >= 4 && gx < 10 && y >= 7 && y < 57 && gy >= 0 && gy < 5;
-        const char* row = inside ? glyphs[gy] : "";
-        const bool on = inside && gx < static_cast<int>(std::strlen(row)) && row[gx] == 'X';
-        return on ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
-    });
-}
-
 MaterialDef Material(const char* name, float r, float g, float b, const char* texture) {
     return {name, {r * 0.4f, g * 0.4f, b * 0.4f, 1}, {r, g, b, 1}, {0.3f, 0.3f, 0.3f, 1}, {0, 0, 0, 1}, 0.2f, texture};
 }
@@ -198,7 +178,6 @@ int main(int argc, char** argv) {
     ok &= Emit(dir, "spark.bmp", SparkTexture());
     ok &= Emit(dir, "panel.bmp", PanelTexture());
     ok &= Emit(dir, "hit.bmp", HitTexture());
-    ok &= Emit(dir, "ko.bmp", KoTexture());
 
     ok &= Emit(dir, "key.light",
                LightText({"KeyLight", 2, {0.35f, 0.35f, 0.4f, 1}, {0.95f, 0.9f, 0.8f, 1}, {1, 1, 1, 1},
