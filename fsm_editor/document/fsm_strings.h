@@ -42,6 +42,7 @@ constexpr const char* kMenuShortcut = "Shortcut";
 constexpr const char* kMenuTools = "Tools";
 constexpr const char* kMenuLockIntoGrids = "Lock into grids";
 constexpr const char* kMenuImportJoints = "Import Joints";
+constexpr const char* kMenuPlay = "Play";
 
 // Status bar (printf-style formats where marked with %).
 constexpr const char* kStatusStart = "Zelvan FSM Display";
@@ -58,6 +59,13 @@ constexpr const char* kStatusStateCreated = "A new state has been created";
 constexpr const char* kStatusTransitionCreated = "A new transition has been created";
 constexpr const char* kStatusNoStateSelected = "No state selected";
 constexpr const char* kStatusJointsImported = "Successfully imported the joints";
+constexpr const char* kStatusPlaying = "Playing the graph in %1";
+
+// Play: the graph in the sample host.
+constexpr const char* kPlayNoHost = "The fight host zelvans-view was not found. The editor looked for:\n%1";
+constexpr const char* kPlayNotStarted = "%1 could not be started.";
+constexpr const char* kPlayWriteFailed = "The graph could not be written to %1: %2";
+constexpr const char* kPlayChooseFolder = "Folder of the graph's animations";
 
 // Undo entries: what each action did.
 constexpr const char* kUndoMove = "Move";

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QProcess>
 #include <QMessageBox>
 
 namespace movegraph {
@@ -25,6 +26,12 @@ EditorHooks EditorHooks::Defaults() {
         dialog.selectNameFilter(selectedFilter);
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                        : QString();
+    };
+    hooks.chooseFolder = [](QWidget* parent, const QString& caption, const QString& folder) {
+        return QFileDialog::getExistingDirectory(parent, caption, folder);
+    };
+    hooks.startProgram = [](const QString& program, const QStringList& arguments) {
+        return QProcess::startDetached(program, arguments);
     };
     return hooks;
 }

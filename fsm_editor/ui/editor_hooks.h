@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 class QDialog;
 class QMessageBox;
@@ -26,6 +27,14 @@ struct EditorHooks {
     std::function<QString(QWidget* parent, const QString& folder, const QString& filters,
                           const QString& selectedFilter)>
         chooseSaveFile;
+
+    // Asks for a folder; "" when cancelled.
+    std::function<QString(QWidget* parent, const QString& caption, const QString& folder)> chooseFolder;
+    // Starts a program without waiting for it; false when it could not start.
+    std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
+    // The fight host Play starts; empty: looked for beside the editor, in the
+    // build that made it, then on PATH.
+    QString hostPath;
 
     // Qt's own dialogs and file choosers.
     static EditorHooks Defaults();

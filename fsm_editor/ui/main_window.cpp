@@ -16,7 +16,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QCoreApplication>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -247,6 +249,8 @@ void MainWindow::buildMenus() {
     QMenu* tools = menuBar()->addMenu(text::kMenuTools);
     addCommand(tools, text::kMenuLockIntoGrids, "actionLockIntoGrids", &MainWindow::lockIntoGrids);
     addCommand(tools, text::kMenuImportJoints, "actionImportJoints", &MainWindow::importJoints);
+    tools->addSeparator();
+    addCommand(tools, text::kMenuPlay, "actionPlay", &MainWindow::play, QKeySequence(Qt::Key_F5));
 }
 
 QString MainWindow::statusText() const { return statusBar()->currentMessage(); }
@@ -665,6 +669,65 @@ void MainWindow::importJoints() {
     }
     edit(text::kUndoImportJoints, [&] { doc.replaceJointNames(pointers.data(), int(pointers.size())); });
     showStatus(text::kStatusJointsImported);
+}
+
+// ---------------------------------------------------------------- play
+
+namespace {
+
+const char* const kPlayFolderKey = "playAnimationFolder";
+
+}  // namespace
+
+QStringList MainWindow::hostPlaces() const {
+    if (!hooks_.hostPath.isEmpty()) return {hooks_.hostPath};
+    QStringList places = {QCoreApplication::applicationDirPath() + "/zelvans-view"};
+#ifdef MOVEGRAPH_HOST_BUILD_PATH
+    places << QString(MOVEGRAPH_HOST_BUILD_PATH);
+#endif
+    const QString onPath = QStandardPaths::findExecutable("zelvans-view");
+    places << (onPath.isEmpty() ? QString("zelvans-view on PATH") : onPath);
+    return places;
+}
+
+void MainWindow::play() {
+    QString host;
+    const QStringList places = hostPlaces();
+    for (const QString& place : places) {
+        const QFileInfo info(place);
+        if (info.isFile() && info.isExecutable()) {
+            host = info.absoluteFilePath();
+            break;
+        }
+    }
+    if (host.isEmpty()) {
+        message(text::kWarningCaption, QString(text::kPlayNoHost).arg(places.join("\n")), QMessageBox::Warning);
+        return;
+    }
+    // Animations: beside the saved graph, else a folder chosen once and remembered.
+    QString folder = currentFile_.isEmpty() ? QString() : QFileInfo(currentFile_).absolutePath();
+    if (folder.isEmpty()) {
+        folder = QSettings().value(kPlayFolderKey).toString();
+        if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+            folder = hooks_.chooseFolder(this, text::kPlayChooseFolder, QDir::currentPath());
+            if (folder.isEmpty()) return;
+            QSettings().setValue(kPlayFolderKey, folder);
+        }
+    }
+    // The document as drawn, saved or not; the user's own file is left alone.
+    const QString graph = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                              .filePath(QString("movegraph_play_%1.fsm").arg(QCoreApplication::applicationPid()));
+    const char* reason = nullptr;
+    if (!SaveFsmFile(Native(graph), *document_, &reason)) {
+        message(text::kWarningCaption, QString(text::kPlayWriteFailed).arg(graph, reason), QMessageBox::Warning);
+        return;
+    }
+    const QStringList arguments = {"--p1", graph, "--p1-animations", folder};
+    if (!hooks_.startProgram(host, arguments)) {
+        message(text::kWarningCaption, QString(text::kPlayNotStarted).arg(host), QMessageBox::Warning);
+        return;
+    }
+    showStatus(QString(text::kStatusPlaying).arg(QFileInfo(host).fileName()));
 }
 
 // ---------------------------------------------------------------- view

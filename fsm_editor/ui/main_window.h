@@ -71,6 +71,12 @@ public:
     void createShortcut();
     void lockIntoGrids();
     void importJoints();
+    // Writes the graph to a temporary file and starts the fight host with it
+    // as player 1 against the demo opponent; says where it looked when the
+    // host is not found.
+    void play();
+    // Where Play looks for the host, in order.
+    QStringList hostPlaces() const;
     void fitToView();
     void findState();
     // Re-reads the document's problems into the panel.

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -532,6 +533,76 @@ private slots:
         QCOMPARE(answers_.messages.size(), 1);
         QCOMPARE(int(doc().numJoints), 3);
         QCOMPARE(window_->statusText(), QString());
+    }
+
+    void playStartsTheHostWithTheDrawnGraph() {
+        QCOMPARE(action("actionPlay")->shortcut(), QKeySequence(Qt::Key_F5));
+        // A stub host that records what it was started with.
+        const QString record = folder_.filePath("host_args.txt");
+        const QString stub = folder_.filePath("stub_host.sh");
+        {
+            QFile script(stub);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QString("#!/bin/sh\ncp \"$2\" '%1.fsm'\nprintf '%s\\n' \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\n")
+                             .arg(record)
+                             .toLocal8Bit());
+        }
+        QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        window_->hooks().hostPath = stub;
+        window_->hooks().startProgram = EditorHooks::Defaults().startProgram;
+        namedState("Jab", 100, 100);
+        answers_.savePath = folder_.filePath("mine");
+        action("actionSave")->trigger();
+        namedState("Sweep", 300, 100);  // drawn after the save: Play takes the drawing
+        action("actionPlay")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+        QFile args(record);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLocal8Bit(args.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[0], QString("--p1"));
+        QVERIFY(lines[1] != folder_.filePath("mine.fsm"));
+        QCOMPARE(lines[2], QString("--p1-animations"));
+        QCOMPARE(lines[3], folder_.path());
+        QFile played(record + ".fsm");
+        QVERIFY(played.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLocal8Bit(played.readAll());
+        QVERIFY(text.contains("Name Jab") && text.contains("Name Sweep"));
+        QVERIFY(window_->statusText().contains("stub_host.sh"));
+        QVERIFY(answers_.messages.isEmpty());
+
+        // No host: the editor says where it looked.
+        window_->hooks().hostPath = folder_.filePath("no_such_host");
+        action("actionPlay")->trigger();
+        QCOMPARE(answers_.messages.size(), 1);
+        QVERIFY(answers_.messages[0].contains("was not found"));
+        QVERIFY(answers_.messages[0].contains(folder_.filePath("no_such_host")));
+    }
+
+    void playAsksOnceForTheAnimationsOfAnUntitledGraph() {
+        QSettings().remove("playAnimationFolder");
+        QStringList started;
+        int asked = 0;
+        window_->hooks().hostPath = QCoreApplication::applicationFilePath();  // any executable will do
+        window_->hooks().startProgram = [&](const QString&, const QStringList& arguments) {
+            started = arguments;
+            return true;
+        };
+        window_->hooks().chooseFolder = [&](QWidget*, const QString&, const QString&) {
+            ++asked;
+            return folder_.path();
+        };
+        namedState("Jab", 100, 100);
+        action("actionPlay")->trigger();
+        action("actionPlay")->trigger();
+        QCOMPARE(asked, 1);
+        QCOMPARE(started.value(3), folder_.path());
+        // A host that does not start is reported.
+        window_->hooks().startProgram = [](const QString&, const QStringList&) { return false; };
+        action("actionPlay")->trigger();
+        QCOMPARE(answers_.messages.size(), 1);
+        QVERIFY(answers_.messages[0].contains("could not be started"));
+        QSettings().remove("playAnimationFolder");
     }
 
     void screenshotOfASmallMachine() {
