@@ -200,6 +200,9 @@ BENCHMARK(BM_SkinPerCorner);
 #include <zelvans/particles.h>
 
 #include "renderer_plugin.h"
+#ifdef ZELVANS_BENCH_FIGHT
+#include "viewer.h"
+#endif
 
 namespace {
 
@@ -349,6 +352,40 @@ void BM_ReferenceFrameSkinning(benchmark::State& state) {
     ZelvansShutdown();
 }
 BENCHMARK(BM_ReferenceFrameSkinning)->Unit(benchmark::kMicrosecond);
+
+#ifdef ZELVANS_BENCH_FIGHT
+// The sample host's fight as it plays: the stage, both fighters stepped by
+// the move runtime (P2 the computer, P1 idle), sparks, the overlay and text,
+// 800 x 600. One iteration is one 60 Hz frame of the host.
+void BM_FightFrame(benchmark::State& state) {
+    Host host;
+    if (!host.Open()) {
+        state.SkipWithError("no headless OpenGL context or plug-in");
+        return;
+    }
+    Options options;
+    options.headless = true;
+    options.printEvents = false;
+    Viewer viewer(options, host.plugin);
+    std::string error;
+    if (!viewer.Build(error) || !viewer.StartRenderer(800, 600, error)) {
+        state.SkipWithError(error.c_str());
+        ZelvansShutdown();
+        host.Close();
+        return;
+    }
+    viewer.Start();
+    double now = 0;
+    for (auto _ : state) {
+        viewer.Frame(now);
+        glFinish();
+        now += 1000.0 / 60.0;
+    }
+    viewer.Stop();
+    host.Close();
+}
+BENCHMARK(BM_FightFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+#endif
 
 }  // namespace
 

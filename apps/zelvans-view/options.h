@@ -21,6 +21,7 @@ struct Options {
     bool versus = false;         // P2 is a second person, not the computer
     bool training = false;       // start in the training view
     std::uint32_t seed = 1;      // the computer player's
+    bool printEvents = true;     // event lines on stdout (benchmarks turn them off)
 
     bool Custom() const { return !model.empty() || !bvh.empty(); }
 };

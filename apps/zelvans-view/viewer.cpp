@@ -704,7 +704,7 @@ void Viewer::StepFight(double nowMs) {
     fight_.Step(directions, pressed);
     for (unsigned i = 0; i < fight_.Match().NumEvents(); ++i) {
         const ZelvansMoveEvent& e = fight_.Match().Events()[i];
-        std::printf("%s\n", fight_.Lines()[i].c_str());
+        if (options_.printEvents) std::printf("%s\n", fight_.Lines()[i].c_str());
         if (e.kind == MOVE_EVENT_HIT || e.kind == MOVE_EVENT_BLOCK) {
             const float point[3] = {e.point.x, e.point.y, e.point.z};
             ShowHit(e.kind == MOVE_EVENT_HIT, point, nowMs);
@@ -715,10 +715,10 @@ void Viewer::StepFight(double nowMs) {
         if (e.kind == MOVE_EVENT_KO && koFrame_ == 0) {
             koFrame_ = fight_.Frame();
             loser_ = e.player;
-            std::printf("round %d: P%d wins\n", fight_.Round(), 2 - (e.player & 1));
+            if (options_.printEvents) std::printf("round %d: P%d wins\n", fight_.Round(), 2 - (e.player & 1));
         }
     }
-    if (contactFrame_ == fight_.Frame()) {
+    if (contactFrame_ == fight_.Frame() && options_.printEvents) {
         // Not an event line: what the hit or block left of each fighter's health.
         ZelvansFighterStatus a{}, b{};
         fight_.Match().GetFighter(0, &a);
@@ -731,7 +731,7 @@ void Viewer::StepFight(double nowMs) {
         if (fight_.Frame() - koFrame_ >= kKoFrames) {
             fight_.NewRound();
             koFrame_ = 0;
-            std::printf("round %d\n", fight_.Round());
+            if (options_.printEvents) std::printf("round %d\n", fight_.Round());
         }
     }
     std::fflush(stdout);
