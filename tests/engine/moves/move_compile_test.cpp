@@ -47,6 +47,37 @@ TEST(MoveCompile, AGoodGraphHasMovesByIndexAndTransitionsThroughShortcuts) {
     EXPECT_EQ(info.recoveryFrames, 30);
 }
 
+TEST(MoveCompile, HostsReadTheCommandsOutOfAMoveAndAnAttacksReach) {
+    Doc d;
+    const int idle = d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
+    const int punch = d.State("Punch", MOVE_TYPE_ATTACK, 1000, 30, 20, 50);
+    d[punch].minAttackDistance = 1.5f;
+    d.Line(idle, punch, movegraph::kJoyForward, movegraph::kButtonLP);
+    d.Line(punch, idle, 0, 0);  // the default line: no command
+    Fighter f;
+    ASSERT_EQ(f.Compile(*d.doc), ZELVANS_OK);
+    ASSERT_EQ(f.graph.NumTransitions(0), 1u);
+    ZelvansMoveCommand c{};
+    ASSERT_TRUE(f.graph.GetTransition(0, 0, &c));
+    EXPECT_EQ(c.toMove, 1);
+    EXPECT_EQ(c.joystick, movegraph::kJoyForward);
+    EXPECT_EQ(c.buttons, MOVE_BUTTON_LP);
+    EXPECT_EQ(c.commanded, 1);
+    ASSERT_TRUE(f.graph.GetTransition(1, 0, &c));
+    EXPECT_EQ(c.commanded, 0);
+    // Past the ends: nothing, and the output is left alone.
+    EXPECT_FALSE(f.graph.GetTransition(0, 1, &c));
+    EXPECT_FALSE(f.graph.GetTransition(7, 0, &c));
+    EXPECT_FALSE(f.graph.GetTransition(0, 0, nullptr));
+    EXPECT_EQ(f.graph.NumTransitions(7), 0u);
+    ZelvansMoveInfo info;
+    ASSERT_TRUE(f.graph.GetMove(1, &info));
+    EXPECT_FLOAT_EQ(info.minAttackDistance, 1.5f);
+    EXPECT_EQ(info.attackJoint, 1);
+    ASSERT_TRUE(f.graph.GetMove(0, &info));
+    EXPECT_FLOAT_EQ(info.minAttackDistance, 0.0f);
+}
+
 TEST(MoveCompile, EachProblemIsALineAndAFailure) {
     struct Case {
         const char* what;
