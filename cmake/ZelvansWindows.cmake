@@ -14,3 +14,12 @@ endif()
 
 # Zelvans.dll and ZelvanerGL.dll, the names hosts load, not libZelvans.dll.
 set(CMAKE_SHARED_LIBRARY_PREFIX "")
+
+# Programs and DLLs side by side: Windows finds a program's DLLs beside it,
+# so the test programs find Zelvans.dll and ZelvanerGL.dll there.
+if(NOT CMAKE_RUNTIME_OUTPUT_DIRECTORY)
+  set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endif()
+if(NOT CMAKE_LIBRARY_OUTPUT_DIRECTORY)
+  set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endif()

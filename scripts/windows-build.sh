@@ -178,6 +178,11 @@ leg_done
 common=(-G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DZELVANS_WERROR=ON
         -DZELVANS_BUILD_EDITOR=OFF -DZELVANS_BUILD_TOOLS=OFF
         -DZELVANS_BUILD_BENCHMARKS=OFF -DZELVANS_BUILD_FUZZERS=OFF)
+# Repeated runs recompile only what changed when ccache is there.
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+  common+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
 status=0
 
@@ -252,7 +257,7 @@ b64="$out/x86_64"
 PKG_CONFIG_LIBDIR="$prefix64/lib/pkgconfig" PKG_CONFIG_PATH= \
 cmake -S "$root" -B "$b64" "${common[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$tc64" -DZELVANS_WINDOWS_PREFIX="$prefix64" \
-  -DZELVANS_BUILD_TESTS=ON -DZELVANS_BUILD_RENDERER=OFF \
+  -DZELVANS_BUILD_TESTS=ON -DZELVANS_BUILD_RENDERER=ON \
   -DZELVANS_REAL_TESTDATA="${ZELVANS_REAL_TESTDATA:-$root/../shared/testdata/real}" >/dev/null
 cmake --build "$b64" -j "$jobs"
 leg_done
