@@ -12,6 +12,12 @@ if(MINGW)
   add_link_options(-static)
 endif()
 
+# Test programs are listed when ctest runs, not while building: the 32-bit
+# ones cannot run here at all, the 64-bit ones only under Wine.
+if(CMAKE_CROSSCOMPILING)
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+endif()
+
 # Zelvans.dll and ZelvanerGL.dll, the names hosts load, not libZelvans.dll.
 set(CMAKE_SHARED_LIBRARY_PREFIX "")
 

@@ -26,7 +26,8 @@ bool OpenWindow(std::string* error) {
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = "ZelvanerTestHost";
-    if (!RegisterClassA(&windowClass)) {
+    // The class outlives a window that could not be made: registered once.
+    if (!RegisterClassA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         *error = LastErrorText("RegisterClassA");
         return false;
     }
