@@ -305,7 +305,7 @@ rm -rf "$pkg" "$host"
 cmake --install "$b64" --prefix "$pkg/prefix" >/dev/null
 cp -r "$root/examples/minimal_host" "$pkg/src"
 cmake -S "$pkg/src" -B "$host" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$tc64" -DCMAKE_PREFIX_PATH="$pkg/prefix" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$tc64" -DZELVANS_WINDOWS_PREFIX="$pkg/prefix" >/dev/null
 cmake --build "$host"
 frame="$host/frame.bmp"
 if (cd "$host" && "$wine" minimal_host.exe --image frame.bmp </dev/null) &&

@@ -292,7 +292,11 @@ TEST_F(Textures, MissingFileIsLookedUpByBaseNameInTheDirectory) {
     Material* nowhere = AddMaterialNamed("C:\\art\\missing.bmp");
     ASSERT_EQ(plugin_->Set(ZELVANER_SET_TEXTURES, const_cast<char*>(directory.c_str())), 0u);
     EXPECT_GT(windows->textureId, 0);
+#ifdef _WIN32
+    EXPECT_GT(posixStyle->textureId, 0);  // Windows disks ignore case: the same file
+#else
     EXPECT_EQ(posixStyle->textureId, 0);  // a different base name on a case-sensitive disk
+#endif
     EXPECT_EQ(nowhere->textureId, 0);
 }
 
