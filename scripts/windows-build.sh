@@ -194,7 +194,7 @@ status=0
 
 # --- 32-bit: the DLLs, linked and checked ------------------------------------
 if [ "$only" != 64 ]; then
-leg "32-bit build (i686), tests compiled"
+leg "32-bit build (i686) with tests"
 b32="$out/i686"
 PKG_CONFIG_LIBDIR="$prefix32/lib/pkgconfig" PKG_CONFIG_PATH= \
 cmake -S "$root" -B "$b32" "${common[@]}" \
