@@ -1,15 +1,16 @@
 // MilkShape 3D import: parse into checked records, then build the model.
 #include "animation/ms3d_reader.h"
 
-#include <cstring>
-#include <new>
-
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 
+#include <cstring>
+#include <new>
+
 #include "animation/byte_reader.h"
 #include "animation/file_bytes.h"
+#include "model/corner_split.h"
 
 namespace zelvans {
 namespace {
@@ -165,14 +166,7 @@ bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
         const Ms3dTriangle& in = file.triangles[i];
         Triangle& t = model.triangles[i];
         t.numIndices = 3;
-        for (int k = 0; k < 3; ++k) {
-            t.indices[k] = in.indices[k];
-            // A vertex shared by several triangles keeps the last one's values.
-            AnimatedVertex& v = model.vertices[in.indices[k]];
-            std::memcpy(v.normal, in.normals[k], sizeof v.normal);
-            v.u = in.s[k];
-            v.v = in.t[k];
-        }
+        for (int k = 0; k < 3; ++k) t.indices[k] = in.indices[k];
     }
 
     if (ng != 0 && (model.groups = new (std::nothrow) Group[ng]) == nullptr) return false;
@@ -211,6 +205,23 @@ bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
     return true;
 }
 
+// Each triangle corner keeps its own normal and texture coordinates. The
+// file's t counts from the top row of the image; textures are uploaded
+// bottom row first, so v = 1 - t.
+bool ApplyCornerValues(const Ms3dFile& file, CZelvansModelAnimated& model) {
+    std::vector<CornerValues> corners(file.triangles.size() * 3);
+    for (std::size_t i = 0; i < file.triangles.size(); ++i) {
+        const Ms3dTriangle& in = file.triangles[i];
+        for (int k = 0; k < 3; ++k) {
+            CornerValues& c = corners[3 * i + static_cast<std::size_t>(k)];
+            std::memcpy(c.normal, in.normals[k], sizeof c.normal);
+            c.u = in.s[k];
+            c.v = 1.0f - in.t[k];
+        }
+    }
+    return SplitDisagreeingCorners(model, corners.data());
+}
+
 bool BuildSkeleton(const Ms3dFile& file, CZelvansModelAnimated& model) {
     CZelvansAnimationData* animation = new (std::nothrow) CZelvansAnimationData;
     if (animation == nullptr) return false;
@@ -247,7 +258,8 @@ bool BuildSkeleton(const Ms3dFile& file, CZelvansModelAnimated& model) {
                 joint.parentIndex = static_cast<std::uint8_t>(p);
                 CZelvansJoint& parent = *model.joints[p];
                 // The child list holds nine; the parent link of a tenth still holds.
-                if (parent.numChildren < sizeof parent.children) parent.children[parent.numChildren++] = static_cast<std::uint8_t>(j);
+                if (parent.numChildren < sizeof parent.children)
+                    parent.children[parent.numChildren++] = static_cast<std::uint8_t>(j);
                 break;
             }
         }
@@ -257,8 +269,10 @@ bool BuildSkeleton(const Ms3dFile& file, CZelvansModelAnimated& model) {
         }
         JointTrack& track = *animation->tracks[j];
         track.jointIndex = static_cast<std::uint8_t>(j);
-        if (!track.BuildRing(KEY_ROTATION, in.rotationKeys.data(), static_cast<std::uint32_t>(in.rotationKeys.size())) ||
-            !track.BuildRing(KEY_POSITION, in.positionKeys.data(), static_cast<std::uint32_t>(in.positionKeys.size())))
+        if (!track.BuildRing(KEY_ROTATION, in.rotationKeys.data(),
+                             static_cast<std::uint32_t>(in.rotationKeys.size())) ||
+            !track.BuildRing(KEY_POSITION, in.positionKeys.data(),
+                             static_cast<std::uint32_t>(in.positionKeys.size())))
             return false;
     }
     return true;
@@ -290,7 +304,8 @@ unsigned long LoadMilkShape(const std::uint8_t* data, std::size_t size, CZelvans
     Ms3dFile file;
     if (ParseMs3d(data, size, file) != Ms3dStatus::Ok) return ZELVANS_E_FILE;
     model->flags |= 1u;
-    if (!BuildMesh(file, *model) || !BuildSkeleton(file, *model)) return ZELVANS_FAIL;
+    if (!BuildMesh(file, *model) || !ApplyCornerValues(file, *model) || !BuildSkeleton(file, *model))
+        return ZELVANS_FAIL;
     return ZELVANS_OK;
 }
 
