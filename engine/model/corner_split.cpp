@@ -11,8 +11,10 @@ namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+// Compared as numbers: 0 and -0 are one value (and NaN none).
 bool SameValues(const CornerValues& a, const CornerValues& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return a.normal[0] == b.normal[0] && a.normal[1] == b.normal[1] && a.normal[2] == b.normal[2] && a.u == b.u &&
+           a.v == b.v;
 }
 
 }  // namespace
