@@ -2,8 +2,10 @@
 
 #include <zelvans/model.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace zelvans {
@@ -12,64 +14,73 @@ namespace {
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 // Compared as numbers: 0 and -0 are one value (and NaN none).
-bool SameValues(const CornerValues& a, const CornerValues& b) {
-    return a.normal[0] == b.normal[0] && a.normal[1] == b.normal[1] && a.normal[2] == b.normal[2] && a.u == b.u &&
-           a.v == b.v;
+bool SameValues(const float* normal, float u, float v, const CornerValues& c) {
+    return normal[0] == c.normal[0] && normal[1] == c.normal[1] && normal[2] == c.normal[2] && u == c.u &&
+           v == c.v;
+}
+
+bool SameValues(const CornerValues& a, const CornerValues& c) {
+    return SameValues(a.normal, a.u, a.v, c);
+}
+
+void SetValues(AnimatedVertex& v, const CornerValues& c) {
+    std::memcpy(v.normal, c.normal, sizeof v.normal);
+    v.u = c.u;
+    v.v = c.v;
 }
 
 }  // namespace
 
 bool SplitDisagreeingCorners(CZelvansModelAnimated& model, const CornerValues* corners) {
     const std::uint32_t original = model.numVertices;
-    // One entry per output vertex: its values, the next copy of the same
-    // source vertex, and (for copies) that source.
-    std::vector<CornerValues> values(original);
-    std::vector<std::uint32_t> next(original, kNone), source;
-    std::vector<bool> used(original, false);
-    // New indices go to a side table first so that a failure leaves the
-    // triangles as they were.
-    std::vector<std::uint32_t> indices(std::size_t{model.numTriangles} * 3);
-    for (std::size_t c = 0; c < indices.size(); ++c) {
-        const CornerValues& corner = corners[c];
-        std::uint32_t vertex = model.triangles[c / 3].indices[c % 3];
-        if (!used[vertex]) {
-            used[vertex] = true;
-            values[vertex] = corner;
-        } else {
-            std::uint32_t last = vertex;
-            while (!SameValues(values[vertex], corner)) {
-                last = vertex;
-                vertex = next[vertex];
-                if (vertex == kNone) break;
+    std::vector<std::uint8_t> used(original, 0);
+    // The copies: their values, their source vertex, and for each vertex
+    // the chain of its copies (first copy, then each copy's next).
+    std::vector<std::uint32_t> firstCopy(original, kNone);
+    std::vector<CornerValues> copyValues;
+    std::vector<std::uint32_t> copySource, nextCopy;
+    // Corners that move to a copy: corner number and copy number.
+    std::vector<std::pair<std::size_t, std::uint32_t>> moved;
+    for (std::uint32_t t = 0; t < model.numTriangles; ++t) {
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const std::size_t c = 3 * std::size_t{t} + k;
+            const CornerValues& corner = corners[c];
+            const std::uint32_t vertex = model.triangles[t].indices[k];
+            AnimatedVertex& record = model.vertices[vertex];
+            if (!used[vertex]) {
+                used[vertex] = 1;
+                SetValues(record, corner);
+                continue;
             }
-            if (vertex == kNone) {
-                vertex = static_cast<std::uint32_t>(values.size());
-                next[last] = vertex;
-                values.push_back(corner);
-                next.push_back(kNone);
-                source.push_back(model.triangles[c / 3].indices[c % 3]);
+            if (SameValues(record.normal, record.u, record.v, corner)) continue;
+            std::uint32_t copy = firstCopy[vertex], last = kNone;
+            while (copy != kNone && !SameValues(copyValues[copy], corner)) {
+                last = copy;
+                copy = nextCopy[copy];
             }
+            if (copy == kNone) {
+                copy = static_cast<std::uint32_t>(copyValues.size());
+                (last == kNone ? firstCopy[vertex] : nextCopy[last]) = copy;
+                copyValues.push_back(corner);
+                copySource.push_back(vertex);
+                nextCopy.push_back(kNone);
+            }
+            moved.emplace_back(c, copy);
         }
-        indices[c] = vertex;
     }
+    if (copyValues.empty()) return true;
 
-    if (!source.empty()) {
-        AnimatedVertex* grown = new (std::nothrow) AnimatedVertex[values.size()];
-        if (!grown) return false;
-        for (std::uint32_t i = 0; i < original; ++i) grown[i] = model.vertices[i];
-        for (std::size_t i = 0; i < source.size(); ++i) grown[original + i] = model.vertices[source[i]];
-        delete[] model.vertices;
-        model.vertices = grown;
-        model.numVertices = static_cast<std::uint32_t>(values.size());
+    AnimatedVertex* grown = new (std::nothrow) AnimatedVertex[std::size_t{original} + copyValues.size()];
+    if (!grown) return false;
+    std::copy(model.vertices, model.vertices + original, grown);
+    for (std::size_t i = 0; i < copyValues.size(); ++i) {
+        grown[original + i] = model.vertices[copySource[i]];
+        SetValues(grown[original + i], copyValues[i]);
     }
-    for (std::size_t c = 0; c < indices.size(); ++c) model.triangles[c / 3].indices[c % 3] = indices[c];
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i < original && !used[i]) continue;
-        AnimatedVertex& v = model.vertices[i];
-        std::memcpy(v.normal, values[i].normal, sizeof v.normal);
-        v.u = values[i].u;
-        v.v = values[i].v;
-    }
+    delete[] model.vertices;
+    model.vertices = grown;
+    model.numVertices = static_cast<std::uint32_t>(original + copyValues.size());
+    for (const auto& m : moved) model.triangles[m.first / 3].indices[m.first % 3] = original + m.second;
     return true;
 }
 

@@ -21,8 +21,8 @@ struct CornerValues {
 // adds a copy of the vertex (location, skin, flags: the whole record) at the
 // end of the array, in the order the corners are met, and the triangles
 // that use it are pointed there. Vertices used by no triangle keep their
-// values. Pairs are compared as numbers. False when out of memory, with the
-// model unchanged.
+// values. Pairs are compared as numbers. False when out of memory; the
+// model then holds some corners' values and is fit only to be destroyed.
 bool SplitDisagreeingCorners(CZelvansModelAnimated& model, const CornerValues* corners);
 
 }  // namespace zelvans

@@ -509,9 +509,19 @@ Vec3 LocationOf(const AnimatedVertex& v) {
 // Vertices at the same place share their smoothing: files repeat a vertex
 // where its texture coordinates differ. Each vertex gets the first vertex
 // at its location (exact comparison) through a small open-addressed table.
+// Float bits of whole numbers end in zeros: every bit is mixed into the top
+// ones, which pick the slot.
+std::uint64_t PlaceHash(const std::uint32_t (&bits)[3]) {
+    std::uint64_t h = (std::uint64_t{bits[0]} << 32 | bits[1]) * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) ^ (std::uint64_t{bits[2]} * 0xC2B2AE3D27D4EB4Full);
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 31);
+}
+
 std::vector<std::uint32_t> SameLocationClasses(const AnimatedVertex* vertices, std::uint32_t count) {
-    std::size_t size = 16;
-    while (size < 2 * std::size_t{count}) size *= 2;
+    unsigned sizeBits = 4;
+    while ((std::size_t{1} << sizeBits) < 2 * std::size_t{count}) ++sizeBits;
+    const std::size_t size = std::size_t{1} << sizeBits;
     std::vector<std::uint32_t> table(size, 0xFFFFFFFFu);
     std::vector<std::uint32_t> classes(count);
     for (std::uint32_t v = 0; v < count; ++v) {
@@ -521,7 +531,7 @@ std::vector<std::uint32_t> SameLocationClasses(const AnimatedVertex* vertices, s
             const float f = p[k] == 0.0f ? 0.0f : p[k];  // -0 and 0 are one place
             std::memcpy(&bits[k], &f, 4);
         }
-        std::size_t slot = (bits[0] * 73856093u ^ bits[1] * 19349663u ^ bits[2] * 83492791u) & (size - 1);
+        std::size_t slot = static_cast<std::size_t>(PlaceHash(bits) >> (64 - sizeBits));
         for (;; slot = (slot + 1) & (size - 1)) {
             const std::uint32_t other = table[slot];
             if (other == 0xFFFFFFFFu) {
@@ -557,8 +567,36 @@ void SmoothCornerNormals(const AnimatedVertex* vertices, std::uint32_t numVertic
     auto groupOf = [&](std::uint32_t f) {
         return smoothGroups.size ? U32(smoothGroups.data + 4 * std::size_t{f}) : 0xFFFFFFFFu;
     };
-    // Faces around each location, as offsets into one list.
+    auto setCorner = [&](std::uint32_t f, int k, Vec3 n) {
+        CornerValues& corner = corners[3 * std::size_t{f} + static_cast<std::size_t>(k)];
+        corner.normal[0] = n.x;
+        corner.normal[1] = n.y;
+        corner.normal[2] = n.z;
+    };
+    const std::uint32_t firstGroup = numFaces ? groupOf(0) : 0;
+    bool oneGroup = true;
+    for (std::uint32_t f = 1; f < numFaces && oneGroup; ++f) oneGroup = groupOf(f) == firstGroup;
+    if (oneGroup && firstGroup == 0) {
+        for (std::uint32_t f = 0; f < numFaces; ++f)
+            for (int k = 0; k < 3; ++k) setCorner(f, k, faceNormals[f]);
+        return;
+    }
     const std::vector<std::uint32_t> classes = SameLocationClasses(vertices, numVertices);
+    if (oneGroup) {
+        // Every face smooths with every other: one sum per place.
+        std::vector<Vec3> sums(numVertices, Vec3{0.0f, 0.0f, 0.0f});
+        for (std::uint32_t f = 0; f < numFaces; ++f) {
+            for (std::uint32_t index : triangles[f].indices) {
+                Vec3& sum = sums[classes[index - vertexBase]];
+                sum = {sum.x + faceNormals[f].x, sum.y + faceNormals[f].y, sum.z + faceNormals[f].z};
+            }
+        }
+        for (Vec3& sum : sums) sum = Unit(sum);
+        for (std::uint32_t f = 0; f < numFaces; ++f)
+            for (int k = 0; k < 3; ++k) setCorner(f, k, sums[classes[triangles[f].indices[k] - vertexBase]]);
+        return;
+    }
+    // Faces around each location, as offsets into one list.
     std::vector<std::uint32_t> start(std::size_t{numVertices} + 1, 0);
     for (std::uint32_t f = 0; f < numFaces; ++f)
         for (std::uint32_t index : triangles[f].indices) ++start[classes[index - vertexBase] + 1];
@@ -568,23 +606,29 @@ void SmoothCornerNormals(const AnimatedVertex* vertices, std::uint32_t numVertic
     for (std::uint32_t f = 0; f < numFaces; ++f)
         for (std::uint32_t index : triangles[f].indices) around[fill[classes[index - vertexBase]]++] = f;
 
+    // Corners at one place whose faces have the same groups share a normal:
+    // each place remembers the last it made.
+    std::vector<std::uint32_t> lastGroup(numVertices, 0);
+    std::vector<Vec3> lastNormal(numVertices);
     for (std::uint32_t f = 0; f < numFaces; ++f) {
         const std::uint32_t group = groupOf(f);
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t place = classes[triangles[f].indices[k] - vertexBase];
-            Vec3 sum = group == 0 ? faceNormals[f] : Vec3{0.0f, 0.0f, 0.0f};
-            if (group != 0) {
+            Vec3 n = faceNormals[f];
+            if (group != 0 && lastGroup[place] == group) {
+                n = lastNormal[place];
+            } else if (group != 0) {
+                Vec3 sum{0.0f, 0.0f, 0.0f};
                 for (std::uint32_t a = start[place]; a < start[place + 1]; ++a) {
                     const std::uint32_t g = around[a];
                     if ((groupOf(g) & group) == 0) continue;
                     sum = {sum.x + faceNormals[g].x, sum.y + faceNormals[g].y, sum.z + faceNormals[g].z};
                 }
+                n = Unit(sum);
+                lastGroup[place] = group;
+                lastNormal[place] = n;
             }
-            const Vec3 n = Unit(sum);
-            CornerValues& corner = corners[3 * std::size_t{f} + static_cast<std::size_t>(k)];
-            corner.normal[0] = n.x;
-            corner.normal[1] = n.y;
-            corner.normal[2] = n.z;
+            setCorner(f, k, n);
         }
     }
 }
@@ -623,9 +667,10 @@ void BuildMesh(const MeshRecord& mesh, std::uint32_t vertexBase, std::uint32_t f
     SmoothCornerNormals(vertices, mesh.numVertices, triangles, mesh.numFaces, vertexBase, mesh.smoothGroups,
                         meshCorners);
     for (std::size_t c = 0; c < 3 * std::size_t{mesh.numFaces}; ++c) {
-        const AnimatedVertex& v = model.vertices[triangles[c / 3].indices[c % 3]];
-        meshCorners[c].u = v.u;
-        meshCorners[c].v = v.v;
+        const std::uint32_t v = triangles[c / 3].indices[c % 3] - vertexBase;
+        if (v >= mesh.numTexCoords) continue;  // the corners start at (0, 0)
+        meshCorners[c].u = F32(mesh.texCoords.data + 8 * std::size_t{v});
+        meshCorners[c].v = F32(mesh.texCoords.data + 8 * std::size_t{v} + 4);
     }
 }
 
