@@ -674,7 +674,7 @@ void BuildMesh(const MeshRecord& mesh, std::uint32_t vertexBase, std::uint32_t f
     }
 }
 
-// The mesh's groups from `group` on: name, triangles and material.
+// The mesh's groups, from `groups` on: name, triangles and material.
 Import3dsError FillGroups(const MeshRecord& mesh, const GroupPlan& plan, std::uint32_t firstTriangle,
                           Group* groups) {
     for (std::size_t g = 0; g < plan.materials.size(); ++g) {

@@ -220,6 +220,47 @@ TEST(BmpDecoding, RealFilesFromOtherToolsDecode) {
     }
 }
 
+// JPEG, PNG and TGA headers that declare more pixels than the bytes could
+// bring, a JPEG Huffman table of more codes than a table holds (the decoder
+// would write past it) and a PNG whose image data starts empty are refused
+// before decoding.
+TEST(ImageDecoding, ImplausibleJpegPngAndTgaHeadersAreRefused) {
+    auto be32 = [](std::vector<unsigned char>& out, std::uint32_t v) {
+        for (int i = 3; i >= 0; --i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    // A PNG signature and header chunk for 8192 x 8192 RGB, and nothing else.
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    be32(png, 13);
+    png.insert(png.end(), {'I', 'H', 'D', 'R'});
+    be32(png, 8192);
+    be32(png, 8192);
+    png.insert(png.end(), {8, 2, 0, 0, 0});
+    be32(png, 0);  // CRC, not checked by the decoder
+    // A TGA header for 8192 x 8192 uncompressed 24-bit pixels with 100 of them.
+    std::vector<unsigned char> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0x20, 24, 0};
+    tga.resize(tga.size() + 300, 0x80);
+    // Start of image, then a Huffman table definition whose counts add up to
+    // 16 x 255 codes.
+    std::vector<unsigned char> huffman = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x00};
+    huffman.insert(huffman.end(), 16, 0xFF);
+    huffman.resize(huffman.size() + 64, 0);
+    // A small PNG whose first image data chunk is empty: the decoder would
+    // copy it to a buffer it has not made yet.
+    std::vector<unsigned char> emptyData(png.begin(), png.begin() + 33);
+    for (int i = 16; i < 24; ++i) emptyData[static_cast<std::size_t>(i)] = i % 4 == 3 ? 8 : 0;  // 8 x 8
+    be32(emptyData, 0);
+    emptyData.insert(emptyData.end(), {'I', 'D', 'A', 'T', 0, 0, 0, 0});
+    emptyData.resize(emptyData.size() + 64, 0);
+    const std::vector<std::vector<unsigned char>> cases = {png, tga, huffman, emptyData};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[cases[i].size()]);
+        std::memcpy(copy.get(), cases[i].data(), cases[i].size());
+        RgbImage image;
+        EXPECT_FALSE(DecodeImage(copy.get(), cases[i].size(), image)) << "case " << i;
+        EXPECT_EQ(image.pixels, nullptr);
+    }
+}
+
 class Textures : public RendererTest {
 protected:
     Material* AddMaterialNamed(const std::string& file) {
