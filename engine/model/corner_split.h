@@ -25,4 +25,16 @@ struct CornerValues {
 // model then holds some corners' values and is fit only to be destroyed.
 bool SplitDisagreeingCorners(CZelvansModelAnimated& model, const CornerValues* corners);
 
+// Triangles whose indices all lie within a range of vertices, as one mesh
+// of several in a model.
+struct CornerRange {
+    std::uint32_t firstTriangle, numTriangles;
+    std::uint32_t firstVertex, numVertices;
+};
+
+// The same for the triangles of `range` only, with `corners` holding their
+// three entries each; copies still go to the end of the whole array.
+bool SplitDisagreeingCorners(CZelvansModelAnimated& model, const CornerRange& range,
+                             const CornerValues* corners);
+
 }  // namespace zelvans

@@ -634,7 +634,8 @@ void SmoothCornerNormals(const AnimatedVertex* vertices, std::uint32_t numVertic
 }
 
 // Vertices and triangles of one mesh, from the vertex base and triangle
-// number on, with the corners' normals and texture coordinates.
+// number on, and its corners' normals and texture coordinates (three per
+// face, into `corners`).
 void BuildMesh(const MeshRecord& mesh, std::uint32_t vertexBase, std::uint32_t firstTriangle,
                CZelvansModelAnimated& model, CornerValues* corners) {
     std::vector<float> xyz(std::size_t{mesh.numVertices} * 3);
@@ -663,7 +664,7 @@ void BuildMesh(const MeshRecord& mesh, std::uint32_t vertexBase, std::uint32_t f
         // Mirroring turned the faces inside out.
         if (mirrored) std::swap(t.indices[1], t.indices[2]);
     }
-    CornerValues* meshCorners = corners + 3 * std::size_t{firstTriangle};
+    CornerValues* meshCorners = corners;
     SmoothCornerNormals(vertices, mesh.numVertices, triangles, mesh.numFaces, vertexBase, mesh.smoothGroups,
                         meshCorners);
     for (std::size_t c = 0; c < 3 * std::size_t{mesh.numFaces}; ++c) {
@@ -756,13 +757,17 @@ Import3dsError BuildModel(const SceneRecords& scene, CZelvansModelAnimated& mode
             FillMaterial(scene.materials[k], model.materials[k]);
     }
 
-    std::vector<CornerValues> corners(std::size_t{totalTriangles} * 3);
+    std::vector<CornerValues> corners;
     std::uint32_t vertexBase = 0;
     std::uint32_t triangle = 0;
     std::uint32_t group = 0;
     for (unsigned i = 0; i < scene.numMeshes; ++i) {
         const MeshRecord& mesh = scene.meshes[i];
+        corners.assign(std::size_t{mesh.numFaces} * 3, CornerValues{});
         BuildMesh(mesh, vertexBase, triangle, model, corners.data());
+        // Mesh by mesh, so that the corners of one mesh at a time are held.
+        const CornerRange range{triangle, mesh.numFaces, vertexBase, mesh.numVertices};
+        if (!SplitDisagreeingCorners(model, range, corners.data())) return Import3dsError::kNoMemory;
         const Import3dsError error = FillGroups(mesh, plans[i], triangle, model.groups + group);
         if (error != Import3dsError::kNone) return error;
         // A mesh without faces keeps its vertex count in its group.
@@ -771,7 +776,6 @@ Import3dsError BuildModel(const SceneRecords& scene, CZelvansModelAnimated& mode
         triangle += mesh.numFaces;
         group += static_cast<std::uint32_t>(plans[i].materials.size());
     }
-    if (!SplitDisagreeingCorners(model, corners.data())) return Import3dsError::kNoMemory;
     std::vector<std::uint32_t> stamp(model.numVertices, 0xFFFFFFFFu);
     CountGroupVertices(model, stamp);
     return Import3dsError::kNone;
