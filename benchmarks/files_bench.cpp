@@ -12,8 +12,8 @@
 #include <zelvans/result.h>
 
 #include "animation/ms3d_reader.h"
-#include "document/fsm_document.h"
-#include "document/fsm_file.h"
+#include "fsm/fsm_document.h"
+#include "fsm/fsm_file.h"
 #include "model/zvm_reader.h"
 #include "bench_meshes.h"
 

@@ -8,8 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "document/fsm_document.h"
-#include "document/fsm_file.h"
+#include "document/fsm_draw.h"
+#include "fsm/fsm_file.h"
+#include "fsm/fsm_validate.h"
 #include "document/fsm_painter.h"
 
 namespace {
@@ -33,7 +34,7 @@ public:
 void ExerciseGeometry(movegraph::FsmDocument& doc) {
     using namespace movegraph;
     CountingPainter painter;
-    doc.draw(painter);
+    DrawDocument(doc, painter);
     for (std::int32_t t = 0; t < kMaxTransitions; ++t) {
         if (!doc.validTransition(t)) continue;
         const FsmPoint& p = doc.transitions[t].points[0];
@@ -52,7 +53,12 @@ void ExerciseGeometry(movegraph::FsmDocument& doc) {
     doc.shiftAll(INT32_MAX, INT32_MIN);
     doc.snapToGrid();
     if (doc.validState(doc.startingState)) doc.deleteState(doc.startingState);
-    doc.draw(painter);
+    ValidateFsm(doc);
+    doc.selectInside(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    doc.duplicateStates(doc.selectedStates(), 13, -7);
+    doc.makeNamesUnique();
+    doc.deleteSelection();
+    DrawDocument(doc, painter);
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ bool Viewer::AddLights(std::string& error) {
         if (!Readable(f, error)) return false;
         CZelvansLight* light = nullptr;
         if (world_->AddLight(f.c_str(), &light) != 0) {
-            error = f + ": no free light slot";
+            error = f + ": cannot be read as a light file, or no free light slot";
             return false;
         }
     }

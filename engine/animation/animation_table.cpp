@@ -9,6 +9,7 @@
 #include <zelvans/timer.h>
 
 #include "animation/pose.h"
+#include "animation/rotation_order.h"
 
 namespace {
 
@@ -209,13 +210,15 @@ unsigned long CZelvansModelAnimated::LoadKeyFrame(CZelvansAnimationData* animati
             if (track->numPositionKeys != 0)
                 joint->translation[axis].current = track->positionFrames[frame].value[axis];
         }
-        Matrix k;
-        MatrixRotationYawPitchRoll(&k, joint->rotation[2].current, joint->rotation[1].current,
-                                   joint->rotation[0].current);
-        MatrixTranslation(&k, joint->translation[0].current, joint->translation[1].current,
+        // Frame values are whole local transforms, as ring keys are: the
+        // translation (the rest offset unless the frame moves it) and the
+        // angles in the joint's own order. Composing them with the rest
+        // transform would add the offset twice.
+        Matrix local;
+        zelvans::ApplyRotationOrder(joint->rotationOrder, joint->rotation[0].current, joint->rotation[1].current,
+                                    joint->rotation[2].current, &local);
+        MatrixTranslation(&local, joint->translation[0].current, joint->translation[1].current,
                           joint->translation[2].current);
-        Matrix local = joint->relativeMatrix;
-        local *= k;
         zelvans::SetFinalMatrix(*this, j, local);
     }
     // A paused clock reads the time of the frame shown.

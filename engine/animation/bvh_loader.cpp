@@ -167,12 +167,36 @@ bool SameWordIgnoringCase(const char* a, const char* b) {
     }
 }
 
-// The animation arrays a 3- or 6-channel record needs, made on first use.
-Key* NewFrameArray(std::uint32_t frames) {
+// The animation arrays a 3- or 6-channel record needs, made on first use,
+// every value at `start` (zero angles; the offset for positions, which a
+// position channel replaces axis by axis).
+Key* NewFrameArray(std::uint32_t frames, const float start[3]) {
     Key* keys = new (std::nothrow) Key[frames];
     if (keys == nullptr) return nullptr;
-    for (std::uint32_t f = 0; f < frames; ++f) keys[f] = Key{-1.0f, {0.0f, 0.0f, 0.0f}};
+    for (std::uint32_t f = 0; f < frames; ++f) keys[f] = Key{-1.0f, {start[0], start[1], start[2]}};
     return keys;
+}
+
+// The joint's rotation order from its CHANNELS line: the rotation listed
+// first is the outermost, which is the first the order applies (1 XYZ,
+// 2 XZY, 3 YXZ, 4 YZX, 5 ZXY, 6 ZYX). Axes the line leaves out turn by zero,
+// so they go last.
+std::uint8_t RotationOrderOf(const std::int32_t* channels, std::uint32_t count) {
+    int sequence[3];
+    int used = 0;
+    bool listed[3] = {false, false, false};
+    for (std::uint32_t k = 0; k < count; ++k) {
+        const int axis = channels[k] - BVH_XROTATION;
+        if (axis < 0 || axis > 2 || listed[axis]) continue;
+        listed[axis] = true;
+        sequence[used++] = axis;
+    }
+    for (int axis = 0; axis < 3; ++axis)
+        if (!listed[axis]) sequence[used++] = axis;
+    static const int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (std::uint8_t order = 0; order < 6; ++order)
+        if (kOrders[order][0] == sequence[0] && kOrders[order][1] == sequence[1]) return order + 1;
+    return 1;
 }
 
 void DeleteJoints(CZelvansModelAnimated& model) {
@@ -303,6 +327,7 @@ bool CZelvansBVHLoader::HierarchyMode() {
                     file->NextToken(token);
                     record.channels[k] = GetKeyword(token);
                 }
+                current->rotationOrder = RotationOrderOf(record.channels, record.numChannels);
                 break;
             }
             case BVH_OPEN_BRACE:
@@ -371,10 +396,13 @@ bool CZelvansBVHLoader::MotionMode() {
             if (usable) {
                 track.numRotationKeys = frames;
                 track.numPositionKeys = record.numChannels == 6 ? frames : 0;
-                if (track.rotationFrames == nullptr && (track.rotationFrames = NewFrameArray(frames)) == nullptr)
+                const float noTurn[3] = {0.0f, 0.0f, 0.0f};
+                const float offset[3] = {record.joint->translation[0].initial, record.joint->translation[1].initial,
+                                         record.joint->translation[2].initial};
+                if (track.rotationFrames == nullptr && (track.rotationFrames = NewFrameArray(frames, noTurn)) == nullptr)
                     return false;
                 if (record.numChannels == 6 && track.positionFrames == nullptr &&
-                    (track.positionFrames = NewFrameArray(frames)) == nullptr)
+                    (track.positionFrames = NewFrameArray(frames, offset)) == nullptr)
                     return false;
             } else {
                 zelvans::platform::Current().MessageBox("Problem in CZelvansBVHLoader::MotionMode()",

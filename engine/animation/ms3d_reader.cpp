@@ -10,6 +10,7 @@
 
 #include "animation/byte_reader.h"
 #include "animation/file_bytes.h"
+#include "animation/ms3d_keys.h"
 #include "model/corner_split.h"
 
 namespace zelvans {
@@ -222,7 +223,50 @@ bool ApplyCornerValues(const Ms3dFile& file, CZelvansModelAnimated& model) {
     return SplitDisagreeingCorners(model, corners.data());
 }
 
-bool BuildSkeleton(const Ms3dFile& file, CZelvansModelAnimated& model) {
+// The parent of each file joint (its file index, or -1): the first joint
+// whose name equals the parent name ignoring ASCII case.
+std::vector<int> FileParents(const Ms3dFile& file) {
+    std::vector<int> parents(file.joints.size(), -1);
+    for (std::size_t j = 0; j < file.joints.size(); ++j) {
+        if (file.joints[j].parent[0] == '\0') continue;
+        for (std::size_t p = 0; p < file.joints.size(); ++p) {
+            if (!EqualIgnoringAsciiCase(file.joints[p].name, file.joints[j].parent)) continue;
+            parents[j] = static_cast<int>(p);
+            break;
+        }
+    }
+    return parents;
+}
+
+// Table slots for the file's joints with every parent before its children,
+// otherwise in file order; a joint whose parents lead back to itself becomes
+// a root where the loop closes. `parents` is updated accordingly.
+std::vector<std::uint8_t> ParentFirstSlots(std::vector<int>& parents) {
+    const std::size_t count = parents.size();
+    std::vector<std::uint8_t> slots(count, NO_INDEX);
+    std::vector<bool> visiting(count, false);
+    std::uint8_t next = 0;
+    for (std::size_t first = 0; first < count; ++first) {
+        // Walk up to the highest ancestor without a slot, then place the chain down.
+        std::vector<std::size_t> chain;
+        for (std::size_t j = first; slots[j] == NO_INDEX;) {
+            visiting[j] = true;
+            chain.push_back(j);
+            const int parent = parents[j];
+            if (parent < 0) break;
+            if (visiting[static_cast<std::size_t>(parent)] && slots[static_cast<std::size_t>(parent)] == NO_INDEX) {
+                parents[j] = -1;
+                break;
+            }
+            j = static_cast<std::size_t>(parent);
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) slots[*it] = next++;
+    }
+    return slots;
+}
+
+bool BuildSkeleton(const Ms3dFile& file, const std::vector<int>& parents, const std::vector<std::uint8_t>& slots,
+                   CZelvansModelAnimated& model) {
     CZelvansAnimationData* animation = new (std::nothrow) CZelvansAnimationData;
     if (animation == nullptr) return false;
     model.animations[0] = animation;
@@ -241,41 +285,53 @@ bool BuildSkeleton(const Ms3dFile& file, CZelvansModelAnimated& model) {
     for (unsigned j = 0; j < count; ++j) {
         CZelvansJoint* joint = new (std::nothrow) CZelvansJoint;
         if (joint == nullptr) return false;
-        model.joints[j] = joint;
-        model.numJoints = static_cast<std::uint8_t>(j + 1);
-        joint->index = static_cast<std::uint8_t>(j);
+        const unsigned slot = slots[j];
+        model.joints[slot] = joint;
+        joint->index = static_cast<std::uint8_t>(slot);
         std::memset(joint->name, 0, sizeof joint->name);
         std::memcpy(joint->name, file.joints[j].name, 32);
         joint->numChildren = 0;
     }
+    model.numJoints = static_cast<std::uint8_t>(count);
+    std::vector<Key> rotations, positions;
     for (unsigned j = 0; j < count; ++j) {
         const Ms3dJoint& in = file.joints[j];
-        CZelvansJoint& joint = *model.joints[j];
+        const unsigned slot = slots[j];
+        CZelvansJoint& joint = *model.joints[slot];
         joint.parentIndex = NO_INDEX;
-        if (in.parent[0] != '\0') {
-            for (unsigned p = 0; p < count; ++p) {
-                if (!EqualIgnoringAsciiCase(model.joints[p]->name, in.parent)) continue;
-                joint.parentIndex = static_cast<std::uint8_t>(p);
-                CZelvansJoint& parent = *model.joints[p];
-                // The child list holds nine; the parent link of a tenth still holds.
-                if (parent.numChildren < sizeof parent.children)
-                    parent.children[parent.numChildren++] = static_cast<std::uint8_t>(j);
-                break;
-            }
+        if (parents[j] >= 0) {
+            joint.parentIndex = slots[static_cast<std::size_t>(parents[j])];
+            CZelvansJoint& parent = *model.joints[joint.parentIndex];
+            // The child list holds nine; the parent link of a tenth still holds.
+            if (parent.numChildren < sizeof parent.children) parent.children[parent.numChildren++] = static_cast<std::uint8_t>(slot);
         }
+        float rest[3];
+        Ms3dRestAngles(in.rotation, rest);
         for (int axis = 0; axis < 3; ++axis) {
-            joint.rotation[axis].initial = in.rotation[axis];
+            joint.rotation[axis].initial = rest[axis];
             joint.translation[axis].initial = in.position[axis];
         }
-        JointTrack& track = *animation->tracks[j];
-        track.jointIndex = static_cast<std::uint8_t>(j);
-        if (!track.BuildRing(KEY_ROTATION, in.rotationKeys.data(),
-                             static_cast<std::uint32_t>(in.rotationKeys.size())) ||
-            !track.BuildRing(KEY_POSITION, in.positionKeys.data(),
-                             static_cast<std::uint32_t>(in.positionKeys.size())))
+        JointTrack& track = *animation->tracks[slot];
+        track.jointIndex = static_cast<std::uint8_t>(slot);
+        Ms3dLocalKeys(in, animation->duration, rotations, positions);
+        if (!track.BuildRing(KEY_ROTATION, rotations.data(), static_cast<std::uint32_t>(rotations.size())) ||
+            !track.BuildRing(KEY_POSITION, positions.data(), static_cast<std::uint32_t>(positions.size())))
             return false;
     }
     return true;
+}
+
+// Vertices name their joint by its place in the file; joints may have moved
+// to other slots so that parents come first.
+void RemapVertexJoints(CZelvansModelAnimated& model, const std::vector<std::uint8_t>& slots) {
+    auto remap = [&slots](std::uint8_t& joint) {
+        if (joint != NO_INDEX && joint < slots.size()) joint = slots[joint];
+    };
+    for (std::uint32_t i = 0; model.vertices != nullptr && i < model.numVertices; ++i) {
+        AnimatedVertex& v = model.vertices[i];
+        remap(v.jointIndex);
+        for (unsigned k = 0; k < v.numInfluences && k < 4; ++k) remap(v.influences[k].jointIndex);
+    }
 }
 
 }  // namespace
@@ -304,8 +360,13 @@ unsigned long LoadMilkShape(const std::uint8_t* data, std::size_t size, CZelvans
     Ms3dFile file;
     if (ParseMs3d(data, size, file) != Ms3dStatus::Ok) return ZELVANS_E_FILE;
     model->flags |= 1u;
-    if (!BuildMesh(file, *model) || !ApplyCornerValues(file, *model) || !BuildSkeleton(file, *model))
+    std::vector<int> parents = FileParents(file);
+    const std::vector<std::uint8_t> slots = ParentFirstSlots(parents);
+    // Split corners first: copies keep the whole record, so the joint remap
+    // below reaches them too.
+    if (!BuildMesh(file, *model) || !ApplyCornerValues(file, *model) || !BuildSkeleton(file, parents, slots, *model))
         return ZELVANS_FAIL;
+    RemapVertexJoints(*model, slots);
     return ZELVANS_OK;
 }
 

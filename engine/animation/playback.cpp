@@ -88,7 +88,9 @@ unsigned long CZelvansModelAnimated::PauseAnimation() {
 }
 
 unsigned long CZelvansModelAnimated::UnpauseAnimation() {
-    if (timer != nullptr) timer->UnPause();
+    // The timer's own UnPause sends a running clock back to its last saved
+    // reading; a model that is not paused keeps playing where it is.
+    if (timer != nullptr && timer->pauseCount > 0) timer->UnPause();
     return ZELVANS_OK;
 }
 

@@ -2,12 +2,12 @@
 #include <zelvans/model.h>
 #include <zelvans/world.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "animation/rotation_order.h"
+#include "scene/text_scan.h"
 
 namespace {
 
@@ -18,14 +18,8 @@ unsigned JointCount(const CZelvansModelAnimated& model) {
     return model.numJoints < MAX_JOINTS ? model.numJoints : MAX_JOINTS;
 }
 
-bool SameNameIgnoringCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const int ca = std::tolower(static_cast<unsigned char>(*a));
-        const int cb = std::tolower(static_cast<unsigned char>(*b));
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
-}
+// Joint names fold A to Z only, whatever the host's locale.
+bool SameNameIgnoringCase(const char* a, const char* b) { return zelvans::EqualNoCase(a, b); }
 
 // The parent of joint j when it sits in a lower slot; otherwise the joint is
 // treated as a root (a parent in a later slot has no matrix yet).

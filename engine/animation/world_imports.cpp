@@ -6,6 +6,7 @@
 #include <zelvans/result.h>
 #include <zelvans/world.h>
 
+#include "animation/ms3d_keys.h"
 #include "animation/ms3d_reader.h"
 #include "world/registry.h"
 
@@ -20,10 +21,13 @@ unsigned long CZelvansWorld::AddMilkShapeModel(const char* fileName, float heigh
         return ZELVANS_FAIL;
     }
     zelvans::NameModelFromPath(model->name, fileName);
-    // Scale first, so the skin offsets come from the scaled rest pose.
+    // Scale first, so the skin offsets come from the scaled rest pose; the
+    // position keys are joint translations and scale with them. The boxes
+    // need the skin offsets, so they come last.
     model->AdjustVertices();
-    model->BuildBoundingBox();
+    if (model->animations[0] != nullptr) zelvans::ScalePositionKeys(*model->animations[0], model->scale);
     model->InitJoints(1);
+    model->BuildBoundingBox();
 
     zelvans::RegisterOptions options;
     options.timer = true;

@@ -2,6 +2,7 @@
 #include <zelvans/animation.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
+#include <zelvans/timer.h>
 #include <zelvans/world.h>
 
 #include "scene/scene_hooks.h"
@@ -49,7 +50,10 @@ unsigned long CZelvansWorld::PauseAllAnimation(unsigned mask, bool stop) {
 unsigned long CZelvansWorld::UnpauseAllAnimation(unsigned mask) {
     ForEachSelectedModel(
         *this, mask, [](CZelvansModelAnimated& m) { m.UnpauseAnimation(); },
-        [](CZelvansModelDynamic& m) { m.UnpauseTimer(); });
+        [](CZelvansModelDynamic& m) {
+            // As for animated models: a running clock is left where it is.
+            if (m.timer != nullptr && m.timer->pauseCount > 0) m.UnpauseTimer();
+        });
     animating = 1;
     return ZELVANS_OK;
 }

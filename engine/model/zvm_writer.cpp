@@ -124,7 +124,9 @@ void WriteMaterial(Writer& w, const Material& m) {
     w.Bytes(m.textureFile, kTextureFileSize);
 }
 
-void WriteJoint(Writer& w, const CZelvansJoint& j) {
+// Translations are written times `translationScale`; the live joint keeps its
+// own values, so saving never changes the model in memory.
+void WriteJoint(Writer& w, const CZelvansJoint& j, float translationScale) {
     w.Bytes(j.name, kNameSize);
     w.U32(j.reserved);
     w.U8(j.index);
@@ -142,8 +144,8 @@ void WriteJoint(Writer& w, const CZelvansJoint& j) {
         w.F32(channel.current);
     }
     for (const TranslationChannel& channel : j.translation) {
-        w.F32(channel.initial);
-        w.F32(channel.current);
+        w.F32(channel.initial * translationScale);
+        w.F32(channel.current * translationScale);
     }
     w.Floats(j.absoluteMatrix.m, 16);
     w.Floats(j.relativeMatrix.m, 16);
@@ -197,15 +199,11 @@ void EncodeZvm(CZelvansModelAnimated& model, std::uint8_t* out) {
     for (unsigned j = 0; j < joints; ++j) {
         CZelvansJoint* joint = model.joints[j];
         if (!joint) {
-            WriteJoint(w, empty);
+            WriteJoint(w, empty, 1.0f);
             continue;
         }
         joint->highlighted = 0;
-        for (TranslationChannel& channel : joint->translation) {
-            channel.initial *= model.jointScale;
-            channel.current *= model.jointScale;
-        }
-        WriteJoint(w, *joint);
+        WriteJoint(w, *joint, model.jointScale);
     }
 }
 

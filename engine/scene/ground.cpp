@@ -96,8 +96,11 @@ unsigned long CZelvansGround::BuildFlatGround(float width, float depth, unsigned
 unsigned long CZelvansSkyDome::BuildSkyDome(float radius, unsigned a, unsigned b, const char* textureFile) {
     zelvans::ReleaseStaticMesh(*this);
     zelvans::CopyName(name, sizeof name, "Zelvan SkyDome");
-    const std::uint64_t count = 4ull * a * b;
-    if (a == 0 || b == 0 || count > zelvans::kMaxGeneratedElements) return ZELVANS_FAIL;
+    // b / 2 whole rings of 2a steps, four vertices a step: 4ab for an even b.
+    // An odd b has no room for a half ring, so the strip holds exactly the
+    // vertices the rings make (none left at the origin to spike the dome).
+    const std::uint64_t count = 8ull * a * (b / 2);
+    if (count == 0 || count > zelvans::kMaxGeneratedElements) return ZELVANS_FAIL;
 
     vertices = new (std::nothrow) Vertex[count];
     materials = zelvans::NewTextureMaterial(textureFile);
@@ -132,8 +135,7 @@ unsigned long CZelvansSkyDome::BuildSkyDome(float radius, unsigned a, unsigned b
     // Ring k and step j are counted, not found by adding up angles: summed
     // steps of pi/a drift past 2pi - pi/a for some a (8 and 16 among them),
     // which would drop the last step of every ring and leave the strip's
-    // tail at the origin. b / 2 rings (an odd b leaves its last vertices at
-    // their defaults), 2a steps per ring.
+    // tail at the origin.
     const unsigned rings = b / 2;
     const unsigned steps = 2 * a;
     for (unsigned k = 0; k < rings; ++k) {

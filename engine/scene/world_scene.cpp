@@ -46,8 +46,9 @@ void RemoveSlot(T* (&table)[N], std::uint32_t& count, std::uint32_t slot) {
 
 unsigned long CZelvansWorld::AddCamera(unsigned kind, CZelvansCamera** camera) {
     if (numCameras >= MAX_CAMERAS) return ZELVANS_FAIL;
-    // An unknown kind creates nothing and is not an error.
-    if (kind > CAMERA_AUTO_TRACKBALL) return ZELVANS_OK;
+    // An unknown kind creates nothing, and says so: the caller's pointer
+    // stays unset.
+    if (kind > CAMERA_AUTO_TRACKBALL) return ZELVANS_FAIL;
     CZelvansCamera* made = NewCamera(kind);
     if (!made) return ZELVANS_FAIL;
     cameras[numCameras] = made;
@@ -71,9 +72,12 @@ unsigned long CZelvansWorld::AddLight(const char* fileName, CZelvansLight** ligh
     if (numLights >= MAX_LIGHTS) return ZELVANS_FAIL;
     CZelvansLight* made = new (std::nothrow) CZelvansLight(LIGHT_COLORS_ONLY, "");
     if (!made) return ZELVANS_FAIL;
+    // A file that cannot be read adds nothing.
+    if (made->LoadFromFile(fileName) != ZELVANS_OK) {
+        zelvans::DestroyLight(made);
+        return ZELVANS_FAIL;
+    }
     lights[numLights] = made;
-    // A light whose file cannot be read keeps its defaults and stays.
-    made->LoadFromFile(fileName);
     ++numLights;
     if (light) *light = made;
     return ZELVANS_OK;

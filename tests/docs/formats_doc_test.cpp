@@ -11,8 +11,8 @@
 #include <zelvans/particles.h>
 
 #include "animation/zva_reader.h"
-#include "document/fsm_document.h"
-#include "document/fsm_file.h"
+#include "fsm/fsm_document.h"
+#include "fsm/fsm_file.h"
 #include "model/zvm_format.h"
 #include "scene/light_file.h"
 #include "scene/particle_settings.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <zelvans/animation.h>
 #include <zelvans/joint.h>
@@ -14,8 +15,8 @@
 #include <zelvans/particles.h>
 #include <zelvans/world.h>
 
-#include "document/fsm_document.h"
-#include "document/fsm_file.h"
+#include "fsm/fsm_document.h"
+#include "fsm/fsm_file.h"
 #include "run_command.h"
 
 namespace {
@@ -50,7 +51,7 @@ TEST_F(WorldTest, FighterImportsWithSkeletonMaterialsAndItsMoves) {
     ASSERT_NE(m->animations[0], nullptr);
     EXPECT_GT(m->animations[0]->duration, 3000.0f);
 
-    for (const char* move : {"idle.zva", "punch.zva", "kick.zva", "hit.zva"}) {
+    for (const char* move : {"idle.zva", "punch.zva", "kick.zva", "hit.zva", "block.zva"}) {
         SCOPED_TRACE(move);
         CZelvansAnimationData* a = nullptr;
         ASSERT_EQ(m->LoadAnimationFromFile(AssetPath(move).c_str(), 0, &a), 0u);
@@ -62,6 +63,40 @@ TEST_F(WorldTest, FighterImportsWithSkeletonMaterialsAndItsMoves) {
         const float startArm = m->joints[m->FindJoint("r_upperarm")]->rotation[0].current;
         ASSERT_EQ(m->SetTransformValues(a, a->duration), 0u);
         EXPECT_FLOAT_EQ(m->joints[m->FindJoint("r_upperarm")]->rotation[0].current, startArm);
+    }
+}
+
+// The fighter's own MilkShape animation, read by MilkShape's rules, shows
+// the same idle and punch as the animation files the demo plays, key poses
+// and the motion between them alike.
+TEST_F(WorldTest, FightersOwnAnimationPosesAsTheMoveFiles) {
+    ASSERT_EQ(world->AddMilkShapeModel(AssetPath("fighter.ms3d").c_str(), 18.0f), 0u);
+    CZelvansModelAnimated* m = Last<CZelvansModelAnimated>();
+    CZelvansAnimationData* own = m->animations[0];
+    const float height = 18.0f;
+    // Idle starts at frame 0, punch at frame 40 (30 frames a second).
+    const struct {
+        const char* file;
+        float startMs;
+    } moves[] = {{"idle.zva", 0.0f}, {"punch.zva", 40 * 1000.0f / 30.0f}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.file);
+        CZelvansAnimationData* file = nullptr;
+        ASSERT_EQ(m->LoadAnimationFromFile(AssetPath(move.file).c_str(), 0, &file), 0u);
+        float worst = 0.0f;
+        for (float t = 0.0f; t <= file->duration; t += file->duration / 40.0f) {
+            std::vector<float> expected;
+            m->LoadFrame(file, 0);
+            ASSERT_EQ(m->AdvanceAnimation(t), 0u);
+            for (unsigned j = 0; j < m->numJoints; ++j)
+                for (int axis = 0; axis < 3; ++axis) expected.push_back(m->joints[j]->finalMatrix.m[12 + axis]);
+            m->LoadFrame(own, 0);
+            ASSERT_EQ(m->AdvanceAnimation(move.startMs + t), 0u);
+            for (unsigned j = 0; j < m->numJoints; ++j)
+                for (int axis = 0; axis < 3; ++axis)
+                    worst = std::max(worst, std::fabs(m->joints[j]->finalMatrix.m[12 + axis] - expected[3 * j + axis]));
+        }
+        EXPECT_LE(worst, 0.005f * height);
     }
 }
 
@@ -164,7 +199,7 @@ TEST(GeneratedMoveGraph, OpensWithItsStatesShortcutAndAttachedEnds) {
     auto doc = std::make_unique<movegraph::FsmDocument>();
     const char* reason = "";
     ASSERT_TRUE(movegraph::LoadFsmFile(AssetPath("fighter.fsm"), *doc, &reason)) << reason;
-    EXPECT_EQ(doc->numStates, 4u);
+    EXPECT_EQ(doc->numStates, 5u);
     EXPECT_EQ(doc->numShortcuts, 1u);
     EXPECT_EQ(doc->numTransitions, 6u);
     EXPECT_EQ(doc->numJoints, 21u);

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <zelvans/model.h>
 #include <zelvans/world.h>
 
+#include "format_poses.h"
 #include "run_command.h"
 #include "test_paths.h"
 
@@ -96,6 +98,90 @@ TEST(Zvtool, BvhMotionSavedAsKeysPlaysTheSamePoseAsTheFrames) {
     ZelvansShutdown();
 }
 
+// A BVH clip converted to a model file and an animation file, and a
+// MilkShape model converted to a model file and its animation, play the
+// poses the original files mean: every joint against the formats' own
+// evaluation, at every frame or key time and between keys.
+class ZvtoolConvertedPoses : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ZvtoolConvertedPoses, PlayTheOriginalsPoses) {
+    const std::string param = GetParam();
+    const bool real = param.rfind("real:", 0) == 0;
+    const std::string relative = param.substr(param.find(':') + 1);
+    const std::string in = real ? zelvans::testing::RealTestFile(relative) : AssetPath(relative);
+    if (in.empty()) GTEST_SKIP() << "real test data not present: " << relative;
+    const bool bvh = relative.size() > 4 && relative.compare(relative.size() - 4, 4, ".bvh") == 0;
+    const std::string stem = relative.substr(relative.rfind('/') + 1, relative.rfind('.') - relative.rfind('/') - 1);
+    const std::string dir = TempPath("animations");
+    mkdir(dir.c_str(), 0755);
+    const std::string zvm = TempPath(stem + ".zvm");
+    const CommandResult r = Zvtool("convert " + Quoted(in) + " " + Quoted(zvm) + " --animations " + Quoted(dir));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    CZelvansWorld* world = nullptr;
+    ASSERT_EQ(ZelvansStartup(&world), 0u);
+    std::unique_ptr<void, void (*)(void*)> shutdown(world, [](void*) { ZelvansShutdown(); });
+    CZelvansModel* loaded = nullptr;
+    ASSERT_EQ(world->LoadModel(zvm.c_str(), &loaded, 0), 0u);
+    auto* model = static_cast<CZelvansModelAnimated*>(loaded);
+    CZelvansAnimationData* keys = nullptr;
+    ASSERT_EQ(model->LoadAnimationFromFile((dir + "/" + stem + ".zva").c_str(), 0, &keys), 0u);
+    model->LoadFrame(keys, 0);
+    auto position = [model](unsigned j) {
+        const float* m = model->joints[j]->finalMatrix.m;
+        return zelvans::testing::Point3{m[12], m[13], m[14]};
+    };
+    auto distance = [](const zelvans::testing::Point3& a, const zelvans::testing::Point3& b) {
+        return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+    };
+    double worstAtKeys = 0, worstBetween = 0;
+    if (bvh) {
+        zelvans::testing::BvhReference file;
+        ASSERT_TRUE(file.Parse(zelvans::testing::ReadText(in)));
+        ASSERT_EQ(model->numJoints, file.joints.size());
+        double size = 0;
+        for (int f = 0; f < file.frames; ++f) size = std::max(size, zelvans::testing::Extent(file.JointPositions(f)));
+        for (int f = 0; f < file.frames; ++f) {
+            model->RestartAnimation(0);
+            ASSERT_EQ(model->AdvanceAnimation(static_cast<float>(f * file.frameTimeMs)), 0u);
+            const auto expected = file.JointPositions(f);
+            for (unsigned j = 0; j < model->numJoints; ++j)
+                worstAtKeys = std::max(worstAtKeys, distance(position(j), expected[j]) / size);
+        }
+    } else {
+        zelvans::testing::Ms3dReference file;
+        ASSERT_TRUE(file.Parse(zelvans::testing::ReadFileBytes(in)));
+        std::vector<std::pair<double, bool>> times;
+        const std::vector<double> keyTimes = file.KeyTimes();
+        for (std::size_t i = 0; i < keyTimes.size(); ++i) {
+            times.push_back({keyTimes[i], true});
+            if (i + 1 < keyTimes.size()) times.push_back({0.5 * (keyTimes[i] + keyTimes[i + 1]), false});
+        }
+        double size = 0;
+        for (const auto& t : times) size = std::max(size, zelvans::testing::Extent(file.JointPositions(t.first)));
+        for (const auto& [t, atKey] : times) {
+            if (t > keys->duration) continue;
+            model->RestartAnimation(0);
+            ASSERT_EQ(model->AdvanceAnimation(static_cast<float>(t)), 0u);
+            const auto expected = file.JointPositions(t);
+            for (unsigned j = 0; j < model->numJoints; ++j) {
+                const int k = file.JointNamed(model->joints[j]->name);
+                ASSERT_GE(k, 0) << model->joints[j]->name;
+                // Converted at the file's own height: the scale is 1.
+                double& worst = atKey ? worstAtKeys : worstBetween;
+                worst = std::max(worst, distance(position(j), expected[static_cast<std::size_t>(k)]) / size);
+            }
+        }
+    }
+    EXPECT_LE(worstAtKeys, 0.001);
+    EXPECT_LE(worstBetween, 0.005);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ZvtoolConvertedPoses,
+                         ::testing::Values("asset:fighter.ms3d", "asset:fighter_punch.bvh", "real:ms3d/nehe_model.ms3d",
+                                           "real:bvh/cmu_12_01_walk.bvh", "real:bvh/rotation_first_root.bvh",
+                                           "real:bvh/dataset-1_punch_normal_001.bvh"));
+
 TEST(Zvtool, InfoDescribesAnimationsAndMoveGraphs) {
     const CommandResult zva = Zvtool("info " + Quoted(AssetPath("kick.zva")));
     ASSERT_EQ(zva.exitCode, 0) << zva.err;
@@ -136,7 +222,7 @@ TEST(Zvtool, CheckAcceptsTheDemoGraph) {
     const CommandResult r = Zvtool("check " + Quoted(AssetPath("fighter.fsm")) + " --assets " +
                                    Quoted(ZELVANS_ASSET_DIR));
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find(": ok (4 states, 6 transitions, 1 shortcuts)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": ok (5 states, 6 transitions, 1 shortcuts)"), std::string::npos) << r.out;
 }
 
 std::string StateBlock(const char* name, const char* anim, int type, int joint, int flags, int x) {

@@ -1,5 +1,6 @@
 #include "formats.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -22,6 +23,38 @@ std::string Format(const char* fmt, ...) {
     std::vsnprintf(buffer, sizeof buffer, fmt, args);
     va_end(args);
     return buffer;
+}
+
+}  // namespace
+
+namespace {
+
+// Angles (x, y, z) with Rz(z) · Ry(y) · Rx(x) = Rx(a.x) · Ry(a.y) · Rz(a.z),
+// column vectors: the move's rotation as MilkShape composes a key.
+Vec3 MilkShapeAngles(const Vec3& a) {
+    const double cx = std::cos(a.x), sx = std::sin(a.x), cy = std::cos(a.y), sy = std::sin(a.y);
+    const double cz = std::cos(a.z), sz = std::sin(a.z);
+    // Rows of Rx · Ry · Rz that the angles are read from.
+    const double r00 = cy * cz, r10 = cx * sz + sx * sy * cz, r20 = sx * sz - cx * sy * cz;
+    const double r21 = sx * cz + cx * sy * sz, r22 = cx * cy;
+    const double y = std::asin(std::fmax(-1.0, std::fmin(1.0, -r20)));
+    return {static_cast<float>(std::atan2(r21, r22)), static_cast<float>(y), static_cast<float>(std::atan2(r10, r00))};
+}
+
+// The pose of one joint at time t, interpolated linearly between key poses as
+// playback does.
+Vec3 RotationAt(const Move& move, int joint, float t) {
+    const auto& keys = move.keys;
+    if (t <= keys.front().timeMs) return keys.front().rotations[joint];
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        if (t <= keys[i].timeMs) {
+            float f = (t - keys[i - 1].timeMs) / (keys[i].timeMs - keys[i - 1].timeMs);
+            const Vec3& a = keys[i - 1].rotations[joint];
+            const Vec3& b = keys[i].rotations[joint];
+            return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
+        }
+    }
+    return keys.back().rotations[joint];
 }
 
 }  // namespace
@@ -108,16 +141,26 @@ Bytes MilkShapeFile(const std::vector<MaterialDef>& materials) {
 
     // Rotation keys of every joint at every key pose of every move, placed at
     // the move's frame range. No position keys: every joint keeps its rest
-    // translation, which the importer scales with the mesh.
+    // translation, which the importer scales with the mesh. The rest pose is
+    // unturned, so a key is the joint's whole rotation, in MilkShape's
+    // Rz · Ry · Rx where the moves are written as Rx · Ry · Rz.
+    // MilkShape interpolates its own angles, so besides the key poses every
+    // frame gets a key: between them the motion stays the moves' own.
     struct TimedPose {
         float seconds;
-        const KeyPose* pose;
+        const Move* move;
+        float moveMs;
     };
     std::vector<TimedPose> timeline;
     for (const auto& r : MilkShapeRanges()) {
         const Move& m = MoveNamed(r.move);
-        for (const auto& k : m.keys)
-            timeline.push_back({r.firstFrame / kFramesPerSecond + k.timeMs / 1000.0f, &k});
+        std::vector<float> times;
+        for (const auto& k : m.keys) times.push_back(k.timeMs);
+        for (float ms = 0.0f; ms < m.durationMs; ms += 1000.0f / kFramesPerSecond) times.push_back(ms);
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end(), [](float a, float b) { return std::fabs(a - b) < 0.5f; }),
+                    times.end());
+        for (float ms : times) timeline.push_back({r.firstFrame / kFramesPerSecond + ms / 1000.0f, &m, ms});
     }
     out.U16(static_cast<std::uint16_t>(skeleton.size()));
     for (std::size_t j = 0; j < skeleton.size(); ++j) {
@@ -133,7 +176,7 @@ Bytes MilkShapeFile(const std::vector<MaterialDef>& materials) {
         out.U16(static_cast<std::uint16_t>(timeline.size()));
         out.U16(0);
         for (const auto& tp : timeline) {
-            const Vec3& r = tp.pose->rotations[j];
+            const Vec3 r = MilkShapeAngles(RotationAt(*tp.move, static_cast<int>(j), tp.moveMs));
             out.F32(tp.seconds);
             out.F32(r.x);
             out.F32(r.y);
@@ -172,22 +215,6 @@ namespace {
 
 constexpr float kDegreesPerRadian = 57.29577951f;
 
-// The pose of one joint at time t, interpolated linearly between key poses as
-// playback does.
-Vec3 RotationAt(const Move& move, int joint, float t) {
-    const auto& keys = move.keys;
-    if (t <= keys.front().timeMs) return keys.front().rotations[joint];
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-        if (t <= keys[i].timeMs) {
-            float f = (t - keys[i - 1].timeMs) / (keys[i].timeMs - keys[i - 1].timeMs);
-            const Vec3& a = keys[i - 1].rotations[joint];
-            const Vec3& b = keys[i].rotations[joint];
-            return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
-        }
-    }
-    return keys.back().rotations[joint];
-}
-
 bool HasChildren(int joint) {
     for (const auto& j : Skeleton())
         if (j.parent == joint) return true;
@@ -201,10 +228,11 @@ void WriteBvhJoint(std::string& out, int joint, int depth) {
     out += pad + (j.parent < 0 ? "ROOT " : "JOINT ") + j.name + "\n";
     out += pad + "{\n";
     out += pad + Format("  OFFSET %.4f %.4f %.4f\n", j.offset.x, j.offset.y, j.offset.z);
+    // The moves turn by Rx · Ry · Rz: the channels list x first (outermost).
     if (j.parent < 0)
-        out += pad + "  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n";
+        out += pad + "  CHANNELS 6 Xposition Yposition Zposition Xrotation Yrotation Zrotation\n";
     else
-        out += pad + "  CHANNELS 3 Zrotation Xrotation Yrotation\n";
+        out += pad + "  CHANNELS 3 Xrotation Yrotation Zrotation\n";
     if (!HasChildren(joint)) {
         out += pad + "  End Site\n" + pad + "  {\n" + pad + "    OFFSET 0.0000 -5.0000 0.0000\n" + pad + "  }\n";
     }
@@ -241,8 +269,8 @@ std::string BvhText(const Move& move) {
                 const Vec3& o = Skeleton()[j].offset;
                 line += Format("%.4f %.4f %.4f ", o.x, o.y, o.z);
             }
-            line += Format("%.4f %.4f %.4f ", r.z * kDegreesPerRadian, r.x * kDegreesPerRadian,
-                           r.y * kDegreesPerRadian);
+            line += Format("%.4f %.4f %.4f ", r.x * kDegreesPerRadian, r.y * kDegreesPerRadian,
+                           r.z * kDegreesPerRadian);
         }
         line.back() = '\n';
         out += line;
@@ -381,6 +409,7 @@ std::string MoveGraphText() {
         {300, 60, "Punch", "punch.zva", 650, 1, 0.5f, rHand, 1, 8, 0.8f, 0, 0},
         {300, 340, "Kick", "kick.zva", 1000, 1, 0.3f, rFoot, 2, 12, 1.0f, 0, 0},
         {560, 200, "Hit", "hit.zva", 600, 2, -0.4f, 0, 0, 0, 0, 0, 0},
+        {40, 400, "Block", "block.zva", 400, 3, -0.2f, 0, 0, 0, 0, 1, 0},
     };
     struct Line {
         std::vector<std::pair<int, int>> points;
@@ -394,14 +423,15 @@ std::string MoveGraphText() {
         {{{140, 270}, {300, 380}}, "Idle", "Kick", 0, 64, 100, 150},
         {{{300, 120}, {160, 250}}, "Punch", "Idle", 0, 0, 100, 150},
         {{{300, 360}, {220, 330}, {160, 290}}, "Kick", "Idle", 0, 0, 100, 180},
-        {{{140, 250}, {560, 240}}, "Idle", "Hit", 8, 0, 100, 80},
+        // Holding back guards.
+        {{{90, 300}, {90, 400}}, "Idle", "Block", 8, 0, 100, 80},
         // Back to Idle through the shortcut box below Hit.
         {{{600, 300}, {600, 430}}, "Hit", "Idle", 0, 0, 100, 200},
     };
     std::string out;
     out += "StateBoxSize 100\n";
     out += Format("NumJoints %d\n", static_cast<int>(skeleton.size()));
-    out += Format("NumStates %d\n", 4);
+    out += Format("NumStates %d\n", static_cast<int>(sizeof states / sizeof states[0]));
     out += Format("NumTransitions %d\n", static_cast<int>(sizeof lines / sizeof lines[0]));
     out += "NumShortcuts 1\n";
     for (const auto& j : skeleton) out += "Joint: " + j.name + "\n";

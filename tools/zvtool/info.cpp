@@ -7,9 +7,9 @@
 #include <zelvans/model.h>
 #include <zelvans/world.h>
 
-#include "document/fsm_document.h"
-#include "document/fsm_file.h"
-#include "document/fsm_values.h"
+#include "fsm/fsm_document.h"
+#include "fsm/fsm_file.h"
+#include "fsm/fsm_values.h"
 #include "zvtool.h"
 
 namespace zvtool {

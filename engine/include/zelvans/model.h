@@ -104,6 +104,10 @@ public:
 
     CZelvansModel();
     ~CZelvansModel();
+    // A model owns its arrays; a copy would free them twice. No caller copies
+    // models, so copying is not offered.
+    CZelvansModel(const CZelvansModel&) = delete;
+    CZelvansModel& operator=(const CZelvansModel&) = delete;
 
     // Places the model at the point (does not move it by the amount).
     void Translate(float* p);

@@ -53,11 +53,13 @@ TEST(BvhImport, HierarchyJointsChannelsAndEndSites) {
     ASSERT_EQ(model.numJoints, 5);
     const char* names[] = {"Hips", "Chest", "dummy2", "Leg", "dummy3"};
     const int parents[] = {255, 0, 1, 0, 3};
+    // Z X Y channels: order 5 (Rz outermost); End Sites keep the default.
+    const int orders[] = {5, 5, 1, 5, 1};
     for (int j = 0; j < 5; ++j) {
         EXPECT_STREQ(model.joints[j]->name, names[j]);
         EXPECT_EQ(model.joints[j]->parentIndex, parents[j]) << names[j];
         EXPECT_EQ(model.joints[j]->index, j);
-        EXPECT_EQ(model.joints[j]->rotationOrder, 1);
+        EXPECT_EQ(model.joints[j]->rotationOrder, orders[j]) << names[j];
     }
     EXPECT_EQ(model.joints[0]->numChildren, 2);
     EXPECT_EQ(model.joints[0]->children[1], 3);

@@ -337,6 +337,17 @@ TEST(WorldLoop, AdvanceNeedsStartAndFollowsTheMask) {
     EXPECT_NEAR(rig.X(), 35, 1e-3);
 }
 
+TEST(WorldLoop, UnpausingARunningWorldLeavesEveryClockWhereItIs) {
+    WorldRig rig;
+    EXPECT_EQ(rig.world.StartAllAnimation(12), ZELVANS_OK);
+    rig.fake->AdvanceMs(400);
+    EXPECT_EQ(rig.world.UnpauseAllAnimation(12), ZELVANS_OK);
+    EXPECT_NEAR(rig.animatedTimer.GetTime(), 400, 1e-3);
+    EXPECT_NEAR(rig.dynamicTimer.GetTime(), 400, 1e-3);
+    EXPECT_EQ(rig.world.AdvanceAllAnimation(4), ZELVANS_OK);
+    EXPECT_NEAR(rig.X(), 40, 1e-3);
+}
+
 TEST(WorldLoop, StartWithMaskZeroStartsNoModelButSetsAnimating) {
     WorldRig rig;
     rig.fake->AdvanceMs(500);

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <zelvans/model.h>
+#include <zelvans/particles.h>
 #include <zelvans/timer.h>
 
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <type_traits>
 
 #include "fake_platform.h"
 
@@ -150,6 +152,15 @@ struct NormalsFixture {
         EXPECT_NEAR(model.vertices[v].normal[2], z, 1e-5) << "vertex " << v;
     }
 };
+
+// Models own their arrays: a member-wise copy would free them twice.
+TEST(ModelTest, ModelsThatOwnArraysCannotBeCopied) {
+    EXPECT_FALSE(std::is_copy_constructible_v<CZelvansModelAnimated>);
+    EXPECT_FALSE(std::is_copy_assignable_v<CZelvansModelAnimated>);
+    EXPECT_FALSE(std::is_copy_constructible_v<CZelvansModelStatic>);
+    EXPECT_FALSE(std::is_copy_constructible_v<CZelvansParticleSystem>);
+    EXPECT_FALSE(std::is_copy_assignable_v<CZelvansParticleSystem>);
+}
 
 TEST(CalculateNormalsTest, WindingDecidesTheFacing) {
     NormalsFixture ccw({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});

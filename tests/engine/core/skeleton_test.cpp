@@ -100,6 +100,11 @@ TEST(JointTest, FindJointIgnoresAsciiCase) {
     EXPECT_EQ(model.FindJoint("LEFTHAND"), 1);
     EXPECT_EQ(model.FindJoint("Left"), 255);
     EXPECT_EQ(model.FindJoint(nullptr), 255);
+    // Only A to Z fold: Latin-1 capital and small A-umlaut stay distinct
+    // whatever locale the host has set.
+    AddJoint(model, 0, "\xC4rm", 0, 0, 0);
+    EXPECT_EQ(model.FindJoint("\xE4rm"), 255);
+    EXPECT_EQ(model.FindJoint("\xC4RM"), 3);
 }
 
 TEST(JointTest, InitJointsSetsLimitsCurrentValuesAndTheRestPose) {

@@ -225,7 +225,7 @@ TEST_F(ZvmTest, SecondSaveIsByteIdenticalAndSoIsASaveOfTheLoadedModel) {
     EXPECT_EQ(a, ReadFileBytes(third));
 }
 
-TEST_F(ZvmTest, JointScaleMultipliesTheJointsOnEverySave) {
+TEST_F(ZvmTest, JointScaleScalesTheWrittenJointsAndLeavesTheModelAsItWas) {
     std::unique_ptr<CZelvansModelAnimated> model(NewZvmFixture());
     model->ScaleJoints(2.0f);
     const Bytes once = EncodeToBytes(*model);
@@ -233,9 +233,9 @@ TEST_F(ZvmTest, JointScaleMultipliesTheJointsOnEverySave) {
     const Sections s(once);
     // Joint 2's y translation (rest 1.0): initial at record offset 332.
     EXPECT_EQ(GetF32(once, s.joints + 2 * 544 + 332), 2.0f);
-    EXPECT_EQ(GetF32(twice, s.joints + 2 * 544 + 332), 4.0f);
+    EXPECT_EQ(twice, once);
     EXPECT_EQ(model->jointScale, 2.0f);
-    EXPECT_EQ(model->joints[2]->translation[1].initial, 4.0f);
+    EXPECT_EQ(model->joints[2]->translation[1].initial, 1.0f);
 }
 
 TEST_F(ZvmTest, SaveClearsHighlightAndWritesZerosInUninterpretedPlaces) {

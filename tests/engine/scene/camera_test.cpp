@@ -225,10 +225,10 @@ TEST(WorldCameras, RemovingTheSecondOfThree) {
     EXPECT_EQ(world.numCameras, 2u);
 }
 
-TEST(WorldCameras, UnknownKindCreatesNothing) {
+TEST(WorldCameras, UnknownKindCreatesNothingAndFails) {
     CZelvansWorld world;
     CZelvansCamera* camera = reinterpret_cast<CZelvansCamera*>(0x1);
-    EXPECT_EQ(world.AddCamera(4, &camera), ZELVANS_OK);
+    EXPECT_EQ(world.AddCamera(4, &camera), ZELVANS_FAIL);
     EXPECT_EQ(camera, reinterpret_cast<CZelvansCamera*>(0x1));
     EXPECT_EQ(world.numCameras, 0u);
     EXPECT_EQ(world.cameras[0], nullptr);

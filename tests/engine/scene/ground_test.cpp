@@ -141,16 +141,15 @@ TEST(SkyDome, EveryRingClosesTheCircle) {
     }
 }
 
-TEST(SkyDome, OddBLeavesTheLastRingAtDefaults) {
+TEST(SkyDome, OddBStripHoldsOnlyItsWholeRings) {
     CZelvansSkyDome dome;
     ASSERT_EQ(dome.BuildSkyDome(10.0f, 2, 3, nullptr), ZELVANS_OK);
-    ASSERT_EQ(dome.numVertices, 24u);
-    // (3 - 1) / 2 = 1 ring of 4 steps of 4 vertices.
-    EXPECT_NE(dome.vertices[15].location[1], 0.0f);
-    for (unsigned i = 16; i < 24; ++i) {
-        EXPECT_EQ(dome.vertices[i].location[0], 0.0f);
-        EXPECT_EQ(dome.vertices[i].location[1], 0.0f);
-        EXPECT_EQ(dome.vertices[i].u, 0.0f);
+    // 3 / 2 = 1 ring of 4 steps of 4 vertices, and nothing after it.
+    ASSERT_EQ(dome.numVertices, 16u);
+    EXPECT_EQ(dome.numTriangles, 14u);
+    for (unsigned i = 0; i < dome.numVertices; ++i) {
+        const float* p = dome.vertices[i].location;
+        EXPECT_NEAR(p[0] * p[0] + p[1] * p[1] + p[2] * p[2], 100.0f, 1e-3) << i;
     }
 }
 
@@ -158,6 +157,7 @@ TEST(SkyDome, RefusedSizes) {
     CZelvansSkyDome dome;
     EXPECT_EQ(dome.BuildSkyDome(10.0f, 0, 4, nullptr), ZELVANS_FAIL);
     EXPECT_EQ(dome.BuildSkyDome(10.0f, 4, 0, nullptr), ZELVANS_FAIL);
+    EXPECT_EQ(dome.BuildSkyDome(10.0f, 4, 1, nullptr), ZELVANS_FAIL);  // not one whole ring
     EXPECT_EQ(dome.BuildSkyDome(10.0f, 70000, 70000, nullptr), ZELVANS_FAIL);
     EXPECT_EQ(dome.vertices, nullptr);
     EXPECT_EQ(dome.numVertices, 0u);

@@ -167,19 +167,22 @@ TEST(LightFile, LoadFromFileOpensOrFails) {
     EXPECT_EQ(light.LoadFromFile(nullptr), ZELVANS_FAIL);
 }
 
-TEST(WorldLights, MissingFileStillAddsADefaultLight) {
+TEST(WorldLights, MissingFileFailsAndAddsNothing) {
     CZelvansWorld world;
     CZelvansLight* light = nullptr;
-    EXPECT_EQ(world.AddLight(TempPath("nowhere.light").c_str(), &light), ZELVANS_OK);
+    EXPECT_EQ(world.AddLight(TempPath("nowhere.light").c_str(), &light), ZELVANS_FAIL);
+    EXPECT_EQ(light, nullptr);
+    EXPECT_EQ(world.numLights, 0u);
+    EXPECT_EQ(world.lights[0], nullptr);
+    EXPECT_EQ(world.AddLight(nullptr, &light), ZELVANS_FAIL);
+    EXPECT_EQ(world.numLights, 0u);
+
+    const std::string path = TempPath("lamp.light");
+    ASSERT_TRUE(WriteFileBytes(path, std::vector<unsigned char>(kSpotFile, kSpotFile + sizeof kSpotFile - 1)));
+    EXPECT_EQ(world.AddLight(path.c_str(), &light), ZELVANS_OK);
     ASSERT_NE(light, nullptr);
-    EXPECT_EQ(world.numLights, 1u);
     EXPECT_EQ(world.lights[0], light);
-    EXPECT_EQ(light->type, LIGHT_COLORS_ONLY);
-    EXPECT_STREQ(light->name, "");
-    EXPECT_FLOAT_EQ(light->diffuse.x, 1.0f);
-    CZelvansLight* first = nullptr;
-    EXPECT_EQ(world.GetLight(&first), ZELVANS_OK);
-    EXPECT_EQ(first, light);
+    EXPECT_STREQ(light->name, "Lamp");
 }
 
 TEST(WorldLights, CapacityRemovalAndLookup) {

@@ -22,7 +22,7 @@ TEST(SceneWorld, ShutdownReleasesEveryKindOfSceneElement) {
     ASSERT_EQ(ZelvansStartup(&world), ZELVANS_OK);
     for (unsigned kind = 0; kind < 4; ++kind) ASSERT_EQ(world->AddCamera(kind, nullptr), ZELVANS_OK);
     ASSERT_EQ(world->AddLight(LIGHT_SPOT, "spot"), ZELVANS_OK);
-    ASSERT_EQ(world->AddLight("no-such.light", nullptr), ZELVANS_OK);
+    ASSERT_EQ(world->AddLight(LIGHT_POINT, "lamp"), ZELVANS_OK);
     ASSERT_EQ(world->AddFlatGround(10.0f, 10.0f, 4, "ground.bmp"), ZELVANS_OK);
     ASSERT_EQ(world->AddSkyDome(100.0f, 8, 8, "sky.bmp"), ZELVANS_OK);
     ASSERT_EQ(world->AddWater(16, 16, 1.0f, 0.05f, 0.5f, "water.bmp"), ZELVANS_OK);

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "document/fsm_document.h"
+#include "fsm/fsm_document.h"
 
 namespace movegraph {
 
