@@ -2,8 +2,8 @@
 # Builds everything and runs every test: a release build with the whole test
 # suite and an install check, the whole suite again under the address,
 # undefined-behaviour and leak sanitizers, every fuzzer briefly, then the
-# Windows cross builds (32-bit DLLs; the engine's tests as a 64-bit Windows
-# build under Wine).
+# Windows cross builds (32-bit DLLs and tests, built; the 64-bit test suites,
+# the renderer's on WGL, and the minimal host run under Wine with Xvfb).
 # Installs missing Debian packages first. Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,5 +27,5 @@ bash scripts/check-install.sh build/release
 run_preset sanitize
 echo "=== fuzz: every target briefly"
 bash scripts/fuzz.sh "${ZELVANS_FUZZ_SECONDS:-30}"
-echo "=== windows: 32-bit DLLs, 64-bit test suite under Wine"
+echo "=== windows: 32-bit DLLs and tests built; 64-bit tests and minimal host under Wine"
 bash scripts/windows-build.sh

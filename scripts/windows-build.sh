@@ -3,7 +3,12 @@
 #   32-bit: Zelvans.dll (and ZelvanerGL.dll when the renderer is present),
 #           compiled and linked (this kernel runs no 32-bit programs), with
 #           their C entry points checked to be exported under plain names;
-#   64-bit: the engine and its test suites, run under wine64.
+#           and the test suites compiled (not run);
+#   64-bit: the engine, the renderer plug-in and every test suite, run under
+#           wine64 with an X server of its own (Xvfb) for the renderer's WGL
+#           context; then the engine is installed and examples/minimal_host
+#           is built against that package and run: it loads ZelvanerGL.dll,
+#           draws a frame and writes it as a BMP, which must not be empty.
 # Installs the Debian packages it needs, cross-builds GoogleTest and lib3ds
 # for each target, and prints how long each leg took. Safe to run again.
 #
@@ -50,7 +55,7 @@ run_as_root() {
 packages=(
   cmake ninja-build pkg-config googletest libstb-dev
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
-  wine64
+  wine64 xvfb
 )
 leg "install packages"
 missing=()
@@ -170,6 +175,7 @@ build_lib3ds i686-w64-mingw32 "$prefix32"
 build_lib3ds x86_64-w64-mingw32 "$prefix64"
 stage_stb "$prefix32"
 stage_stb "$prefix64"
+build_googletest "$tc32" "$prefix32"
 build_googletest "$tc64" "$prefix64"
 leg_done
 
@@ -178,17 +184,22 @@ leg_done
 common=(-G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DZELVANS_WERROR=ON
         -DZELVANS_BUILD_EDITOR=OFF -DZELVANS_BUILD_TOOLS=OFF
         -DZELVANS_BUILD_BENCHMARKS=OFF -DZELVANS_BUILD_FUZZERS=OFF)
+# Repeated runs recompile only what changed when ccache is there.
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+  common+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
 status=0
 
 # --- 32-bit: the DLLs, linked and checked ------------------------------------
 if [ "$only" != 64 ]; then
-leg "32-bit build (i686)"
+leg "32-bit build (i686) with tests"
 b32="$out/i686"
 PKG_CONFIG_LIBDIR="$prefix32/lib/pkgconfig" PKG_CONFIG_PATH= \
 cmake -S "$root" -B "$b32" "${common[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$tc32" -DZELVANS_WINDOWS_PREFIX="$prefix32" \
-  -DZELVANS_BUILD_TESTS=OFF -DZELVANS_BUILD_RENDERER=ON >/dev/null
+  -DZELVANS_BUILD_TESTS=ON -DZELVANS_BUILD_RENDERER=ON >/dev/null
 cmake --build "$b32" -j "$jobs"
 leg_done
 
@@ -203,11 +214,14 @@ check_exports() {
   local names missing=0
   names=$(exported_names "$dll")
   echo "$(basename "$dll"): $(echo "$names" | wc -l) exported names"
+  # Each entry point under its plain name and its stdcall-decorated one.
   for n in "$@"; do
-    if echo "$names" | grep -qx "$n"; then
-      echo "  $n  (also as $(echo "$names" | grep -E "^$n@[0-9]+\$" | tr '\n' ' '))"
+    local decorated
+    decorated=$(echo "$names" | grep -E "^$n@[0-9]+\$" | head -n1 || true)
+    if echo "$names" | grep -qx "$n" && [ -n "$decorated" ]; then
+      echo "  $n  (also as $decorated)"
     else
-      echo "  MISSING: $n"; missing=1
+      echo "  MISSING: $n${decorated:+ (only $decorated)}"; missing=1
     fi
   done
   return $missing
@@ -234,16 +248,35 @@ if [ "$only" != 32 ]; then
 # A Wine prefix of its own for every run, made up front: suites that list
 # their tests at build time already run under Wine, and parallel tests must
 # not race to create it.
-leg "fresh wine prefix"
+leg "fresh wine prefix, X server"
 export WINEPREFIX="$out/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installer prompts
 rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+# Wine's OpenGL needs an X display, and the prefix keeps the display driver
+# its first program found: the server runs before the prefix is made. Xvfb
+# picks a free display number and reports it once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$out/xvfb.display" 2>"$out/xvfb.log" &
+xvfb_pid=$!
+cleanup() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+  [ -s "$out/xvfb.display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -s "$out/xvfb.display" ]; then
+  echo "Xvfb did not start:" >&2; cat "$out/xvfb.log" >&2; exit 1
+fi
+export DISPLAY=":$(head -n1 "$out/xvfb.display")"
+echo "X server on $DISPLAY"
 # One server for the whole run: each test program would otherwise start and
 # set up a new one, seconds apiece. The prefix's background services start
 # here, away from ctest's output pipes, which they would otherwise hold open.
 /usr/lib/wine/wineserver -p
-trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 "$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
 leg_done
 
@@ -252,7 +285,7 @@ b64="$out/x86_64"
 PKG_CONFIG_LIBDIR="$prefix64/lib/pkgconfig" PKG_CONFIG_PATH= \
 cmake -S "$root" -B "$b64" "${common[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$tc64" -DZELVANS_WINDOWS_PREFIX="$prefix64" \
-  -DZELVANS_BUILD_TESTS=ON -DZELVANS_BUILD_RENDERER=OFF \
+  -DZELVANS_BUILD_TESTS=ON -DZELVANS_BUILD_RENDERER=ON \
   -DZELVANS_REAL_TESTDATA="${ZELVANS_REAL_TESTDATA:-$root/../shared/testdata/real}" >/dev/null
 cmake --build "$b64" -j "$jobs"
 leg_done
@@ -261,6 +294,26 @@ leg "64-bit tests under wine64"
 # One program at a time: the cursor is shared by every program on the Wine
 # desktop, and each program that starts moves it, under a test that set it.
 ctest --test-dir "$b64" --output-on-failure -j 1 || status=1
+leg_done
+
+leg "64-bit minimal host under wine64"
+# The example is built from a copy against the installed package alone, as a
+# host project would build it.
+pkg="$out/x86_64-package"
+host="$out/x86_64-minimal-host"
+rm -rf "$pkg" "$host"
+cmake --install "$b64" --prefix "$pkg/prefix" >/dev/null
+cp -r "$root/examples/minimal_host" "$pkg/src"
+cmake -S "$pkg/src" -B "$host" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$tc64" -DZELVANS_WINDOWS_PREFIX="$pkg/prefix" >/dev/null
+cmake --build "$host"
+frame="$host/frame.bmp"
+if (cd "$host" && "$wine" minimal_host.exe --image frame.bmp </dev/null) &&
+   [ "$(stat -c %s "$frame" 2>/dev/null || echo 0)" -gt 54 ]; then
+  echo "frame written: $frame"
+else
+  echo "the Windows minimal host failed or wrote no frame" >&2; status=1
+fi
 leg_done
 fi
 

@@ -1,14 +1,22 @@
-// A minimal headless host: it creates an OpenGL context with EGL (no window,
-// no display), fills a world with a ground, a sky dome and a light, loads the
-// renderer plug-in, draws a few frames and checks that something was drawn.
+// A minimal headless host: it makes an offscreen OpenGL context (EGL on
+// Linux, WGL on a hidden window on Windows), fills a world with a ground, a
+// sky dome and a light, loads the renderer plug-in at run time, draws a few
+// frames with a line of text, checks that something was drawn and can write
+// the last frame as a 24-bit BMP.
 //
-// usage: minimal_host [PLUGIN_PATH]     exit 0 when the frame shows the scene
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
+// usage: minimal_host [PLUGIN_PATH] [--image FILE.bmp]
+//        exit 0 when the frame shows the scene
+#if defined(_WIN32)
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 #include <GL/gl.h>
-#include <dlfcn.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <zelvans/camera.h>
@@ -17,44 +25,100 @@
 #include <zelvans/world.h>
 #include <zelvaner/zelvaner.h>
 
+#include "host_platform.h"
+
 namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-bool MakeHeadlessContext() {
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getPlatformDisplay) return false;
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return false;
-    if (!eglBindAPI(EGL_OPENGL_API)) return false;
-    const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                       EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24,
-                                       EGL_NONE};
-    EGLConfig config;
-    EGLint count = 0;
-    if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1) return false;
-    const EGLint surfaceAttributes[] = {EGL_WIDTH, kWidth, EGL_HEIGHT, kHeight, EGL_NONE};
-    EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
-    const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                        EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
-    return surface != EGL_NO_SURFACE && context != EGL_NO_CONTEXT &&
-           eglMakeCurrent(display, surface, surface, context);
-}
+struct Plugin {
+    decltype(&ZelvanerStartup) Startup;
+    decltype(&ZelvanerShutdown) Shutdown;
+    decltype(&ZelvanerRenderInit) RenderInit;
+    decltype(&ZelvanerRenderUninit) RenderUninit;
+    decltype(&ZelvanerResize) Resize;
+    decltype(&ZelvanerRender) Render;
+    decltype(&ZelvanerSet) Set;
+    decltype(&ZelvanerCreate) Create;
+    decltype(&ZelvanerPrint) Print;
+};
 
 template <typename Fn>
-bool Resolve(void* plugin, const char* name, Fn& fn) {
-    fn = reinterpret_cast<Fn>(dlsym(plugin, name));
+bool Resolve(void* library, const char* name, Fn& fn) {
+    fn = reinterpret_cast<Fn>(FindEntry(library, name));
     if (!fn) std::fprintf(stderr, "minimal_host: the plug-in has no %s\n", name);
     return fn != nullptr;
+}
+
+bool ResolveAll(void* library, Plugin& p) {
+    return Resolve(library, "ZelvanerStartup", p.Startup) && Resolve(library, "ZelvanerShutdown", p.Shutdown) &&
+           Resolve(library, "ZelvanerRenderInit", p.RenderInit) &&
+           Resolve(library, "ZelvanerRenderUninit", p.RenderUninit) && Resolve(library, "ZelvanerResize", p.Resize) &&
+           Resolve(library, "ZelvanerRender", p.Render) && Resolve(library, "ZelvanerSet", p.Set) &&
+           Resolve(library, "ZelvanerCreate", p.Create) && Resolve(library, "ZelvanerPrint", p.Print);
+}
+
+void Put16(std::vector<unsigned char>& out, std::uint32_t v) {
+    out.push_back(static_cast<unsigned char>(v));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+}
+
+void Put32(std::vector<unsigned char>& out, std::uint32_t v) {
+    Put16(out, v & 0xFFFFu);
+    Put16(out, v >> 16);
+}
+
+// `rgb`: rows bottom-up, as glReadPixels gives them, which is also the order
+// of a BMP with a positive height.
+bool WriteBmp(const char* path, const std::vector<unsigned char>& rgb, int width, int height) {
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+    const std::uint32_t imageBytes = rowBytes * static_cast<std::uint32_t>(height);
+    std::vector<unsigned char> file;
+    file.reserve(54 + imageBytes);
+    file.push_back('B');
+    file.push_back('M');
+    Put32(file, 54 + imageBytes);  // file size
+    Put32(file, 0);                // reserved
+    Put32(file, 54);               // offset of the pixels
+    Put32(file, 40);               // info header size
+    Put32(file, static_cast<std::uint32_t>(width));
+    Put32(file, static_cast<std::uint32_t>(height));
+    Put16(file, 1);   // planes
+    Put16(file, 24);  // bits per pixel
+    Put32(file, 0);   // no compression
+    Put32(file, imageBytes);
+    Put32(file, 2835);  // 72 dpi
+    Put32(file, 2835);
+    Put32(file, 0);
+    Put32(file, 0);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+        for (int x = 0; x < width; ++x) {
+            file.push_back(row[x * 3 + 2]);
+            file.push_back(row[x * 3 + 1]);
+            file.push_back(row[x * 3]);
+        }
+        file.resize(file.size() + (rowBytes - static_cast<std::uint32_t>(width) * 3), 0);
+    }
+    std::FILE* out = std::fopen(path, "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+    return std::fclose(out) == 0 && written;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* pluginPath = argc > 1 ? argv[1] : ZELVANS_RENDERER_PLUGIN;
+    const char* pluginPath = kDefaultPluginPath;
+    const char* imagePath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--image") == 0 && i + 1 < argc) {
+            imagePath = argv[++i];
+        } else {
+            pluginPath = argv[i];
+        }
+    }
 
     // 1. Start the engine and fill the world.
     CZelvansWorld* world = nullptr;
@@ -73,60 +137,65 @@ int main(int argc, char** argv) {
     world->AddLight(1u, "sun");
 
     // 2. With a context current: load and start the renderer.
-    if (!MakeHeadlessContext()) {
-        std::fprintf(stderr, "minimal_host: no headless OpenGL context\n");
+    std::string error;
+    if (!MakeOffscreenContext(kWidth, kHeight, error)) {
+        std::fprintf(stderr, "minimal_host: no offscreen OpenGL context: %s\n", error.c_str());
         return 1;
     }
-    void* plugin = dlopen(pluginPath, RTLD_NOW | RTLD_LOCAL);
-    if (!plugin) {
-        std::fprintf(stderr, "minimal_host: %s\n", dlerror());
+    void* library = OpenLibrary(pluginPath, error);
+    if (!library) {
+        std::fprintf(stderr, "minimal_host: cannot load %s: %s\n", pluginPath, error.c_str());
         return 1;
     }
-    decltype(&ZelvanerStartup) startup;
-    decltype(&ZelvanerShutdown) shutdown;
-    decltype(&ZelvanerRenderInit) renderInit;
-    decltype(&ZelvanerRenderUninit) renderUninit;
-    decltype(&ZelvanerResize) resize;
-    decltype(&ZelvanerRender) render;
-    decltype(&ZelvanerSet) set;
-    decltype(&ZelvanerCreate) create;
-    if (!Resolve(plugin, "ZelvanerStartup", startup) || !Resolve(plugin, "ZelvanerShutdown", shutdown) ||
-        !Resolve(plugin, "ZelvanerRenderInit", renderInit) ||
-        !Resolve(plugin, "ZelvanerRenderUninit", renderUninit) || !Resolve(plugin, "ZelvanerResize", resize) ||
-        !Resolve(plugin, "ZelvanerRender", render) || !Resolve(plugin, "ZelvanerSet", set) ||
-        !Resolve(plugin, "ZelvanerCreate", create))
-        return 1;
+    Plugin plugin{};
+    if (!ResolveAll(library, plugin)) return 1;
 
-    startup(world);
-    renderInit();
-    create(ZELVANER_CREATE_LISTS, nullptr, 0);
-    set(ZELVANER_SET_TEXTURES, nullptr);
-    set(ZELVANER_SET_LIGHTS, nullptr);
+    plugin.Startup(world);
+    plugin.RenderInit();
+    plugin.Create(ZELVANER_CREATE_LISTS, nullptr, 0);
+    plugin.Set(ZELVANER_SET_TEXTURES, nullptr);
+    plugin.Set(ZELVANER_SET_LIGHTS, nullptr);
+    FontRecord fontRecord{};
+    fontRecord.height = -16;
+    fontRecord.weight = 700;
+    fontRecord.faceName = "Arial";
+    const std::uint32_t font = plugin.Create(ZELVANER_CREATE_FONT, &fontRecord, sizeof fontRecord);
+    if (font == ZELVANER_FAIL) std::fprintf(stderr, "minimal_host: no font; the frame has no text\n");
     camera->SetPerspective(45.0f, kWidth, kHeight, 0.5f, 1500.0f);
-    resize(camera, 0, 0);
+    plugin.Resize(camera, 0, ZELVANER_RESIZE_OVERLAY);
 
     // 3. Start the clocks; 4. draw a few frames.
     world->StartAllAnimation(MODEL_KIND_ANIMATED | MODEL_KIND_DYNAMIC);
+    float white[3] = {1.0f, 1.0f, 1.0f};
+    char caption[] = "Zelvans";
     for (int frame = 0; frame < 3; ++frame) {
         world->AdvanceAllAnimation(MODEL_KIND_ANIMATED | MODEL_KIND_DYNAMIC);
-        render(camera, 0, RF_GAME);
+        plugin.Render(camera, 0, RF_GAME);
+        if (font != ZELVANER_FAIL) plugin.Print(font, 8, 8, white, caption);
         glFinish();
     }
 
-    // Something other than the clear colour must be on screen.
+    // Something other than the clear colour (black in game frames) must be
+    // on screen.
     std::vector<unsigned char> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    size_t differing = 0;
-    for (size_t i = 3; i < pixels.size(); i += 3)
-        if (pixels[i] != pixels[0] || pixels[i + 1] != pixels[1] || pixels[i + 2] != pixels[2]) ++differing;
+    size_t drawn = 0;
+    for (size_t i = 0; i < pixels.size(); i += 3)
+        if (pixels[i] != 0 || pixels[i + 1] != 0 || pixels[i + 2] != 0) ++drawn;
+    if (imagePath && !WriteBmp(imagePath, pixels, kWidth, kHeight)) {
+        std::fprintf(stderr, "minimal_host: cannot write %s\n", imagePath);
+        return 1;
+    }
 
-    // 5. Shut down in order: renderer, then engine.
-    renderUninit();
-    shutdown();
-    dlclose(plugin);
+    // 5. Shut down in order: renderer, then engine. The plug-in stays loaded
+    // until the process ends.
+    plugin.RenderUninit();
+    plugin.Shutdown();
     ZelvansShutdown();
 
-    std::printf("minimal_host: %zu of %d pixels differ from the first\n", differing, kWidth * kHeight);
-    return differing > 0 ? 0 : 1;
+    const size_t total = static_cast<size_t>(kWidth) * kHeight;
+    std::printf("minimal_host: %zu of %zu pixels drawn\n", drawn, total);
+    // A frame of only the clear colour, or only a few stray pixels, is empty.
+    return drawn * 100 >= total ? 0 : 1;
 }

@@ -1,4 +1,6 @@
 // 2D overlay objects of every kind and text from ZelvanerPrint.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <zelvans/overlay2d.h>
@@ -123,9 +125,9 @@ TEST_F(Overlay, OverlaySpaceFollowsTheHostsSizeNotTheViewport) {
 
 class Text : public Overlay {
 protected:
-    std::uint32_t CreateFont(const char* face, int size) {
+    std::uint32_t CreateFont(const char* face, int size, std::int32_t height = -16) {
         FontRecord record{};
-        record.height = -16;
+        record.height = height;
         record.weight = 400;
         record.faceName = face;
         return plugin_->Create(ZELVANER_CREATE_FONT, &record, size);
@@ -139,6 +141,26 @@ protected:
         int lit = 0;
         for (std::size_t i = 0; i < pixels.size(); i += 4) lit += pixels[i + 1] > 200 ? 1 : 0;
         return lit;
+    }
+
+    // The bounding box of the lit pixels in the whole frame; empty (right <
+    // left) when nothing is lit.
+    struct Ink {
+        int left = kWidth, bottom = kHeight, right = -1, top = -1;
+    };
+    Ink FindInk() {
+        const std::vector<GLubyte> pixels = Snapshot();
+        Ink ink;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                if (pixels[(static_cast<std::size_t>(y) * kWidth + x) * 4 + 1] <= 200) continue;
+                ink.left = std::min(ink.left, x);
+                ink.right = std::max(ink.right, x);
+                ink.bottom = std::min(ink.bottom, y);
+                ink.top = std::max(ink.top, y);
+            }
+        }
+        return ink;
     }
 
     std::vector<GLubyte> Snapshot() {
@@ -169,6 +191,48 @@ TEST_F(Text, PrintedTextShowsInItsColourWhereItIsPlaced) {
     EXPECT_EQ(CountLit(0, 0, 100, 95) + CountLit(220, 0, 800, 600), 0);
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+// A capital stands on the baseline at the print position, starts at its x,
+// and is as tall as the record asks: a negative height is the character
+// height (the em), a positive one the cell (ascent plus descent), so the same
+// number gives smaller capitals when positive. Capitals of the usual sans
+// faces are about 0.72 of the em.
+TEST_F(Text, CapitalsStandAtThePrintPositionInTheRecordsHeight) {
+    struct Case {
+        std::int32_t height;
+        int x, y;
+        double minCap, maxCap;  // cap height as a fraction of |height|
+    };
+    const Case cases[] = {
+        {-16, 100, 100, 0.6, 0.8},
+        {-32, 300, 200, 0.6, 0.8},
+        {-64, 40, 400, 0.6, 0.8},
+        {32, 500, 60, 0.5, 0.7},
+    };
+    float green[3] = {0, 1, 0};
+    char text[] = "H";
+    int capOfNegative32 = 0, capOfPositive32 = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "height " << c.height);
+        const std::uint32_t base = CreateFont("Arial", sizeof(FontRecord), c.height);
+        ASSERT_NE(base, ZELVANER_FAIL);
+        Frames();
+        plugin_->Print(base, c.x, c.y, green, text);
+        const Ink ink = FindInk();
+        ASSERT_GE(ink.right, ink.left) << "nothing printed";
+        const int size = c.height < 0 ? -c.height : c.height;
+        const int cap = ink.top - ink.bottom + 1;
+        EXPECT_NEAR(ink.bottom, c.y, 1);
+        EXPECT_GE(ink.left, c.x);
+        EXPECT_LE(ink.left, c.x + size / 4);
+        EXPECT_GE(cap, c.minCap * size);
+        EXPECT_LE(cap, c.maxCap * size);
+        EXPECT_LT(ink.right - ink.left + 1, size);
+        if (c.height == -32) capOfNegative32 = cap;
+        if (c.height == 32) capOfPositive32 = cap;
+    }
+    EXPECT_LT(capOfPositive32, capOfNegative32);
 }
 
 TEST_F(Text, UnknownFaceFallsBackAndBytesOutsideTheFontAreSkipped) {

@@ -1,6 +1,7 @@
-// The test host of the renderer plug-in: a headless EGL context on Mesa, the
-// plug-in loaded with dlopen, a fresh world per test, and helpers to build
-// small scenes and to read back pixels, matrices and recorded primitives.
+// The test host of the renderer plug-in: a context on Mesa (headless EGL; WGL
+// on a hidden window on Windows), the plug-in loaded at run time, a fresh
+// world per test, and helpers to build small scenes and to read back pixels,
+// matrices and recorded primitives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -45,7 +46,8 @@ struct Plugin {
 // Loads the plug-in once per process; null (with the reason) when it cannot.
 const Plugin* LoadPlugin(std::string* error);
 
-// A compatibility-profile context on a 800 x 600 pbuffer, made current.
+// A compatibility-profile context on an 800 x 600 pbuffer (on Windows the
+// back buffer of a hidden 800 x 600 window), made current.
 class GlContext {
 public:
     bool Open(std::string* error);

@@ -103,7 +103,8 @@ Bytes MilkShapeFile(const std::vector<MaterialDef>& materials) {
             out.F32(n.z);
         }
         for (int k = 0; k < 3; ++k) out.F32(mesh.vertices[t.v[k]].s);
-        for (int k = 0; k < 3; ++k) out.F32(mesh.vertices[t.v[k]].t);
+        // The file's t counts from the top row of the image: t = 1 - v.
+        for (int k = 0; k < 3; ++k) out.F32(1.0f - mesh.vertices[t.v[k]].t);
         out.U8(1);
         out.U8(static_cast<std::uint8_t>(t.group));
     }

@@ -1,0 +1,17 @@
+// What the minimal host does differently on each platform: the offscreen
+// OpenGL context and the loading of the renderer plug-in.
+#pragma once
+
+#include <string>
+
+// Makes a compatibility OpenGL context of width x height current, drawn
+// offscreen. False with the reason in `error` when there is none.
+bool MakeOffscreenContext(int width, int height, std::string& error);
+
+// The plug-in's file name when the host is given no path.
+extern const char* const kDefaultPluginPath;
+
+// The loaded library, or null with the loader's reason in `error`.
+void* OpenLibrary(const char* path, std::string& error);
+// The address of an exported function, or null.
+void* FindEntry(void* library, const char* name);

@@ -1,0 +1,15 @@
+// What the renderer's test host does differently on each platform: how the
+// plug-in is loaded. The context itself is GlContext's, built per platform in
+// renderer_fixture_egl.cpp or renderer_fixture_wgl.cpp.
+#pragma once
+
+#include <string>
+
+namespace zelvaner::testing {
+
+// The loaded plug-in, or null with the loader's reason in `error`.
+void* OpenPluginLibrary(const char* path, std::string* error);
+// The address of an exported entry point, or null.
+void* PluginEntry(void* library, const char* name);
+
+}  // namespace zelvaner::testing
