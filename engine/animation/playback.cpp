@@ -8,11 +8,11 @@
 #include <zelvans/timer.h>
 
 #include "animation/pose.h"
-#include "animation/rotation_order.h"
 
-namespace zelvans {
+namespace {
 
-void EvaluateRing(KeyNode*& cursor, KeyNode* first, std::uint32_t n, float s, float t, float out[3]) {
+// EvaluateRing's walk and interpolation, inline for the per-frame loops.
+inline void EvaluateRingInline(KeyNode*& cursor, KeyNode* first, std::uint32_t n, float s, float t, float out[3]) {
     KeyNode* node = cursor != nullptr ? cursor : first;
     // Forward from where the last evaluation stopped: a step or two per frame.
     for (std::uint32_t steps = 0; steps < n && node->key->time * s < t; ++steps) node = node->next;
@@ -29,12 +29,25 @@ void EvaluateRing(KeyNode*& cursor, KeyNode* first, std::uint32_t n, float s, fl
     for (int i = 0; i < 3; ++i) out[i] = previous.value[i] + (key.value[i] - previous.value[i]) * f;
 }
 
+}  // namespace
+
+namespace zelvans {
+
+void EvaluateRing(KeyNode*& cursor, KeyNode* first, std::uint32_t n, float s, float t, float out[3]) {
+    EvaluateRingInline(cursor, first, n, s, t, out);
+}
+
 void PoseBoxes(CZelvansModelAnimated& model) {
+    // numOBBs counts the filled slots (gaps are left by removal): the scan
+    // stops at the last box, and a model with none scans nothing.
+    unsigned remaining = model.numOBBs;
+    if (remaining == 0) return;
     const Matrix identity;
     const Matrix placement = ModelPlacement(&model.position.orientation, &model.position.location);
-    for (unsigned slot = 0; slot < MAX_OBBS; ++slot) {
+    for (unsigned slot = 0; slot < MAX_OBBS && remaining > 0; ++slot) {
         CZelvansOBB* box = model.obbs[slot];
         if (box == nullptr) continue;
+        --remaining;
         // A box on a joint the model does not have rides on the model origin.
         const bool hasJoint = box->jointIndex < model.numJoints && model.joints[box->jointIndex] != nullptr;
         PoseBox(*box, hasJoint ? model.joints[box->jointIndex]->finalMatrix : identity, placement);
@@ -45,17 +58,30 @@ void PoseBoxes(CZelvansModelAnimated& model) {
 
 namespace {
 
+// JointTrack::RingSize's rule, inline: a track with a frame array has no ring.
+std::uint32_t PositionRing(const JointTrack* track) {
+    return track != nullptr && track->positionFrames == nullptr && track->positionKeys != nullptr
+               ? track->numPositionKeys
+               : 0;
+}
+
+std::uint32_t RotationRing(const JointTrack* track) {
+    return track != nullptr && track->rotationFrames == nullptr && track->rotationKeys != nullptr
+               ? track->numRotationKeys
+               : 0;
+}
+
 bool EvaluatePosition(JointTrack* track, float s, float t, float out[3]) {
-    const std::uint32_t n = track != nullptr ? track->RingSize(KEY_POSITION) : 0;
+    const std::uint32_t n = PositionRing(track);
     if (n == 0) return false;
-    zelvans::EvaluateRing(track->positionCursor, track->positionKeys, n, s, t, out);
+    EvaluateRingInline(track->positionCursor, track->positionKeys, n, s, t, out);
     return true;
 }
 
 bool EvaluateRotation(JointTrack* track, float s, float t, float out[3]) {
-    const std::uint32_t n = track != nullptr ? track->RingSize(KEY_ROTATION) : 0;
+    const std::uint32_t n = RotationRing(track);
     if (n == 0) return false;
-    zelvans::EvaluateRing(track->rotationCursor, track->rotationKeys, n, s, t, out);
+    EvaluateRingInline(track->rotationCursor, track->rotationKeys, n, s, t, out);
     return true;
 }
 
@@ -68,11 +94,12 @@ JointTrack* TrackOf(const CZelvansAnimationData& animation, unsigned j) {
     return j < animation.numJoints && animation.tracks != nullptr ? animation.tracks[j] : nullptr;
 }
 
-void PoseJoint(CZelvansModelAnimated& model, unsigned j, const float position[3], const float rotation[3]) {
-    Matrix m;
-    if (rotation != nullptr) zelvans::ApplyRotationOrder(model.joints[j]->rotationOrder, rotation[0], rotation[1], rotation[2], &m);
-    MatrixTranslation(&m, position[0], position[1], position[2]);
-    zelvans::SetFinalMatrix(model, j, m);
+// Joints the posing loops visit: never more than the joint table holds.
+unsigned PosedJoints(unsigned count) { return count < MAX_JOINTS ? count : MAX_JOINTS; }
+
+// The position a joint keeps when its track has no position keys.
+void RestPosition(const CZelvansJoint* joint, float out[3]) {
+    for (int axis = 0; axis < 3; ++axis) out[axis] = joint != nullptr ? joint->translation[axis].initial : 0.0f;
 }
 
 }  // namespace
@@ -120,17 +147,16 @@ unsigned long CZelvansModelAnimated::AdvanceAnimation(float time) {
         RestartAnimation(1);
         t = 0.0f;
     }
-    const unsigned count = animation->numJoints < numJoints ? animation->numJoints : numJoints;
+    const unsigned count = PosedJoints(animation->numJoints < numJoints ? animation->numJoints : numJoints);
+    zelvans::LocalPoses poses;
     for (unsigned j = 0; j < count; ++j) {
         JointTrack* track = animation->tracks[j];
-        float position[3];
-        if (!EvaluatePosition(track, timeScale, t, position)) {
-            for (int axis = 0; axis < 3; ++axis) position[axis] = joints[j]->translation[axis].initial;
-        }
-        float rotation[3];
-        const bool rotated = EvaluateRotation(track, timeScale, t, rotation);
-        PoseJoint(*this, j, position, rotated ? rotation : nullptr);
+        if (!EvaluatePosition(track, timeScale, t, poses.positions[j])) RestPosition(joints[j], poses.positions[j]);
+        // A joint with no rotation keys is not turned.
+        float* angles = poses.angles[j];
+        if (!EvaluateRotation(track, timeScale, t, angles)) angles[0] = angles[1] = angles[2] = 0.0f;
     }
+    zelvans::PoseJoints(*this, poses, count);
     zelvans::PoseBoxes(*this);
     return ZELVANS_OK;
 }
@@ -143,8 +169,11 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
     if (weight == 0.0f) RewindAll(*to);
 
     const float now = static_cast<float>(GetTickCount());
-    float positions[MAX_JOINTS][3] = {};
-    float rotations[MAX_JOINTS][3] = {};
+    const unsigned count = PosedJoints(numJoints);
+    zelvans::LocalPoses poses;
+    for (unsigned j = 0; j < count; ++j) {
+        for (int axis = 0; axis < 3; ++axis) poses.positions[j][axis] = poses.angles[j][axis] = 0.0f;
+    }
     const struct {
         CZelvansAnimationData* animation;
         float time, scale, share;
@@ -153,24 +182,22 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
                    {to, now, secondScale, weight, false}};
 
     for (const auto& pass : passes) {
-        for (unsigned j = 0; j < numJoints; ++j) {
+        for (unsigned j = 0; j < count; ++j) {
             JointTrack* track = TrackOf(*pass.animation, j);
             float p[3];
-            if (!EvaluatePosition(track, pass.scale, pass.time, p)) {
-                for (int axis = 0; axis < 3; ++axis) p[axis] = joints[j]->translation[axis].initial;
-            }
+            if (!EvaluatePosition(track, pass.scale, pass.time, p)) RestPosition(joints[j], p);
             float r[3] = {0.0f, 0.0f, 0.0f};
             EvaluateRotation(track, pass.scale, pass.time, r);
             for (int axis = 0; axis < 3; ++axis) {
                 // The outgoing move's angles near a full turn count from the
                 // other side, so a blend does not swing the long way round.
                 if (pass.first && r[axis] > 6.25f) r[axis] = 6.2831855f - r[axis];
-                positions[j][axis] += p[axis] * pass.share;
-                rotations[j][axis] += r[axis] * pass.share;
+                poses.positions[j][axis] += p[axis] * pass.share;
+                poses.angles[j][axis] += r[axis] * pass.share;
             }
         }
     }
-    for (unsigned j = 0; j < numJoints; ++j) PoseJoint(*this, j, positions[j], rotations[j]);
+    zelvans::PoseJoints(*this, poses, count);
     zelvans::PoseBoxes(*this);
     return ZELVANS_OK;
 }
