@@ -7,7 +7,16 @@
 #include <zelvans/result.h>
 #include <zelvans/timer.h>
 
+#include <initializer_list>
+
 #include "animation/pose.h"
+
+#if defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
+#include <xmmintrin.h>
+#define ZELVANS_PREFETCH(address) _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0)
+#else
+#define ZELVANS_PREFETCH(address) static_cast<void>(address)
+#endif
 
 namespace {
 
@@ -94,6 +103,29 @@ JointTrack* TrackOf(const CZelvansAnimationData& animation, unsigned j) {
     return j < animation.numJoints && animation.tracks != nullptr ? animation.tracks[j] : nullptr;
 }
 
+// Key nodes live apart on the heap, and each walk waits for its node before
+// it can branch: ask for every cursor's node first, then for its neighbours
+// (where the walk ends or interpolates from), so the walks find them near.
+void PrefetchCursors(const CZelvansAnimationData& animation, unsigned count) {
+    if (animation.tracks == nullptr) return;
+    if (count > animation.numJoints) count = animation.numJoints;
+    for (unsigned j = 0; j < count; ++j) {
+        const JointTrack* track = animation.tracks[j];
+        if (track == nullptr) continue;
+        if (track->positionCursor != nullptr) ZELVANS_PREFETCH(track->positionCursor);
+        if (track->rotationCursor != nullptr) ZELVANS_PREFETCH(track->rotationCursor);
+    }
+    for (unsigned j = 0; j < count; ++j) {
+        const JointTrack* track = animation.tracks[j];
+        if (track == nullptr) continue;
+        for (const KeyNode* cursor : {track->positionCursor, track->rotationCursor}) {
+            if (cursor == nullptr) continue;
+            ZELVANS_PREFETCH(cursor->previous);
+            ZELVANS_PREFETCH(cursor->next);
+        }
+    }
+}
+
 // Joints the posing loops visit: never more than the joint table holds.
 unsigned PosedJoints(unsigned count) { return count < MAX_JOINTS ? count : MAX_JOINTS; }
 
@@ -148,6 +180,7 @@ unsigned long CZelvansModelAnimated::AdvanceAnimation(float time) {
         t = 0.0f;
     }
     const unsigned count = PosedJoints(animation->numJoints < numJoints ? animation->numJoints : numJoints);
+    PrefetchCursors(*animation, count);
     zelvans::LocalPoses poses;
     for (unsigned j = 0; j < count; ++j) {
         JointTrack* track = animation->tracks[j];
@@ -170,6 +203,8 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
 
     const float now = static_cast<float>(GetTickCount());
     const unsigned count = PosedJoints(numJoints);
+    PrefetchCursors(*from, count);
+    PrefetchCursors(*to, count);
     zelvans::LocalPoses poses;
     for (unsigned j = 0; j < count; ++j) {
         for (int axis = 0; axis < 3; ++axis) poses.positions[j][axis] = poses.angles[j][axis] = 0.0f;
