@@ -76,6 +76,10 @@ inline Lanes EvaluateRingLanes(KeyNode*& cursor, KeyNode* first, std::uint32_t n
     // Forward from where the last evaluation stopped: a step or two per frame.
     for (std::uint32_t steps = 0; steps < n && node->key->time * s < t; ++steps) node = node->next;
     cursor = node;
+    // The node after the cursor is where the next frame's walk ends: ask for
+    // it (and the key that follows it in its allocation) now.
+    ZELVANS_PREFETCH(node->next);
+    ZELVANS_PREFETCH(reinterpret_cast<const char*>(node->next) + sizeof(KeyNode) + sizeof(Key) - 1);
     const Key& key = *node->key;
     if (node->number == 0) return KeyLanes(key);
     const Key& previous = *node->previous->key;
