@@ -1,11 +1,10 @@
 // Building joint matrices from local poses in one batch: the trigonometry of
-// all joints first, then each joint's rotation in closed form and its product
-// with the parent as an affine one.
+// all joints first, then each joint's rotation applied straight to its
+// parent's rows, four columns at a time.
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 
 #include "animation/pose.h"
-#include "animation/rotation_order.h"
 #include "math/sin_cos.h"
 
 // SSE is part of every x86-64 target, and of 32-bit ones built for it.
@@ -17,50 +16,6 @@
 #endif
 
 namespace zelvans {
-
-void RotationFromSinCos(unsigned char order, const float c[3], const float s[3], float rows[3][3]) {
-    const float cx = c[0], cy = c[1], cz = c[2], sx = s[0], sy = s[1], sz = s[2];
-    // Each case is Rz Ry Rx (or its permutation) multiplied out, with the
-    // axis matrices of MatrixRotationX, Y and Z.
-    switch (order) {
-        case 1:  // x, then y, then z
-            rows[0][0] = cy * cz, rows[0][1] = cx * sz + sx * sy * cz, rows[0][2] = sx * sz - cx * sy * cz;
-            rows[1][0] = -cy * sz, rows[1][1] = cx * cz - sx * sy * sz, rows[1][2] = sx * cz + cx * sy * sz;
-            rows[2][0] = sy, rows[2][1] = -sx * cy, rows[2][2] = cx * cy;
-            return;
-        case 2:  // x, z, y
-            rows[0][0] = cy * cz, rows[0][1] = sx * sy + cx * cy * sz, rows[0][2] = sx * cy * sz - cx * sy;
-            rows[1][0] = -sz, rows[1][1] = cx * cz, rows[1][2] = sx * cz;
-            rows[2][0] = sy * cz, rows[2][1] = cx * sy * sz - sx * cy, rows[2][2] = cx * cy + sx * sy * sz;
-            return;
-        case 3:  // y, x, z
-            rows[0][0] = cy * cz + sx * sy * sz, rows[0][1] = cx * sz, rows[0][2] = sx * cy * sz - sy * cz;
-            rows[1][0] = sx * sy * cz - cy * sz, rows[1][1] = cx * cz, rows[1][2] = sy * sz + sx * cy * cz;
-            rows[2][0] = cx * sy, rows[2][1] = -sx, rows[2][2] = cx * cy;
-            return;
-        case 4:  // y, z, x
-            rows[0][0] = cy * cz, rows[0][1] = sz, rows[0][2] = -sy * cz;
-            rows[1][0] = sx * sy - cx * cy * sz, rows[1][1] = cx * cz, rows[1][2] = sx * cy + cx * sy * sz;
-            rows[2][0] = cx * sy + sx * cy * sz, rows[2][1] = -sx * cz, rows[2][2] = cx * cy - sx * sy * sz;
-            return;
-        case 5:  // z, x, y
-            rows[0][0] = cy * cz - sx * sy * sz, rows[0][1] = cy * sz + sx * sy * cz, rows[0][2] = -cx * sy;
-            rows[1][0] = -cx * sz, rows[1][1] = cx * cz, rows[1][2] = sx;
-            rows[2][0] = sy * cz + sx * cy * sz, rows[2][1] = sy * sz - sx * cy * cz, rows[2][2] = cx * cy;
-            return;
-        case 6:  // z, y, x
-            rows[0][0] = cy * cz, rows[0][1] = cy * sz, rows[0][2] = -sy;
-            rows[1][0] = sx * sy * cz - cx * sz, rows[1][1] = cx * cz + sx * sy * sz, rows[1][2] = sx * cy;
-            rows[2][0] = sx * sz + cx * sy * cz, rows[2][1] = cx * sy * sz - sx * cz, rows[2][2] = cx * cy;
-            return;
-        default:  // no rotation
-            rows[0][0] = 1.0f, rows[0][1] = 0.0f, rows[0][2] = 0.0f;
-            rows[1][0] = 0.0f, rows[1][1] = 1.0f, rows[1][2] = 0.0f;
-            rows[2][0] = 0.0f, rows[2][1] = 0.0f, rows[2][2] = 1.0f;
-            return;
-    }
-}
-
 namespace {
 
 // The parent whose finalMatrix a joint's local transform is applied into, or
@@ -72,44 +27,85 @@ const float* ParentMatrix(const CZelvansModelAnimated& model, unsigned j) {
     return model.joints[parent]->finalMatrix.m;
 }
 
-// out = the local transform (rotation rows r, translation t; last column
-// 0, 0, 0, 1) applied first, then the parent's matrix p, as *= computes it,
-// leaving out the terms that multiply the local matrix's zeros.
-void ComposeAffine(const float r[3][3], const float t[3], const float* p, float* out) {
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
 #if ZELVANS_POSE_SSE
-    if (p == nullptr) {
-        for (int i = 0; i < 3; ++i) _mm_storeu_ps(out + 4 * i, _mm_setr_ps(r[i][0], r[i][1], r[i][2], 0.0f));
-        _mm_storeu_ps(out + 12, _mm_setr_ps(t[0], t[1], t[2], 1.0f));
-        return;
-    }
-    const __m128 p0 = _mm_loadu_ps(p), p1 = _mm_loadu_ps(p + 4), p2 = _mm_loadu_ps(p + 8), p3 = _mm_loadu_ps(p + 12);
-    for (int i = 0; i < 3; ++i) {
-        __m128 row = _mm_mul_ps(_mm_set1_ps(r[i][0]), p0);
-        row = _mm_add_ps(row, _mm_mul_ps(_mm_set1_ps(r[i][1]), p1));
-        row = _mm_add_ps(row, _mm_mul_ps(_mm_set1_ps(r[i][2]), p2));
-        _mm_storeu_ps(out + 4 * i, row);
-    }
-    __m128 row = _mm_mul_ps(_mm_set1_ps(t[0]), p0);
-    row = _mm_add_ps(row, _mm_mul_ps(_mm_set1_ps(t[1]), p1));
-    row = _mm_add_ps(row, _mm_mul_ps(_mm_set1_ps(t[2]), p2));
-    _mm_storeu_ps(out + 12, _mm_add_ps(row, p3));
+using Row = __m128;
+inline Row LoadRow(const float* p) { return _mm_loadu_ps(p); }
+inline void StoreRow(float* out, Row r) { _mm_storeu_ps(out, r); }
+inline Row Mul(float f, Row r) { return _mm_mul_ps(_mm_set1_ps(f), r); }
+inline Row Add(Row a, Row b) { return _mm_add_ps(a, b); }
+inline Row Sub(Row a, Row b) { return _mm_sub_ps(a, b); }
 #else
-    if (p == nullptr) {
-        for (int i = 0; i < 3; ++i) {
-            for (int k = 0; k < 3; ++k) out[4 * i + k] = r[i][k];
-            out[4 * i + 3] = 0.0f;
-        }
-        for (int k = 0; k < 3; ++k) out[12 + k] = t[k];
-        out[15] = 1.0f;
-        return;
-    }
-    float product[16];
-    for (int i = 0; i < 3; ++i) {
-        for (int k = 0; k < 4; ++k) product[4 * i + k] = r[i][0] * p[k] + r[i][1] * p[4 + k] + r[i][2] * p[8 + k];
-    }
-    for (int k = 0; k < 4; ++k) product[12 + k] = t[0] * p[k] + t[1] * p[4 + k] + t[2] * p[8 + k] + p[12 + k];
-    for (int e = 0; e < 16; ++e) out[e] = product[e];
+struct Row {
+    float e[4];
+};
+inline Row LoadRow(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline void StoreRow(float* out, Row r) {
+    for (int k = 0; k < 4; ++k) out[k] = r.e[k];
+}
+inline Row Mul(float f, Row r) {
+    for (float& e : r.e) e *= f;
+    return r;
+}
+inline Row Add(Row a, Row b) {
+    for (int k = 0; k < 4; ++k) a.e[k] += b.e[k];
+    return a;
+}
+inline Row Sub(Row a, Row b) {
+    for (int k = 0; k < 4; ++k) a.e[k] -= b.e[k];
+    return a;
+}
 #endif
+
+// The first three rows of a matrix being turned.
+struct Rows {
+    Row r[3];
+};
+
+// ApplyRotationOrder's MixRows on rows p and q: (c a + s b, c b - s a).
+inline void Mix(Row& a, Row& b, float c, float s) {
+    const Row mixedA = Add(Mul(c, a), Mul(s, b));
+    const Row mixedB = Sub(Mul(c, b), Mul(s, a));
+    a = mixedA;
+    b = mixedB;
+}
+
+// *= with the rotation about one axis (0 = x, 1 = y, 2 = z), as
+// ApplyRotationOrder applies it.
+template <int kAxis>
+inline void Turn(Rows& m, const float c[3], const float s[3]) {
+    if (kAxis == 0) Mix(m.r[1], m.r[2], c[0], s[0]);
+    if (kAxis == 1) Mix(m.r[0], m.r[2], c[1], -s[1]);
+    if (kAxis == 2) Mix(m.r[0], m.r[1], c[2], s[2]);
+}
+
+// The joint's rotation in its order applied to the parent's first three rows:
+// the rotation part of (local x parent) without building the local matrix.
+inline void TurnInOrder(unsigned char order, Rows& m, const float c[3], const float s[3]) {
+    switch (order) {
+        case 1: Turn<0>(m, c, s), Turn<1>(m, c, s), Turn<2>(m, c, s); return;
+        case 2: Turn<0>(m, c, s), Turn<2>(m, c, s), Turn<1>(m, c, s); return;
+        case 3: Turn<1>(m, c, s), Turn<0>(m, c, s), Turn<2>(m, c, s); return;
+        case 4: Turn<1>(m, c, s), Turn<2>(m, c, s), Turn<0>(m, c, s); return;
+        case 5: Turn<2>(m, c, s), Turn<0>(m, c, s), Turn<1>(m, c, s); return;
+        case 6: Turn<2>(m, c, s), Turn<1>(m, c, s), Turn<0>(m, c, s); return;
+        default: return;  // no rotation
+    }
+}
+
+// out = the local transform (the rotation of `order`, then translation t)
+// applied first, then the parent's matrix p (the identity for a root). The
+// rotation turns p's rows as *= with each axis matrix would turn the
+// identity's; the translation row is t0 p0 + t1 p1 + t2 p2 + p3.
+void PoseOne(unsigned char order, const float c[3], const float s[3], const float t[3], const float* p, float* out) {
+    const Row p0 = LoadRow(p), p1 = LoadRow(p + 4), p2 = LoadRow(p + 8), p3 = LoadRow(p + 12);
+    Rows m{{p0, p1, p2}};
+    TurnInOrder(order, m, c, s);
+    StoreRow(out, m.r[0]);
+    StoreRow(out + 4, m.r[1]);
+    StoreRow(out + 8, m.r[2]);
+    StoreRow(out + 12, Add(Add(Add(Mul(t[0], p0), Mul(t[1], p1)), Mul(t[2], p2)), p3));
 }
 
 }  // namespace
@@ -121,9 +117,9 @@ void PoseJoints(CZelvansModelAnimated& model, const LocalPoses& poses, unsigned 
     for (unsigned j = 0; j < count; ++j) {
         CZelvansJoint* joint = model.joints[j];
         if (joint == nullptr) continue;
-        float rotation[3][3];
-        RotationFromSinCos(joint->rotationOrder, cosines[j], sines[j], rotation);
-        ComposeAffine(rotation, poses.positions[j], ParentMatrix(model, j), joint->finalMatrix.m);
+        const float* parent = ParentMatrix(model, j);
+        PoseOne(joint->rotationOrder, cosines[j], sines[j], poses.positions[j], parent != nullptr ? parent : kIdentity,
+                joint->finalMatrix.m);
     }
 }
 

@@ -12,9 +12,4 @@ namespace zelvans {
 // Any other order leaves m unchanged.
 void ApplyRotationOrder(unsigned char order, float x, float y, float z, Matrix* m);
 
-// The rotation ApplyRotationOrder applies to the identity, multiplied out from
-// the cosines and sines of the x, y and z angles: rows[i][k] is element (i, k).
-// Any other order gives the identity.
-void RotationFromSinCos(unsigned char order, const float c[3], const float s[3], float rows[3][3]);
-
 }  // namespace zelvans

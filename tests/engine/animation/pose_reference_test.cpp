@@ -1,6 +1,6 @@
 // The per-frame posing paths (row-wise products, rotations that mix two rows,
-// rotations multiplied out from batched sines and cosines, affine parent
-// products, inline box corners and planes) against a plain evaluation written
+// batched sines and cosines, rotations applied straight to the parent's rows,
+// inline box corners and planes) against a plain evaluation written
 // out here: full 4x4 products element by element, one matrix per axis, and
 // the public Vector and Plane operations. Random poses; every element within
 // 1e-5.
@@ -147,27 +147,6 @@ TEST(PoseReference, BatchedSinesAndCosinesMatchTheLibrary) {
             // Three units in the last place of a value of size 1.
             EXPECT_NEAR(sines[i], librarySin, 3.6e-7f) << x;
             EXPECT_NEAR(cosines[i], libraryCos, 3.6e-7f) << x;
-        }
-    }
-}
-
-TEST(PoseReference, RotationsFromSinesAndCosinesMatchTheAxisSequences) {
-    std::mt19937 rng(17);
-    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
-    for (int trial = 0; trial < 300; ++trial) {
-        // Orders 0 and 7 stand for any order out of range: no rotation.
-        const unsigned char order = static_cast<unsigned char>(trial % 8);
-        const float rotation[3] = {angle(rng), angle(rng), angle(rng)};
-        float c[3], s[3], rows[3][3];
-        for (int axis = 0; axis < 3; ++axis) {
-            c[axis] = std::cos(rotation[axis]);
-            s[axis] = std::sin(rotation[axis]);
-        }
-        zelvans::RotationFromSinCos(order, c, s, rows);
-        Matrix expected;
-        zelvans::ApplyRotationOrder(order, rotation[0], rotation[1], rotation[2], &expected);
-        for (int i = 0; i < 3; ++i) {
-            for (int k = 0; k < 3; ++k) ASSERT_NEAR(rows[i][k], expected.m[4 * i + k], kTolerance) << trial;
         }
     }
 }
