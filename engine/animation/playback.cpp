@@ -7,8 +7,6 @@
 #include <zelvans/result.h>
 #include <zelvans/timer.h>
 
-#include <initializer_list>
-
 #include "animation/pose.h"
 
 #if defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
@@ -170,8 +168,7 @@ JointTrack* TrackOf(const CZelvansAnimationData& animation, unsigned j) {
 }
 
 // Key nodes live apart on the heap, and each walk waits for its node before
-// it can branch: ask for every cursor's node first, then for its neighbours
-// (where the walk ends or interpolates from), so the walks find them near.
+// it can branch: ask for every cursor's node before the walks start.
 void PrefetchCursors(const CZelvansAnimationData& animation, unsigned count) {
     if (animation.tracks == nullptr) return;
     if (count > animation.numJoints) count = animation.numJoints;
@@ -180,15 +177,6 @@ void PrefetchCursors(const CZelvansAnimationData& animation, unsigned count) {
         if (track == nullptr) continue;
         if (track->positionCursor != nullptr) ZELVANS_PREFETCH(track->positionCursor);
         if (track->rotationCursor != nullptr) ZELVANS_PREFETCH(track->rotationCursor);
-    }
-    for (unsigned j = 0; j < count; ++j) {
-        const JointTrack* track = animation.tracks[j];
-        if (track == nullptr) continue;
-        for (const KeyNode* cursor : {track->positionCursor, track->rotationCursor}) {
-            if (cursor == nullptr) continue;
-            ZELVANS_PREFETCH(cursor->previous);
-            ZELVANS_PREFETCH(cursor->next);
-        }
     }
 }
 
