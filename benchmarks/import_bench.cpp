@@ -100,6 +100,37 @@ void BM_Ms3dImport(benchmark::State& state) {
 }
 BENCHMARK(BM_Ms3dImport)->Unit(benchmark::kMillisecond);
 
+// The same grid as a modeller writes a smooth surface: every corner of a
+// vertex with the vertex's one normal and texture coordinates, so that no
+// vertex splits (the file above gives every corner values of its own).
+const std::vector<std::uint8_t>& Ms3dSharedCornerBytes() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        animtest::Ms3dSpec s = zelvans::bench::SkinnedGrid(123, 20);
+        for (const animtest::Ms3dSpec::T& t : s.triangles) {
+            std::vector<animtest::Ms3dSpec::C> corners;
+            for (int v : {t.a, t.b, t.c})
+                corners.push_back({{0, 0, 1}, s.vertices[static_cast<std::size_t>(v)].x / 122.0f,
+                                   s.vertices[static_cast<std::size_t>(v)].y / 122.0f});
+            s.corners.push_back(corners);
+        }
+        return animtest::WriteMs3d(s);
+    }();
+    return bytes;
+}
+
+void BM_Ms3dImportSharedCorners(benchmark::State& state) {
+    const std::vector<std::uint8_t>& bytes = Ms3dSharedCornerBytes();
+    for (auto _ : state) {
+        CZelvansModelAnimated model;
+        if (zelvans::LoadMilkShape(bytes.data(), bytes.size(), &model) != ZELVANS_OK) state.SkipWithError("import failed");
+        if (model.numVertices != 123u * 123u) state.SkipWithError("vertices split");
+        benchmark::DoNotOptimize(model.vertices);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_Ms3dImportSharedCorners)->Unit(benchmark::kMillisecond);
+
 #if defined(ZELVANS_BENCH_ASSIMP)
 void BM_AssimpBvhImport(benchmark::State& state) {
     const std::string& text = BvhText();

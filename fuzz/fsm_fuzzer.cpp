@@ -10,6 +10,7 @@
 
 #include "document/fsm_draw.h"
 #include "fsm/fsm_file.h"
+#include "fsm/fsm_validate.h"
 #include "document/fsm_painter.h"
 
 namespace {
@@ -52,6 +53,11 @@ void ExerciseGeometry(movegraph::FsmDocument& doc) {
     doc.shiftAll(INT32_MAX, INT32_MIN);
     doc.snapToGrid();
     if (doc.validState(doc.startingState)) doc.deleteState(doc.startingState);
+    ValidateFsm(doc);
+    doc.selectInside(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    doc.duplicateStates(doc.selectedStates(), 13, -7);
+    doc.makeNamesUnique();
+    doc.deleteSelection();
     DrawDocument(doc, painter);
 }
 

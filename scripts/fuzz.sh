@@ -21,8 +21,8 @@ cmake --build --preset fuzz -j "$(nproc)" || exit 2
 
 # Which file endings seed which target.
 declare -A endings=(
-  [zvm]="zvm" [zva]="zva" [ms3d]="ms3d" [bvh]="bvh" [3ds]="3ds" [fsm]="fsm"
-  [bmp]="bmp" [light]="light lgt lit" [particles]="particles psys prt part"
+  [zvm]="zvm" [zva]="zva" [ms3d]="ms3d" [bvh]="bvh" [3ds]="3ds" [fsm]="fsm" [moves]="fsm"
+  [image]="bmp jpg jpeg png tga" [light]="light lgt lit" [particles]="particles psys prt part"
 )
 seed_roots=("$root/build/release/assets" "$root/build/release/tests/tmp" "$root/../shared/testdata/real" "$root/fuzz/seeds")
 
@@ -51,6 +51,8 @@ for bin in "$root"/build/fuzz/fuzz/*_fuzzer; do
   collect_seeds "$name" "$work/corpus"
   dict=()
   [ -f "$root/fuzz/dict/$name.dict" ] && dict=(-dict="$root/fuzz/dict/$name.dict")
+  # The move runtime's compile step reads .fsm text.
+  [ "$name" = moves ] && dict=(-dict="$root/fuzz/dict/fsm.dict")
   echo "=== fuzzing $name for ${seconds}s"
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$bin" "$work/corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 \

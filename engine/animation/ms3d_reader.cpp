@@ -1,16 +1,17 @@
 // MilkShape 3D import: parse into checked records, then build the model.
 #include "animation/ms3d_reader.h"
 
-#include <cstring>
-#include <new>
-
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 
+#include <cstring>
+#include <new>
+
 #include "animation/byte_reader.h"
 #include "animation/file_bytes.h"
 #include "animation/ms3d_keys.h"
+#include "model/corner_split.h"
 
 namespace zelvans {
 namespace {
@@ -166,14 +167,7 @@ bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
         const Ms3dTriangle& in = file.triangles[i];
         Triangle& t = model.triangles[i];
         t.numIndices = 3;
-        for (int k = 0; k < 3; ++k) {
-            t.indices[k] = in.indices[k];
-            // A vertex shared by several triangles keeps the last one's values.
-            AnimatedVertex& v = model.vertices[in.indices[k]];
-            std::memcpy(v.normal, in.normals[k], sizeof v.normal);
-            v.u = in.s[k];
-            v.v = in.t[k];
-        }
+        for (int k = 0; k < 3; ++k) t.indices[k] = in.indices[k];
     }
 
     if (ng != 0 && (model.groups = new (std::nothrow) Group[ng]) == nullptr) return false;
@@ -210,6 +204,23 @@ bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
         std::memcpy(m.textureFile, in.texture, sizeof in.texture);
     }
     return true;
+}
+
+// Each triangle corner keeps its own normal and texture coordinates. The
+// file's t counts from the top row of the image; textures are uploaded
+// bottom row first, so v = 1 - t.
+bool ApplyCornerValues(const Ms3dFile& file, CZelvansModelAnimated& model) {
+    std::vector<CornerValues> corners(file.triangles.size() * 3);
+    for (std::size_t i = 0; i < file.triangles.size(); ++i) {
+        const Ms3dTriangle& in = file.triangles[i];
+        for (int k = 0; k < 3; ++k) {
+            CornerValues& c = corners[3 * i + static_cast<std::size_t>(k)];
+            std::memcpy(c.normal, in.normals[k], sizeof c.normal);
+            c.u = in.s[k];
+            c.v = 1.0f - in.t[k];
+        }
+    }
+    return SplitDisagreeingCorners(model, corners.data());
 }
 
 // The parent of each file joint (its file index, or -1): the first joint
@@ -351,7 +362,10 @@ unsigned long LoadMilkShape(const std::uint8_t* data, std::size_t size, CZelvans
     model->flags |= 1u;
     std::vector<int> parents = FileParents(file);
     const std::vector<std::uint8_t> slots = ParentFirstSlots(parents);
-    if (!BuildMesh(file, *model) || !BuildSkeleton(file, parents, slots, *model)) return ZELVANS_FAIL;
+    // Split corners first: copies keep the whole record, so the joint remap
+    // below reaches them too.
+    if (!BuildMesh(file, *model) || !ApplyCornerValues(file, *model) || !BuildSkeleton(file, parents, slots, *model))
+        return ZELVANS_FAIL;
     RemapVertexJoints(*model, slots);
     return ZELVANS_OK;
 }

@@ -176,12 +176,25 @@ bool ReadShortcut(Words& in, FsmDocument& doc) {
     return true;
 }
 
-// Attaches one end: a shortcut whose box holds the end point wins, whatever
-// name the line carries; else the state of that name; "<None>" stays free.
+// The topmost shortcut of the named state whose box holds the point.
+std::int32_t ShortcutOfAt(const FsmDocument& doc, const char* name, const FsmPoint& p) {
+    std::int32_t hit = kNone;
+    for (std::int32_t c = 0; c < kMaxShortcuts; ++c) {
+        if (!doc.validShortcut(c) || !NamesEqualIgnoringCase(doc.shortcutTargetName(c), name)) continue;
+        const std::int64_t x = doc.shortcuts[c].x, y = doc.shortcuts[c].y, size = doc.stateBoxSize;
+        if (x <= p.x && p.x <= x + size && y <= p.y && p.y <= y + size) hit = c;
+    }
+    return hit;
+}
+
+// Attaches one end: a shortcut of the named state whose box holds the end
+// point wins; else the state of that name; "<None>" stays free. A shortcut of
+// another state under the point does not take the end: the name says where
+// the line goes.
 void AttachEnd(FsmDocument& doc, const FsmPoint& p, const char* name, std::int32_t& shortcut,
                std::int32_t& state, std::int32_t& nameRef) {
     if (std::strcmp(name, kNoneName) == 0) return;
-    const std::int32_t c = doc.findShortcutAt(p.x, p.y);
+    const std::int32_t c = ShortcutOfAt(doc, name, p);
     if (c != kNone) {
         shortcut = c;
         nameRef = doc.shortcuts[c].target;
@@ -199,7 +212,6 @@ bool ReadTransition(Words& in, FsmDocument& doc) {
     const std::int32_t slot = doc.addTransition(0, 0);
     if (slot == kNone) return in.fail(text::kReasonTooManyTransitions);
     FsmTransition& t = doc.transitions[slot];
-    t.connected = 1;
     std::int64_t n = 0;
     if (!in.keywordThenInteger(n)) return false;
     if (n < 2 || n > kMaxPoints) return in.fail(text::kReasonSegments);
@@ -358,6 +370,8 @@ bool ReadFsm(const char* data, std::size_t size, FsmDocument& doc, const char** 
         *reason = in.reason();
         return false;
     }
+    // Drawn green only when both ends found their box.
+    doc.refreshConnected();
     doc.setModified(false);
     return true;
 }

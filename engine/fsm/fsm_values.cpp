@@ -1,6 +1,7 @@
 #include "fsm/fsm_values.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <cstring>
 
@@ -76,6 +77,24 @@ float ParseDecimal(const std::string& text) {
         return 0.0f;
     }
     return negative ? -value : value;
+}
+
+bool ParseFiniteNumber(const std::string& text, float& value) {
+    const char* blanks = " \t\n\r\v\f";
+    const std::size_t begin = text.find_first_not_of(blanks);
+    if (begin == std::string::npos) return false;
+    const std::size_t end = text.find_last_not_of(blanks) + 1;
+    const char* first = text.data() + begin;
+    if (*first == '+') ++first;
+    const char* last = text.data() + end;
+    // Digits or a point must follow the sign: no "inf", "nan" or hexadecimal.
+    const char* digits = first + (first < last && *first == '-' ? 1 : 0);
+    if (digits >= last || !((*digits >= '0' && *digits <= '9') || *digits == '.')) return false;
+    float parsed = 0.0f;
+    const auto result = std::from_chars(first, last, parsed);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed)) return false;
+    value = parsed;
+    return true;
 }
 
 std::string FormatFixed4(float value) {

@@ -46,6 +46,10 @@ FsmCommandList ButtonCommandList();
 // leading blanks, optional sign, digits, optional point and exponent; the
 // rest of the text is ignored, and text without a number gives 0.
 float ParseDecimal(const std::string& text);
+// A number typed into a dialog field, checked: the whole text (blanks
+// around it allowed) must be one decimal number that a float holds as a
+// finite value. False, with `value` untouched, otherwise.
+bool ParseFiniteNumber(const std::string& text, float& value);
 // "%.4f" in the C locale.
 std::string FormatFixed4(float value);
 

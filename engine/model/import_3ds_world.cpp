@@ -18,7 +18,7 @@ unsigned long CZelvansWorld::Add3DSModel(const char* fileName, float height) {
         return ZELVANS_FAIL;
     }
     zelvans::NameModelFromPath(model->name, fileName);
-    model->CalculateNormals();
+    // The import has set the normals from the file's smoothing groups.
     model->BuildBoundingBox();
     zelvans::RegisterOptions options;
     options.totals = true;

@@ -13,6 +13,7 @@
 
 #include <zelvans/camera.h>
 #include <zelvans/model.h>
+#include <zelvans/moves.h>
 #include <zelvans/world.h>
 #include <zelvaner/zelvaner.h>
 
@@ -58,6 +59,13 @@ int main(int argc, char** argv) {
     // 1. Start the engine and fill the world.
     CZelvansWorld* world = nullptr;
     if (ZelvansStartup(&world) != 0) return 1;
+    // The move runtime ships in the same library: an empty graph is refused
+    // with a reason.
+    CZelvansMoveGraph moves;
+    if (moves.CompileText("", 0, "", nullptr) == 0 || moves.NumProblems() == 0) {
+        std::fprintf(stderr, "minimal_host: the move runtime accepted an empty graph\n");
+        return 1;
+    }
     CZelvansCamera* camera = nullptr;
     world->AddCamera(1, &camera);  // trackball
     world->AddFlatGround(100.0f, 100.0f, 10, "");

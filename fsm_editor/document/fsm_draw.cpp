@@ -5,6 +5,9 @@
 #include "document/fsm_draw.h"
 
 #include "document/fsm_painter.h"
+#include "fsm/fsm_values.h"
+
+#include <cmath>
 
 namespace movegraph {
 
@@ -22,9 +25,11 @@ bool HasAnimationFile(const FsmState& s) {
     return s.animationFileName[0] != 0 && !NamesEqualIgnoringCase(s.animationFileName, kNoneName);
 }
 
+constexpr FsmColor kHover{0, 120, 215};
+
 FsmColor StateInnerColor(const FsmDocument& doc, std::int32_t i) {
     const FsmState& s = doc.states[i];
-    if (doc.selectedState == i) return colors::kYellow;
+    if (doc.selectedState == i || doc.stateSelected[i]) return colors::kYellow;
     if (s.flags & kStartingStateFlag) return colors::kBlue;
     if (HasAnimationFile(s)) return colors::kWhite;
     return colors::kBlack;
@@ -48,7 +53,44 @@ FsmColor EndMarkerColor(const FsmDocument& doc, const FsmTransition& t) {
                                                                                        : colors::kGreen;
 }
 
-void DrawTransition(FsmPainter& painter, const FsmDocument& doc, std::int32_t index) {
+// Two strokes at the end of the line, pointing along its last segment and
+// stopping at the end marker.
+void DrawArrowhead(FsmPainter& painter, const FsmPoint& from, const FsmPoint& to) {
+    const double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length < 16) return;
+    const double ux = dx / length, uy = dy / length;
+    const double tipX = to.x - ux * 8, tipY = to.y - uy * 8;
+    auto wing = [&](double side) {
+        return FsmPixel{At(std::llround(tipX - ux * 12 + side * uy * 6)), At(std::llround(tipY - uy * 12 - side * ux * 6))};
+    };
+    const FsmPixel head[3] = {wing(1), FsmPixel{At(std::llround(tipX)), At(std::llround(tipY))}, wing(-1)};
+    painter.polyline(head, 3);
+}
+
+void DrawCommandLabel(FsmPainter& painter, const FsmTransition& t, int n) {
+    // Beside the middle of the middle segment.
+    const int k = (n - 1) / 2;
+    const FsmPoint& a = t.points[k];
+    const FsmPoint& b = t.points[k + 1];
+    const std::int64_t mx = (std::int64_t{a.x} + b.x) / 2, my = (std::int64_t{a.y} + b.y) / 2;
+    // Off the line: above a flat one, right of a steep one, and on the side
+    // a diagonal leaves free.
+    const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+    std::int64_t x = mx + 6, y = my + 4;
+    if (std::llabs(dy) * 3 < std::llabs(dx)) {
+        x = mx - 6;
+        y = my - 18;
+    } else if (std::llabs(dx) * 3 < std::llabs(dy)) {
+        x = mx + 8;
+        y = my - 7;
+    } else if ((dx > 0) == (dy > 0)) {
+        y = my - 18;
+    }
+    painter.text(At(x), At(y), CommandLabel(t).c_str());
+}
+
+void DrawTransition(FsmPainter& painter, const FsmDocument& doc, std::int32_t index, const FsmHover& hover) {
     const FsmTransition& t = doc.transitions[index];
     const int n = doc.countPoints(index);
     FsmPixel line[kMaxPoints];
@@ -71,27 +113,48 @@ void DrawTransition(FsmPainter& painter, const FsmDocument& doc, std::int32_t in
         line[count++] = FsmPixel{p.x, p.y};
     }
     FsmColor pen = t.connected ? colors::kGreen : colors::kRed;
-    if (doc.selectedTransition == index) pen = colors::kYellow;
-    painter.setPen(pen, kLinePenWidth);
+    if (doc.selectedTransition == index || doc.transitionSelected[index]) pen = colors::kYellow;
+    const bool hovered = hover.kind == FsmItemKind::Transition && hover.index == index;
+    // A selected line stays yellow under the mouse; it only grows thicker.
+    if (hovered && !(doc.selectedTransition == index || doc.transitionSelected[index])) pen = kHover;
+    painter.setPen(pen, hovered ? kLinePenWidth + 2 : kLinePenWidth);
     painter.polyline(line, count);
+    if (count >= 2) {
+        DrawArrowhead(painter, t.points[count - 2], t.points[count - 1]);
+        DrawCommandLabel(painter, t, count);
+    }
 }
 
 }  // namespace
 
-void DrawDocument(const FsmDocument& doc, FsmPainter& painter) {
+std::string CommandLabel(const FsmTransition& t) {
+    const FsmCommandList joystick = JoystickCommandList(), buttons = ButtonCommandList();
+    const int j = FindCommand(joystick, t.joystickCommand), b = FindCommand(buttons, t.buttonCommand);
+    const std::string direction = j >= 0 ? joystick.entries[j].text : "?";
+    if (b == 0) return direction;
+    const std::string button = b > 0 ? buttons.entries[b].text : "?";
+    return j == 0 ? button : direction + "+" + button;
+}
+
+void DrawDocument(const FsmDocument& doc, FsmPainter& painter, const FsmHover& hover) {
     painter.setPen(colors::kBlack, 1);
     for (std::int32_t i = 0; i < kMaxStates; ++i) {
         const FsmState& s = doc.states[i];
         if (s.inUse) {
-            DrawBox(painter, s.x, s.y, doc.stateBoxSize, colors::kGray, StateInnerColor(doc, i), s.name);
+            const bool hovered = hover.kind == FsmItemKind::State && hover.index == i;
+            DrawBox(painter, s.x, s.y, doc.stateBoxSize, hovered ? kHover : colors::kGray, StateInnerColor(doc, i),
+                    s.name);
         }
         if (i < kMaxShortcuts && doc.shortcuts[i].inUse) {
-            DrawBox(painter, doc.shortcuts[i].x, doc.shortcuts[i].y, doc.stateBoxSize, colors::kLightGray,
-                    doc.selectedShortcut == i ? colors::kYellow : colors::kWhite, doc.shortcutTargetName(i));
+            const bool hovered = hover.kind == FsmItemKind::Shortcut && hover.index == i;
+            const bool selected = doc.selectedShortcut == i || doc.shortcutSelected[i];
+            DrawBox(painter, doc.shortcuts[i].x, doc.shortcuts[i].y, doc.stateBoxSize,
+                    hovered ? kHover : colors::kLightGray, selected ? colors::kYellow : colors::kWhite,
+                    doc.shortcutTargetName(i));
         }
     }
     for (std::int32_t t = 0; t < kMaxTransitions; ++t) {
-        if (doc.transitions[t].inUse) DrawTransition(painter, doc, t);
+        if (doc.transitions[t].inUse) DrawTransition(painter, doc, t, hover);
     }
 }
 

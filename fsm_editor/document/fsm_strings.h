@@ -14,6 +14,23 @@ constexpr const char* kMenuNew = "New";
 constexpr const char* kMenuOpen = "Open";
 constexpr const char* kMenuSave = "Save";
 constexpr const char* kMenuExit = "Exit";
+constexpr const char* kMenuSaveAs = "Save As...";
+constexpr const char* kMenuRecent = "Recent Files";
+constexpr const char* kMenuUndo = "Undo";
+constexpr const char* kMenuRedo = "Redo";
+constexpr const char* kMenuView = "View";
+constexpr const char* kMenuZoomIn = "Zoom In";
+constexpr const char* kMenuZoomOut = "Zoom Out";
+constexpr const char* kMenuActualSize = "Actual Size";
+constexpr const char* kMenuFitToView = "Fit to View";
+constexpr const char* kMenuProblems = "Problems";
+constexpr const char* kMenuSelectAll = "Select All";
+constexpr const char* kUntitled = "Untitled";
+// Window title: file name with Qt's unsaved-changes mark, then the program.
+constexpr const char* kTitleFormat = "%1[*] - Movegraph Editor";
+constexpr const char* kFindPlaceholder = "Find state by name";
+constexpr const char* kFindNothing = "No state is named like \"%1\"";
+constexpr const char* kNoProblems = "No problems";
 constexpr const char* kMenuEdit = "Edit";
 constexpr const char* kMenuCopy = "Copy";
 constexpr const char* kMenuPaste = "Paste";
@@ -42,6 +59,30 @@ constexpr const char* kStatusTransitionCreated = "A new transition has been crea
 constexpr const char* kStatusNoStateSelected = "No state selected";
 constexpr const char* kStatusJointsImported = "Successfully imported the joints";
 
+// Undo entries: what each action did.
+constexpr const char* kUndoMove = "Move";
+constexpr const char* kUndoMovePoint = "Move Line Point";
+constexpr const char* kUndoBend = "Bend Line";
+constexpr const char* kUndoConnect = "Connect Line";
+constexpr const char* kUndoNewState = "New State";
+constexpr const char* kUndoNewTransition = "New Transition";
+constexpr const char* kUndoNewShortcut = "New Shortcut";
+constexpr const char* kUndoInsertPoint = "Insert Line Point";
+constexpr const char* kUndoStateProperties = "State Properties of %1";
+constexpr const char* kUndoTransitionProperties = "Transition Properties";
+constexpr const char* kUndoPaste = "Paste %n State(s)";
+constexpr const char* kUndoDelete = "Delete %1";
+constexpr const char* kUndoDeleteLines = "Delete %1 (takes %n line(s): %2)";
+constexpr const char* kUndoDeletePoint = "Delete Line Point";
+constexpr const char* kUndoLockIntoGrids = "Lock into grids";
+constexpr const char* kUndoImportJoints = "Import Joints";
+constexpr const char* kUndoRenameDuplicates = "Give States Unique Names";
+constexpr const char* kStatusRenamed = "%n state(s) renamed so that every line end finds its state by name";
+constexpr const char* kStatusDeleted = "Deleted %1";
+constexpr const char* kStatusNothingSelected = "Nothing selected";
+constexpr const char* kStatusOpened = "Opened %1";
+constexpr const char* kStatusSaved = "Saved %1";
+
 // Message boxes.
 constexpr const char* kWarningCaption = "Warning";
 constexpr const char* kAlreadyStartingState = "There is already a starting point.\nCheck again.";
@@ -53,6 +94,15 @@ constexpr const char* kSaveFailed = "Cannot save %1:\n%2";
 constexpr const char* kImportFailed = "Cannot import the joints of %1:\nthe file could not be read as a model.";
 constexpr const char* kBadMoveName =
     "The move name must be one word of 1 to 63 characters without blanks.";
+constexpr const char* kDuplicateMoveName = "Another state is already named \"%1\". Names must differ (letter case aside).";
+constexpr const char* kBadNumber = "%1: \"%2\" is not a number.";
+constexpr const char* kTimingSum =
+    "Startup, attack and recovery add up to %1 percent; they must add up to 100 (or all be 0).";
+constexpr const char* kAnimationUnreadable = "The animation %1 cannot be read; its length is left as it was.";
+constexpr const char* kJointsLost =
+    "These attacking states use a joint that the new model does not have:\n%1\n\nImport anyway? "
+    "Their attacking joint will be left unset.";
+constexpr const char* kReplaceFile = "%1 already exists.\nDo you want to replace it?";
 constexpr const char* kBadAnimationName =
     "The animation file name must be at most 63 characters without blanks.";
 

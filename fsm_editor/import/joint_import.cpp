@@ -3,21 +3,30 @@
 #include <memory>
 #include <new>
 
+#include <zelvans/animation.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 
 namespace movegraph {
 
-bool ImportJoints(FsmDocument& doc, const char* path) {
+bool ReadJointNames(const char* path, std::vector<std::string>& names) {
     // The model is large; it lives only for the read.
     std::unique_ptr<CZelvansModelAnimated> model(new (std::nothrow) CZelvansModelAnimated());
     if (!model || !path) return false;
     if (model->ReadFromFile(path, 0) != static_cast<int>(ZELVANS_OK)) return false;
-    const char* names[kMaxJoints] = {};
-    int count = model->numJoints < kMaxJoints ? model->numJoints : kMaxJoints;
-    for (int i = 0; i < count; ++i) names[i] = model->joints[i] ? model->joints[i]->name : "";
-    doc.setJointNames(names, count);
+    const int count = model->numJoints < kMaxJoints ? model->numJoints : kMaxJoints;
+    names.clear();
+    for (int i = 0; i < count; ++i) names.emplace_back(model->joints[i] ? model->joints[i]->name : "");
+    return true;
+}
+
+bool ReadAnimationLength(const char* path, float& milliseconds) {
+    std::unique_ptr<CZelvansModelAnimated> model(new (std::nothrow) CZelvansModelAnimated());
+    if (!model || !path) return false;
+    CZelvansAnimationData* animation = nullptr;
+    if (model->LoadAnimationFromFile(path, 0, &animation) != 0 || !animation) return false;
+    milliseconds = animation->duration;
     return true;
 }
 

@@ -17,8 +17,14 @@ EditorHooks EditorHooks::Defaults() {
     };
     hooks.chooseSaveFile = [](QWidget* parent, const QString& folder, const QString& filters,
                               const QString& selectedFilter) {
-        QString chosen = selectedFilter;
-        return QFileDialog::getSaveFileName(parent, QString(), folder, filters, &chosen);
+        // The dialog appends .fsm itself, so it asks about the file that
+        // will really be written before replacing it.
+        QFileDialog dialog(parent, QString(), folder, filters);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("fsm");
+        dialog.selectNameFilter(selectedFilter);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                       : QString();
     };
     return hooks;
 }

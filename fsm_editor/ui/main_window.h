@@ -1,8 +1,12 @@
-// "Movegraph Editor": menus, the canvas with its two scroll bars, the status
-// line, and the mouse interaction that edits the current document.
+// "Movegraph Editor": menus, the canvas with its two scroll bars, the
+// problems panel, the find box, the status line, and the mouse interaction
+// that edits the current document. Every change goes through the undo stack
+// as one entry per user action.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QMainWindow>
 #include <QStringList>
@@ -11,18 +15,23 @@
 #include "ui/editor_hooks.h"
 
 class QAction;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QMouseEvent;
 class QScrollBar;
+class QTimer;
+class QUndoStack;
 
 namespace movegraph {
 
 class Canvas;
 
-// Program start: a first argument names the folder to work in; it becomes the
-// current folder. Returns false when it names no folder (the current one
-// stays).
-bool EnterFolderArgument(const QStringList& arguments);
+// Program start: a first argument naming a folder makes it the current
+// folder; one naming a file (a .fsm) leaves the folder and is returned in
+// *file. Returns false when the argument names neither.
+bool EnterFolderArgument(const QStringList& arguments, QString* file = nullptr);
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -34,26 +43,42 @@ public:
     Canvas* canvas() const { return canvas_; }
     QScrollBar* horizontalBar() const { return horizontal_; }
     QScrollBar* verticalBar() const { return vertical_; }
+    QUndoStack* undoStack() const { return undo_; }
+    QListWidget* problemList() const { return problems_; }
+    QLineEdit* findBox() const { return find_; }
     EditorHooks& hooks() { return hooks_; }
     QString statusText() const;
-    std::int32_t horizontalPosition() const { return horizontalPosition_; }
-    std::int32_t verticalPosition() const { return verticalPosition_; }
+    QString currentFile() const { return currentFile_; }
+    QStringList recentFiles() const;
 
     // Menu commands.
     void newDocument();
     // Asks for a file and reads it; a file that cannot be read keeps the
     // current document and is reported with its reason.
     void openDocument();
-    // Asks for a file name and saves; false when cancelled or failed.
+    // Reads the file at `path`; false when it cannot be read (reported).
+    bool openFile(const QString& path);
+    // Writes the current file, asking for a name when there is none; false
+    // when cancelled or failed.
     bool saveDocument();
+    bool saveDocumentAs();
     void copyState();
     void pasteState();
     void deleteState();
+    void selectAll();
     void createState();
     void createTransition();
     void createShortcut();
     void lockIntoGrids();
     void importJoints();
+    void fitToView();
+    void findState();
+    // Re-reads the document's problems into the panel.
+    void refreshProblems();
+
+    // Runs `change` on the document as one undoable action named `name`;
+    // nothing is recorded when the saved text did not change.
+    void edit(const QString& name, const std::function<void()>& change);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -62,38 +87,76 @@ private:
     void buildMenus();
     QAction* addCommand(QMenu* menu, const char* label, const char* object, void (MainWindow::*command)(),
                         const QKeySequence& keys = QKeySequence());
-    void replaceDocument(std::unique_ptr<FsmDocument> document);
+    void replaceDocument(std::unique_ptr<FsmDocument> document, const QString& path);
     // "Save changes?" when the document changed; false when the user cancels
     // (or the save they asked for did not happen).
     bool settleUnsavedChanges();
+    bool writeTo(const QString& path);
     void showStatus(const QString& text);
-    void message(const QString& caption, const QString& text, int icon);
+    int message(const QString& caption, const QString& text, int icon, int buttons = 0x00000400);
     void redraw();
-    void scrolled(QScrollBar* bar, int action);
-    QPoint canvasCentre() const;
+    void documentChanged();
+    void updateTitle();
+    void rememberRecent(const QString& path);
+    void rebuildRecentMenu();
+    void scrolled();
+    void syncScrollBars();
+    QRect documentBounds() const;
+    // Where a new box's corner (inset from the spot) or a new line's start
+    // goes: the last click on empty canvas, else the visible centre, stepped
+    // aside until nothing of the same kind sits there.
+    QPoint placeForNew(std::int32_t inset, bool line) const;
+    void problemChosen(QListWidgetItem* item);
+    void showItem(QPointF documentPoint);
 
     void mousePress(QMouseEvent* event);
     void mouseMove(QMouseEvent* event);
     void mouseRelease(QMouseEvent* event);
-    void leftPress(QPoint p);
+    void leftPress(QPoint p, bool control);
     void leftRelease(QPoint p);
     void rightPress(QPoint p, bool control);
+    void hoverAt(QPoint p);
+    void beginGesture();
+    void endGesture(const QString& name);
     void openTransitionProperties(std::int32_t transition);
     void openStateProperties(std::int32_t state);
     QString transitionStatus(const char* format, std::int32_t transition) const;
+    QString deletionText(const FsmDeletion& deletion) const;
+    // Document reach of a few canvas pixels at the current zoom.
+    double reach(double pixels) const;
+
+    enum class Drag { None, Point, Segment, Boxes, Band };
 
     EditorHooks hooks_;
     std::unique_ptr<FsmDocument> document_;
+    QUndoStack* undo_ = nullptr;
     Canvas* canvas_ = nullptr;
     QScrollBar* horizontal_ = nullptr;
     QScrollBar* vertical_ = nullptr;
-    std::int32_t horizontalPosition_ = 5000;
-    std::int32_t verticalPosition_ = 5000;
+    QListWidget* problems_ = nullptr;
+    QLineEdit* find_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QTimer* problemTimer_ = nullptr;
+    QString currentFile_;
+    bool syncingBars_ = false;
+
+    // The gesture of the left button from press to release.
+    Drag drag_ = Drag::None;
+    std::unique_ptr<FsmDocumentData> gestureStart_;
+    QPoint pressAt_;          // document coordinates
+    QPoint lastAt_;           // document coordinates
+    QPoint grabOffset_;       // from the grabbed box's corner to the cursor
+    bool moved_ = false;
+    bool bending_ = false;  // a straight line got a bend from this drag
     std::int32_t draggedTransition_ = kNone;
     int draggedPoint_ = 0;
     std::int32_t draggedState_ = kNone;
     std::int32_t draggedShortcut_ = kNone;
-    std::int32_t copiedState_ = kNone;
+    QPoint lastClick_;
+    bool hasLastClick_ = false;
+
+    std::vector<std::int32_t> copied_;
+    int pasteCount_ = 0;
 };
 
 }  // namespace movegraph

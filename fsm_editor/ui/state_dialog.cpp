@@ -1,6 +1,8 @@
 #include "ui/state_dialog.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -13,7 +15,9 @@
 
 #include "fsm/fsm_file.h"
 #include "document/fsm_strings.h"
+#include "fsm/fsm_validate.h"
 #include "fsm/fsm_values.h"
+#include "import/joint_import.h"
 
 namespace movegraph {
 
@@ -34,13 +38,12 @@ std::uint8_t CodeOf(const QComboBox* box) {
     return index < 0 || index > 254 ? kNoChoice : static_cast<std::uint8_t>(index);
 }
 
-float NumberOf(const QLineEdit* edit) { return ParseDecimal(edit->text().toStdString()); }
 
 }  // namespace
 
-StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocument& document,
-                         const EditorHooks& hooks)
-    : QDialog(parent), state_(state), hooks_(hooks) {
+StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocument& document, std::int32_t slot,
+                         const EditorHooks& hooks, const QString& folder)
+    : QDialog(parent), state_(state), document_(document), slot_(slot), hooks_(hooks), folder_(folder) {
     setObjectName("stateDialog");
     setWindowTitle(text::kStateDialogCaption);
 
@@ -60,16 +63,16 @@ StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocume
                                                        : QString(kNoneName));
     connect(animationFile_, &QPushButton::clicked, this, &StateDialog::browseAnimation);
     leftForm->addRow(text::kAnimationFilename, animationFile_);
-    animationLength_ = addNumber(leftForm, text::kAnimationLength, "animationLength", state.animationLength, true);
+    animationLength_ = addNumber(leftForm, text::kAnimationLength, "animationLength", state.animationLength);
     translationForward_ =
-        addNumber(leftForm, text::kTranslationForward, "translationForward", state.translation[0], false);
+        addNumber(leftForm, text::kTranslationForward, "translationForward", state.translation[0]);
     const FsmValueList forwardTypes = TranslationForwardTypeList();
     translationForwardType_ = addList(leftForm, text::kTranslationForwardType, "translationForwardType",
                                       forwardTypes.texts, forwardTypes.count, state.translationForwardType);
     translationSideway_ =
-        addNumber(leftForm, text::kTranslationSideway, "translationSideway", state.translation[1], false);
-    translationUpward_ = addNumber(leftForm, text::kTranslationUpward, "translationUpward", state.translation[2], false);
-    rotation_ = addNumber(leftForm, text::kRotation, "rotation", state.rotation, false);
+        addNumber(leftForm, text::kTranslationSideway, "translationSideway", state.translation[1]);
+    translationUpward_ = addNumber(leftForm, text::kTranslationUpward, "translationUpward", state.translation[2]);
+    rotation_ = addNumber(leftForm, text::kRotation, "rotation", state.rotation);
     const FsmValueList stances = StanceList();
     stance_ = addList(leftForm, text::kMoveStance, "moveStance", stances.texts, stances.count, state.stance);
     const FsmValueList blocking = BlockingCapabilityList();
@@ -80,13 +83,13 @@ StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocume
     auto* upperForm = new QFormLayout(upperRight);
     const FsmValueList moveTypes = MoveTypeList();
     moveType_ = addList(upperForm, text::kMoveType, "moveType", moveTypes.texts, moveTypes.count, state.moveType);
-    startup_ = addNumber(upperForm, text::kStartupLength, "startupLength", state.startupPercentage, true);
-    attack_ = addNumber(upperForm, text::kAttackLength, "attackLength", state.attackPercentage, true);
-    recovery_ = addNumber(upperForm, text::kRecoveryLength, "recoveryLength", state.recoveryPercentage, true);
+    startup_ = addNumber(upperForm, text::kStartupLength, "startupLength", state.startupPercentage);
+    attack_ = addNumber(upperForm, text::kAttackLength, "attackLength", state.attackPercentage);
+    recovery_ = addNumber(upperForm, text::kRecoveryLength, "recoveryLength", state.recoveryPercentage);
     startingTransition_ = addNumber(upperForm, text::kStartingTransition, "startingTransition",
-                                    state.startingTransitionPercentage, true);
+                                    state.startingTransitionPercentage);
     endingTransition_ =
-        addNumber(upperForm, text::kEndingTransition, "endingTransition", state.endingTransitionPercentage, true);
+        addNumber(upperForm, text::kEndingTransition, "endingTransition", state.endingTransitionPercentage);
 
     auto* lowerRight = new QGroupBox(this);
     auto* lowerForm = new QFormLayout(lowerRight);
@@ -99,10 +102,10 @@ StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocume
     lowerForm->addRow(text::kAttackingJoint, attackingJoint_);
     const FsmValueList areas = AttackAreaList();
     attackArea_ = addList(lowerForm, text::kAttackArea, "attackArea", areas.texts, areas.count, state.attackArea);
-    attackDamage_ = addNumber(lowerForm, text::kAttackDamage, "attackDamage", state.attackDamage, false);
+    attackDamage_ = addNumber(lowerForm, text::kAttackDamage, "attackDamage", state.attackDamage);
     minAttackDistance_ =
-        addNumber(lowerForm, text::kMinAttackDistance, "minAttackDistance", state.minAttackDistance, false);
-    pushbackSide_ = addNumber(lowerForm, text::kPushbackSide, "pushbackSide", state.pushbackSide, false);
+        addNumber(lowerForm, text::kMinAttackDistance, "minAttackDistance", state.minAttackDistance);
+    pushbackSide_ = addNumber(lowerForm, text::kPushbackSide, "pushbackSide", state.pushbackSide);
     const FsmValueList stuns = StunCapabilityList();
     stuns_ = addList(lowerForm, text::kStunsCapability, "stunsCapability", stuns.texts, stuns.count,
                      state.stunCapability);
@@ -123,13 +126,17 @@ StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocume
     grid->addWidget(buttons, 2, 0, 1, 2);
 }
 
-QLineEdit* StateDialog::addNumber(QFormLayout* form, const char* label, const char* object, float value,
-                                  bool readOnly) {
+QLineEdit* StateDialog::addNumber(QFormLayout* form, const char* label, const char* object, float value) {
     auto* edit = new QLineEdit(QString::fromStdString(FormatFixed4(value)), form->parentWidget());
     edit->setObjectName(object);
-    edit->setReadOnly(readOnly);
     form->addRow(label, edit);
     return edit;
+}
+
+bool StateDialog::readNumber(const QLineEdit* edit, const char* label, float& value) {
+    if (ParseFiniteNumber(edit->text().toStdString(), value)) return true;
+    warn(QString(text::kBadNumber).arg(label, edit->text()));
+    return false;
 }
 
 QComboBox* StateDialog::addList(QFormLayout* form, const char* label, const char* object, const char* const* texts,
@@ -148,9 +155,18 @@ void StateDialog::browseAnimation() {
     const QString path = hooks_.chooseOpenFile(this, QString(), filters, text::kZvaFilter);
     if (path.isEmpty()) return;
     animationFile_->setText(QString::fromStdString(FileNamePart(path.toStdString())));
+    // The animation knows its own length; a file that cannot be read keeps
+    // the length typed in.
+    float length = 0;
+    const QString full = QFileInfo(path).isAbsolute() || folder_.isEmpty() ? path : QDir(folder_).filePath(path);
+    if (ReadAnimationLength(QDir::toNativeSeparators(full).toLocal8Bit().constData(), length)) {
+        animationLength_->setText(QString::fromStdString(FormatFixed4(length)));
+    } else {
+        warn(QString(text::kAnimationUnreadable).arg(path));
+    }
 }
 
-void StateDialog::warn(const char* message) {
+void StateDialog::warn(const QString& message) {
     QMessageBox box(QMessageBox::Warning, text::kStateDialogCaption, message, QMessageBox::Ok, this);
     hooks_.runMessageBox(box);
 }
@@ -161,11 +177,49 @@ void StateDialog::accept() {
         warn(text::kBadMoveName);
         return;
     }
+    if (document_.nameTaken(name.constData(), slot_)) {
+        warn(QString(text::kDuplicateMoveName).arg(moveName_->text()));
+        return;
+    }
     const QByteArray animation = animationFile_->text().toUtf8();
     if (!IsStorableName(animation, true)) {
         warn(text::kBadAnimationName);
         return;
     }
+    // Every number is checked before anything is stored.
+    FsmState s = state_;
+    const struct {
+        QLineEdit* edit;
+        const char* label;
+        float* value;
+    } numbers[] = {
+        {animationLength_, text::kAnimationLength, &s.animationLength},
+        {translationForward_, text::kTranslationForward, &s.translation[0]},
+        {translationSideway_, text::kTranslationSideway, &s.translation[1]},
+        {translationUpward_, text::kTranslationUpward, &s.translation[2]},
+        {rotation_, text::kRotation, &s.rotation},
+        {startup_, text::kStartupLength, &s.startupPercentage},
+        {attack_, text::kAttackLength, &s.attackPercentage},
+        {recovery_, text::kRecoveryLength, &s.recoveryPercentage},
+        {startingTransition_, text::kStartingTransition, &s.startingTransitionPercentage},
+        {endingTransition_, text::kEndingTransition, &s.endingTransitionPercentage},
+        {attackDamage_, text::kAttackDamage, &s.attackDamage},
+        {minAttackDistance_, text::kMinAttackDistance, &s.minAttackDistance},
+        {pushbackSide_, text::kPushbackSide, &s.pushbackSide},
+    };
+    for (const auto& n : numbers) {
+        if (!readNumber(n.edit, n.label, *n.value)) {
+            n.edit->setFocus();
+            n.edit->selectAll();
+            return;
+        }
+    }
+    if (!TimingAddsUp(s.startupPercentage, s.attackPercentage, s.recoveryPercentage)) {
+        warn(QString(text::kTimingSum).arg(double(s.startupPercentage) + s.attackPercentage + s.recoveryPercentage));
+        startup_->setFocus();
+        return;
+    }
+    state_ = s;
     state_.moveType = CodeOf(moveType_);
     state_.attackArea = CodeOf(attackArea_);
     state_.stunCapability = CodeOf(stuns_);
@@ -173,19 +227,6 @@ void StateDialog::accept() {
     state_.stance = CodeOf(stance_);
     state_.blockingCapability = CodeOf(blocking_);
     state_.attackingJoint = CodeOf(attackingJoint_);
-    state_.animationLength = NumberOf(animationLength_);
-    state_.translation[0] = NumberOf(translationForward_);
-    state_.translation[1] = NumberOf(translationSideway_);
-    state_.translation[2] = NumberOf(translationUpward_);
-    state_.rotation = NumberOf(rotation_);
-    state_.startupPercentage = NumberOf(startup_);
-    state_.attackPercentage = NumberOf(attack_);
-    state_.recoveryPercentage = NumberOf(recovery_);
-    state_.startingTransitionPercentage = NumberOf(startingTransition_);
-    state_.endingTransitionPercentage = NumberOf(endingTransition_);
-    state_.attackDamage = NumberOf(attackDamage_);
-    state_.minAttackDistance = NumberOf(minAttackDistance_);
-    state_.pushbackSide = NumberOf(pushbackSide_);
     CopyName(state_.name, name.constData());
     // An empty caption cannot happen; a state without a file stores "<None>".
     CopyName(state_.animationFileName, animation.isEmpty() ? kNoneName : animation.constData());

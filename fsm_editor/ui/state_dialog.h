@@ -18,24 +18,34 @@ namespace movegraph {
 class StateDialog : public QDialog {
     Q_OBJECT
 public:
-    StateDialog(QWidget* parent, const FsmState& state, const FsmDocument& document, const EditorHooks& hooks);
+    // `slot` is the state's own slot (its name is not a clash with itself);
+    // `folder` is where a chosen animation's length is read from when the
+    // chooser gives a name only.
+    StateDialog(QWidget* parent, const FsmState& state, const FsmDocument& document, std::int32_t slot,
+                const EditorHooks& hooks, const QString& folder = QString());
 
     const FsmState& edited() const { return state_; }
 
 public slots:
-    // Stores the controls into the copy, unless a name cannot be stored; then
-    // it says why and the dialog stays open.
+    // Stores the controls into the copy, unless a name cannot be stored or is
+    // taken, a number field holds no number, or the phases do not add up to
+    // 100; then it says why and the dialog stays open.
     void accept() override;
 
 private:
     void browseAnimation();
-    QLineEdit* addNumber(QFormLayout* form, const char* label, const char* object, float value, bool readOnly);
+    QLineEdit* addNumber(QFormLayout* form, const char* label, const char* object, float value);
+    // The number in `edit`, or a warning naming the field (false).
+    bool readNumber(const QLineEdit* edit, const char* label, float& value);
     QComboBox* addList(QFormLayout* form, const char* label, const char* object, const char* const* texts,
                        std::size_t count, std::uint8_t code);
-    void warn(const char* message);
+    void warn(const QString& message);
 
     FsmState state_;
+    const FsmDocument& document_;
+    std::int32_t slot_;
     const EditorHooks& hooks_;
+    QString folder_;
 
     QCheckBox* startingState_ = nullptr;
     QLineEdit* moveName_ = nullptr;

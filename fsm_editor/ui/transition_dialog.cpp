@@ -4,6 +4,8 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <tuple>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,8 +37,9 @@ QLineEdit* NumberEdit(QWidget* parent, const char* object, float value) {
 
 }  // namespace
 
-TransitionDialog::TransitionDialog(QWidget* parent, const FsmTransition& transition, const FsmDocument& document)
-    : QDialog(parent), transition_(transition) {
+TransitionDialog::TransitionDialog(QWidget* parent, const FsmTransition& transition, const FsmDocument& document,
+                                   const EditorHooks& hooks)
+    : QDialog(parent), transition_(transition), hooks_(hooks) {
     setObjectName("transitionDialog");
     setWindowTitle(text::kTransitionDialogCaption);
     auto* form = new QFormLayout;
@@ -76,13 +79,24 @@ TransitionDialog::TransitionDialog(QWidget* parent, const FsmTransition& transit
 }
 
 void TransitionDialog::accept() {
+    float activeTime = 0, blending = 0;
+    for (const auto& [edit, label, value] : {std::tuple{activeTime_, text::kActiveTime, &activeTime},
+                                             std::tuple{blending_, text::kBlendingLength, &blending}}) {
+        if (!ParseFiniteNumber(edit->text().toStdString(), *value)) {
+            QMessageBox box(QMessageBox::Warning, text::kTransitionDialogCaption,
+                            QString(text::kBadNumber).arg(label, edit->text()), QMessageBox::Ok, this);
+            hooks_.runMessageBox(box);
+            edit->setFocus();
+            return;
+        }
+    }
     transition_.joystickCommand = CommandOf(joystick_);
     transition_.buttonCommand = CommandOf(buttons_);
     // Only the end towards the starting state can be chosen here; the window
     // attaches it (the selected text decides, as the file would).
     choseStartingState_ = connectionTo_->currentText() == text::kStartingStateEntry;
-    transition_.activeTimePercentage = ParseDecimal(activeTime_->text().toStdString());
-    transition_.blendingLength = ParseDecimal(blending_->text().toStdString());
+    transition_.activeTimePercentage = activeTime;
+    transition_.blendingLength = blending;
     QDialog::accept();
 }
 

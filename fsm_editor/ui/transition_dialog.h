@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "fsm/fsm_document.h"
+#include "ui/editor_hooks.h"
 
 class QComboBox;
 class QLineEdit;
@@ -15,17 +16,21 @@ namespace movegraph {
 class TransitionDialog : public QDialog {
     Q_OBJECT
 public:
-    TransitionDialog(QWidget* parent, const FsmTransition& transition, const FsmDocument& document);
+    TransitionDialog(QWidget* parent, const FsmTransition& transition, const FsmDocument& document,
+                     const EditorHooks& hooks);
 
     const FsmTransition& edited() const { return transition_; }
     // Whether "StartingState" was the chosen end when the dialog was accepted.
     bool choseStartingState() const { return choseStartingState_; }
 
 public slots:
+    // Refuses (with a warning naming the field) a number field without a
+    // finite number; the dialog then stays open.
     void accept() override;
 
 private:
     FsmTransition transition_;
+    const EditorHooks& hooks_;
     bool choseStartingState_ = false;
     QComboBox* connectionTo_ = nullptr;
     QComboBox* joystick_ = nullptr;

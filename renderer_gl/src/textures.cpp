@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <dirent.h>
+#endif
+
 #include <zelvans/model.h>
 #include <zelvans/overlay2d.h>
 #include <zelvans/world.h>
 
-#include "bmp.h"
+#include "image.h"
 #include "gl.h"
 #include "names.h"
 
@@ -67,8 +71,36 @@ std::string BoundedFile(const char* file) {
     return std::string(file, length);
 }
 
+// Models come from systems whose file names ignore case: a material may name
+// "PHALANX.BMP" for the file phalanx.bmp. Failing the exact name, the first
+// entry of the file's folder whose name matches ignoring the case of A to Z;
+// "" when none does. (Windows' own file names already ignore case.)
+std::string SameNameIgnoringCase(const std::string& path) {
+#if defined(_WIN32)
+    (void)path;
+    return std::string();
+#else
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string found;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return found;
+    while (const dirent* entry = readdir(dir)) {
+        if (std::strlen(entry->d_name) == name.size() && SameFile(entry->d_name, name.c_str())) {
+            found = (slash == std::string::npos ? std::string() : folder) + entry->d_name;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+#endif
+}
+
 bool ReadImage(const std::string& path, RgbImage& image) {
-    return CanOpenForReading(path) && ReadBmpFile(path, image);
+    if (CanOpenForReading(path)) return ReadImageFile(path, image);
+    const std::string other = SameNameIgnoringCase(path);
+    return !other.empty() && ReadImageFile(other, image);
 }
 
 GLuint Upload(const RgbImage& image) {

@@ -1,4 +1,5 @@
-// Textures of model materials and 2D objects, loaded from BMP files.
+// Textures of model materials and 2D objects, loaded from BMP, JPEG, PNG and
+// TGA files.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,9 @@ namespace zelvaner {
 // file itself cannot be read; it must end with a path separator.
 void LoadAllTextures(CZelvansWorld& world, const char* directory);
 
-// Loads one BMP file as a texture: its name, or 0 when no image was obtained.
+// Loads one image file as a texture: its name, or 0 when no image was
+// obtained. A name that differs only in letter case from a file in the same
+// folder finds that file.
 std::uint32_t LoadTexture(const char* file, const char* directory);
 
 // The part of `path` after its last '\' or '/', or all of it.

@@ -1,10 +1,10 @@
-// BMP decoding and the texture loading of ZelvanerSet(1).
+// Image decoding and the texture loading of ZelvanerSet(1).
 #include <cctype>
 #include <cstring>
 
 #include <zelvans/overlay2d.h>
 
-#include "bmp.h"
+#include "image.h"
 #include "renderer_fixture.h"
 
 namespace zelvaner::testing {
@@ -73,7 +73,7 @@ RgbImageBytes DecodedBytes(const std::vector<unsigned char>& file, std::size_t l
     std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[length]);
     std::memcpy(copy.get(), file.data(), length);
     RgbImage image;
-    if (!DecodeBmp(copy.get(), length, image)) return {};
+    if (!DecodeImage(copy.get(), length, image)) return {};
     const std::size_t bytes = 3 * static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     return RgbImageBytes(image.pixels.get(), image.pixels.get() + bytes);
 }
@@ -83,7 +83,7 @@ TEST(BmpDecoding, RowsComeBottomFirstTightlyPackedWhateverTheStoredOrder) {
         SCOPED_TRACE(topDown);
         const auto file = GradientBmp(3, 5, topDown);  // 9-byte rows, padded to 12 in the file
         RgbImage image;
-        ASSERT_TRUE(DecodeBmp(file.data(), file.size(), image));
+        ASSERT_TRUE(DecodeImage(file.data(), file.size(), image));
         ASSERT_EQ(image.width, 3);
         ASSERT_EQ(image.height, 5);
         for (int y = 0; y < 5; ++y) {
@@ -100,7 +100,7 @@ TEST(BmpDecoding, RowsComeBottomFirstTightlyPackedWhateverTheStoredOrder) {
 TEST(BmpDecoding, PalettisedImagesExpandToRgb) {
     const auto file = PalettedBmp(5, 3);
     RgbImage image;
-    ASSERT_TRUE(DecodeBmp(file.data(), file.size(), image));
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), image));
     const std::uint8_t* p = PixelOf(image, 4, 2);  // entry 8
     EXPECT_EQ(p[0], 8);
     EXPECT_EQ(p[1], 247);
@@ -114,24 +114,24 @@ TEST(BmpDecoding, EveryTruncationAndNonBmpIsRefusedCleanly) {
         std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[length + 1]);
         std::memcpy(copy.get(), file.data(), length);
         RgbImage image;
-        EXPECT_FALSE(DecodeBmp(copy.get(), length, image)) << "length " << length;
+        EXPECT_FALSE(DecodeImage(copy.get(), length, image)) << "length " << length;
         EXPECT_EQ(image.pixels, nullptr);
     }
     for (std::size_t length = 54; length < file.size(); ++length) {
         std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[length]);
         std::memcpy(copy.get(), file.data(), length);
         RgbImage image;
-        DecodeBmp(copy.get(), length, image);  // may decode a partial image; must not read past the end
+        DecodeImage(copy.get(), length, image);  // may decode a partial image; must not read past the end
     }
     const unsigned char png[] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13};
     RgbImage image;
-    EXPECT_FALSE(DecodeBmp(png, sizeof png, image));
+    EXPECT_FALSE(DecodeImage(png, sizeof png, image));
     std::vector<unsigned char> huge = GradientBmp(3, 5, false);
     huge[18] = 0xFF;
     huge[19] = 0xFF;
     huge[20] = 0xFF;
     huge[21] = 0x00;  // 16 million pixels wide
-    EXPECT_FALSE(DecodeBmp(huge.data(), huge.size(), image));
+    EXPECT_FALSE(DecodeImage(huge.data(), huge.size(), image));
 }
 
 // A header that declares many pixels but brings none must be refused before
@@ -168,7 +168,7 @@ TEST(BmpDecoding, PixelsTheHeaderDeclaresMustBeInTheFile) {
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         RgbImage image;
-        EXPECT_FALSE(DecodeBmp(cases[i].data(), cases[i].size(), image)) << "case " << i;
+        EXPECT_FALSE(DecodeImage(cases[i].data(), cases[i].size(), image)) << "case " << i;
         EXPECT_EQ(image.pixels, nullptr);
     }
     // 1-bit rows of 8192 pixels are 1024 bytes: whole, eight of them decode;
@@ -214,9 +214,50 @@ TEST(BmpDecoding, RealFilesFromOtherToolsDecode) {
         const std::string path = RealTestFile(f.path);
         if (path.empty()) GTEST_SKIP() << "real test data not present: " << f.path;
         RgbImage image;
-        ASSERT_TRUE(ReadBmpFile(path, image)) << f.path;
+        ASSERT_TRUE(ReadImageFile(path, image)) << f.path;
         EXPECT_EQ(image.width, f.width) << f.path;
         EXPECT_EQ(image.height, f.height) << f.path;
+    }
+}
+
+// JPEG, PNG and TGA headers that declare more pixels than the bytes could
+// bring, a JPEG Huffman table of more codes than a table holds (the decoder
+// would write past it) and a PNG whose image data starts empty are refused
+// before decoding.
+TEST(ImageDecoding, ImplausibleJpegPngAndTgaHeadersAreRefused) {
+    auto be32 = [](std::vector<unsigned char>& out, std::uint32_t v) {
+        for (int i = 3; i >= 0; --i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    };
+    // A PNG signature and header chunk for 8192 x 8192 RGB, and nothing else.
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    be32(png, 13);
+    png.insert(png.end(), {'I', 'H', 'D', 'R'});
+    be32(png, 8192);
+    be32(png, 8192);
+    png.insert(png.end(), {8, 2, 0, 0, 0});
+    be32(png, 0);  // CRC, not checked by the decoder
+    // A TGA header for 8192 x 8192 uncompressed 24-bit pixels with 100 of them.
+    std::vector<unsigned char> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0x20, 24, 0};
+    tga.resize(tga.size() + 300, 0x80);
+    // Start of image, then a Huffman table definition whose counts add up to
+    // 16 x 255 codes.
+    std::vector<unsigned char> huffman = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x00};
+    huffman.insert(huffman.end(), 16, 0xFF);
+    huffman.resize(huffman.size() + 64, 0);
+    // A small PNG whose first image data chunk is empty: the decoder would
+    // copy it to a buffer it has not made yet.
+    std::vector<unsigned char> emptyData(png.begin(), png.begin() + 33);
+    for (int i = 16; i < 24; ++i) emptyData[static_cast<std::size_t>(i)] = i % 4 == 3 ? 8 : 0;  // 8 x 8
+    be32(emptyData, 0);
+    emptyData.insert(emptyData.end(), {'I', 'D', 'A', 'T', 0, 0, 0, 0});
+    emptyData.resize(emptyData.size() + 64, 0);
+    const std::vector<std::vector<unsigned char>> cases = {png, tga, huffman, emptyData};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[cases[i].size()]);
+        std::memcpy(copy.get(), cases[i].data(), cases[i].size());
+        RgbImage image;
+        EXPECT_FALSE(DecodeImage(copy.get(), cases[i].size(), image)) << "case " << i;
+        EXPECT_EQ(image.pixels, nullptr);
     }
 }
 
@@ -292,7 +333,7 @@ TEST_F(Textures, MissingFileIsLookedUpByBaseNameInTheDirectory) {
     Material* nowhere = AddMaterialNamed("C:\\art\\missing.bmp");
     ASSERT_EQ(plugin_->Set(ZELVANER_SET_TEXTURES, const_cast<char*>(directory.c_str())), 0u);
     EXPECT_GT(windows->textureId, 0);
-    EXPECT_EQ(posixStyle->textureId, 0);  // a different base name on a case-sensitive disk
+    EXPECT_GT(posixStyle->textureId, 0);  // its base name differs only in letter case
     EXPECT_EQ(nowhere->textureId, 0);
 }
 

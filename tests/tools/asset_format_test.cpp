@@ -271,13 +271,13 @@ TEST(GeneratedAssets, TextSettingsHaveTheItemsTheirReadersTake) {
     EXPECT_EQ(particles.back().rfind("ParticlesPerSec  ", 0), 0u);
 }
 
-TEST(GeneratedAssets, MoveGraphHasFourStatesOneStartAndNamedEnds) {
+TEST(GeneratedAssets, MoveGraphHasFiveStatesOneStartAndNamedEnds) {
     const auto bytes = ReadFileBytes(Asset("fighter.fsm"));
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string key;
     int boxSize, joints, states, transitions, shortcuts;
     in >> key >> boxSize >> key >> joints >> key >> states >> key >> transitions >> key >> shortcuts;
-    EXPECT_EQ(states, 4);
+    EXPECT_EQ(states, 5);
     EXPECT_EQ(shortcuts, 1);
     EXPECT_GE(transitions, 5);
     EXPECT_EQ(joints, 21);

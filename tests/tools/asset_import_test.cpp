@@ -51,7 +51,7 @@ TEST_F(WorldTest, FighterImportsWithSkeletonMaterialsAndItsMoves) {
     ASSERT_NE(m->animations[0], nullptr);
     EXPECT_GT(m->animations[0]->duration, 3000.0f);
 
-    for (const char* move : {"idle.zva", "punch.zva", "kick.zva", "hit.zva"}) {
+    for (const char* move : {"idle.zva", "punch.zva", "kick.zva", "hit.zva", "block.zva"}) {
         SCOPED_TRACE(move);
         CZelvansAnimationData* a = nullptr;
         ASSERT_EQ(m->LoadAnimationFromFile(AssetPath(move).c_str(), 0, &a), 0u);
@@ -199,7 +199,7 @@ TEST(GeneratedMoveGraph, OpensWithItsStatesShortcutAndAttachedEnds) {
     auto doc = std::make_unique<movegraph::FsmDocument>();
     const char* reason = "";
     ASSERT_TRUE(movegraph::LoadFsmFile(AssetPath("fighter.fsm"), *doc, &reason)) << reason;
-    EXPECT_EQ(doc->numStates, 4u);
+    EXPECT_EQ(doc->numStates, 5u);
     EXPECT_EQ(doc->numShortcuts, 1u);
     EXPECT_EQ(doc->numTransitions, 6u);
     EXPECT_EQ(doc->numJoints, 21u);

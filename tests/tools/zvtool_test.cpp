@@ -222,7 +222,7 @@ TEST(Zvtool, CheckAcceptsTheDemoGraph) {
     const CommandResult r = Zvtool("check " + Quoted(AssetPath("fighter.fsm")) + " --assets " +
                                    Quoted(ZELVANS_ASSET_DIR));
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find(": ok (4 states, 6 transitions, 1 shortcuts)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": ok (5 states, 6 transitions, 1 shortcuts)"), std::string::npos) << r.out;
 }
 
 std::string StateBlock(const char* name, const char* anim, int type, int joint, int flags, int x) {

@@ -103,7 +103,8 @@ Bytes MilkShapeFile(const std::vector<MaterialDef>& materials) {
             out.F32(n.z);
         }
         for (int k = 0; k < 3; ++k) out.F32(mesh.vertices[t.v[k]].s);
-        for (int k = 0; k < 3; ++k) out.F32(mesh.vertices[t.v[k]].t);
+        // The file's t counts from the top row of the image: t = 1 - v.
+        for (int k = 0; k < 3; ++k) out.F32(1.0f - mesh.vertices[t.v[k]].t);
         out.U8(1);
         out.U8(static_cast<std::uint8_t>(t.group));
     }
@@ -408,6 +409,7 @@ std::string MoveGraphText() {
         {300, 60, "Punch", "punch.zva", 650, 1, 0.5f, rHand, 1, 8, 0.8f, 0, 0},
         {300, 340, "Kick", "kick.zva", 1000, 1, 0.3f, rFoot, 2, 12, 1.0f, 0, 0},
         {560, 200, "Hit", "hit.zva", 600, 2, -0.4f, 0, 0, 0, 0, 0, 0},
+        {40, 400, "Block", "block.zva", 400, 3, -0.2f, 0, 0, 0, 0, 1, 0},
     };
     struct Line {
         std::vector<std::pair<int, int>> points;
@@ -421,14 +423,15 @@ std::string MoveGraphText() {
         {{{140, 270}, {300, 380}}, "Idle", "Kick", 0, 64, 100, 150},
         {{{300, 120}, {160, 250}}, "Punch", "Idle", 0, 0, 100, 150},
         {{{300, 360}, {220, 330}, {160, 290}}, "Kick", "Idle", 0, 0, 100, 180},
-        {{{140, 250}, {560, 240}}, "Idle", "Hit", 8, 0, 100, 80},
+        // Holding back guards.
+        {{{90, 300}, {90, 400}}, "Idle", "Block", 8, 0, 100, 80},
         // Back to Idle through the shortcut box below Hit.
         {{{600, 300}, {600, 430}}, "Hit", "Idle", 0, 0, 100, 200},
     };
     std::string out;
     out += "StateBoxSize 100\n";
     out += Format("NumJoints %d\n", static_cast<int>(skeleton.size()));
-    out += Format("NumStates %d\n", 4);
+    out += Format("NumStates %d\n", static_cast<int>(sizeof states / sizeof states[0]));
     out += Format("NumTransitions %d\n", static_cast<int>(sizeof lines / sizeof lines[0]));
     out += "NumShortcuts 1\n";
     for (const auto& j : skeleton) out += "Joint: " + j.name + "\n";

@@ -161,6 +161,12 @@ std::vector<Move> MakeMoves() {
                                       {"r_upperarm", {0.2f, 0, -0.6f}}, {"r_forearm", {-0.8f, 0, 0}}})},
                       {350, Pose(st, {{"spine", {-0.2f, 0, 0}}, {"head", {-0.2f, 0, 0}}})},
                       {600, Pose(st, {})}}});
+    // Forearms up in front of the face, weight back.
+    const PoseOverrides guard = {{"spine", {-0.1f, 0, 0}}, {"head", {0.15f, 0, 0}},
+                                 {"l_upperarm", {-1.1f, 0, 0.35f}}, {"l_forearm", {-2.3f, 0, 0}},
+                                 {"r_upperarm", {-1.1f, 0, -0.35f}}, {"r_forearm", {-2.3f, 0, 0}}};
+    moves.push_back({"block", 400.0f, {{0, Pose(st, {})}, {100, Pose(st, guard)}, {300, Pose(st, guard)},
+                                        {400, Pose(st, {})}}});
     return moves;
 }
 

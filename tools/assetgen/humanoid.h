@@ -72,7 +72,7 @@ Vec3 RestPosition(int joint);
 
 HumanoidMesh BuildMesh();
 
-// idle, punch, kick, hit: in that order.
+// idle, punch, kick, hit, block: in that order.
 const std::vector<Move>& Moves();
 const Move& MoveNamed(const std::string& name);
 

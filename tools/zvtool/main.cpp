@@ -3,6 +3,9 @@
 //   zvtool info FILE
 //   zvtool convert IN OUT.zvm [--animations DIR] [--height H]
 //   zvtool check FILE.fsm --assets DIR
+//   zvtool frames FILE.fsm --assets DIR [--model FILE] [--tsv]
+//   zvtool play FILE.fsm --assets DIR --inputs SCRIPT [--model FILE] [--opponent FILE.fsm]
+//               [--opponent-model FILE] [--frames N]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +28,8 @@ const char* kUsage =
     "                        exist, transitions have both ends and a command, one starting state\n"
     "  --help                this text\n"
     "\n"
-    "Exit status: 0 ok, 1 problems found (check), 2 usage or input/output error.\n";
+    "Exit status: 0 ok, 1 problems found (check), 2 usage or input/output error (for frames\n"
+    "and play also a graph the move runtime cannot play).\n";
 
 int Usage(const char* problem) {
     std::fprintf(stderr, "zvtool: %s\n\n%s", problem, kUsage);
@@ -41,21 +45,34 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    std::string positional[2], animations, assets;
+    std::string positional[2], animations, assets, model, inputs, opponent, opponentModel;
     int numPositional = 0;
     float height = 0.0f;
+    long frames = 0;
+    bool tsv = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help") {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (a == "--animations" || a == "--assets" || a == "--height") {
+        if (a == "--tsv") {
+            tsv = true;
+        } else if (a == "--animations" || a == "--assets" || a == "--height" || a == "--model" || a == "--inputs" ||
+                   a == "--opponent" || a == "--opponent-model" || a == "--frames") {
             if (i + 1 >= argc) return Usage((a + " needs a value").c_str());
             const std::string v = argv[++i];
             if (a == "--animations") animations = v;
             else if (a == "--assets") assets = v;
-            else {
+            else if (a == "--model") model = v;
+            else if (a == "--inputs") inputs = v;
+            else if (a == "--opponent") opponent = v;
+            else if (a == "--opponent-model") opponentModel = v;
+            else if (a == "--frames") {
+                char* end = nullptr;
+                frames = std::strtol(v.c_str(), &end, 10);
+                if (end == v.c_str() || *end || frames <= 0 || frames > 10000000) return Usage("--frames needs a positive whole number");
+            } else {
                 char* end = nullptr;
                 height = std::strtof(v.c_str(), &end);
                 if (end == v.c_str() || *end || !(height > 0.0f)) return Usage("--height needs a positive number");
@@ -80,6 +97,25 @@ int main(int argc, char** argv) {
         if (numPositional != 1) return Usage("check takes one FILE.fsm");
         if (assets.empty()) return Usage("check needs --assets DIR");
         return zvtool::Check(positional[0], assets);
+    }
+    if (command == "frames") {
+        if (numPositional != 1) return Usage("frames takes one FILE.fsm");
+        if (assets.empty()) return Usage("frames needs --assets DIR");
+        return zvtool::Frames(positional[0], assets, model, tsv);
+    }
+    if (command == "play") {
+        if (numPositional != 1) return Usage("play takes one FILE.fsm");
+        if (assets.empty()) return Usage("play needs --assets DIR");
+        if (inputs.empty()) return Usage("play needs --inputs SCRIPT");
+        zvtool::PlayOptions options;
+        options.fsm = positional[0];
+        options.assets = assets;
+        options.inputs = inputs;
+        options.model = model;
+        options.opponent = opponent;
+        options.opponentModel = opponentModel;
+        options.frames = frames;
+        return zvtool::Play(options);
     }
     return Usage(("unknown command " + command).c_str());
 }

@@ -20,6 +20,20 @@ int Info(const std::string& file);
 int Convert(const std::string& in, const std::string& out, const std::string& animationsDir, float height);
 int Check(const std::string& fsm, const std::string& assetsDir);
 
+// The move runtime: the frame-data table of a graph, and a match played
+// without drawing from an input script.
+int Frames(const std::string& fsm, const std::string& assetsDir, const std::string& model, bool tsv);
+struct PlayOptions {
+    std::string fsm, assets, inputs, model, opponent, opponentModel;
+    long frames = 0;  // 0: the script's last frame and two seconds more
+};
+int Play(const PlayOptions& options);
+// The problems the move runtime finds compiling the graph for the character
+// model of the assets folder (the file's own joint names when there is none).
+std::vector<std::string> RuntimeProblems(const std::string& fsm, const std::string& assetsDir);
+// The first .zvm of the folder, else its first .ms3d, by name; "" for none.
+std::string CharacterModelIn(const std::string& assetsDir);
+
 // Prints "zvtool: FILE: reason" on standard error and returns kError.
 int Error(const std::string& file, const std::string& reason);
 // Lower-case extension without the dot; "" when none.

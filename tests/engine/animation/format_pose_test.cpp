@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -336,7 +337,10 @@ TEST(Ms3dGeneratedPoses, ChildrenFirstFileTakesParentFirstSlotsAndSavesAsAModelF
     EXPECT_EQ(model.joints[0]->parentIndex, NO_INDEX);
     EXPECT_EQ(model.joints[model.FindJoint("hand")]->parentIndex, model.FindJoint("forearm"));
     EXPECT_EQ(model.joints[model.FindJoint("head")]->parentIndex, 0) << "parent names ignore case";
-    for (std::uint32_t i = 0; i < model.numVertices; ++i) {
+    // The file's vertices keep their slots; corners split off them are
+    // appended and carry the same skin as the vertex at their place.
+    ASSERT_GE(model.numVertices, spec.vertices.size());
+    for (std::uint32_t i = 0; i < spec.vertices.size(); ++i) {
         const int bone = spec.vertices[i].bone;
         const AnimatedVertex& v = model.vertices[i];
         if (bone < 0) {
@@ -345,6 +349,15 @@ TEST(Ms3dGeneratedPoses, ChildrenFirstFileTakesParentFirstSlotsAndSavesAsAModelF
         }
         EXPECT_STREQ(model.joints[v.jointIndex]->name, spec.joints[static_cast<std::size_t>(bone)].name.c_str()) << i;
         EXPECT_EQ(v.influences[0].jointIndex, v.jointIndex);
+    }
+    for (std::uint32_t i = static_cast<std::uint32_t>(spec.vertices.size()); i < model.numVertices; ++i) {
+        const AnimatedVertex& copy = model.vertices[i];
+        bool found = false;
+        for (std::uint32_t k = 0; k < spec.vertices.size() && !found; ++k) {
+            const AnimatedVertex& v = model.vertices[k];
+            found = std::memcmp(v.location, copy.location, sizeof v.location) == 0 && v.jointIndex == copy.jointIndex;
+        }
+        EXPECT_TRUE(found) << "split corner " << i << " has no original with its place and bone";
     }
     // Every vertex is used by a triangle of the group: the bounds are theirs.
     Box expected;

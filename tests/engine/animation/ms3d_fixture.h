@@ -16,6 +16,12 @@ struct Ms3dSpec {
     struct T {
         int a, b, c;
     };
+    // A corner's normal and texture coordinates as the file stores them
+    // (t counts from the image's top row).
+    struct C {
+        float normal[3];
+        float s, t;
+    };
     struct G {
         std::string name;
         std::vector<int> triangles;
@@ -28,6 +34,9 @@ struct Ms3dSpec {
     };
     std::vector<V> vertices;
     std::vector<T> triangles;
+    // Per triangle, its three corners; when empty, made-up values that
+    // differ from corner to corner.
+    std::vector<std::vector<C>> corners;
     std::vector<G> groups;
     std::vector<std::string> materials;  // texture names
     float fps = 24.0f;
@@ -46,9 +55,16 @@ inline std::vector<std::uint8_t> WriteMs3d(const Ms3dSpec& s) {
     for (std::size_t i = 0; i < s.triangles.size(); ++i) {
         const auto& t = s.triangles[i];
         b.u16(0).u16(static_cast<std::uint16_t>(t.a)).u16(static_cast<std::uint16_t>(t.b)).u16(static_cast<std::uint16_t>(t.c));
-        for (int k = 0; k < 3; ++k) b.f32(0).f32(1).f32(static_cast<float>(k));  // normals
-        for (int k = 0; k < 3; ++k) b.f32(0.25f * k);                          // s
-        for (int k = 0; k < 3; ++k) b.f32(static_cast<float>(i));              // t: triangle number
+        if (i < s.corners.size()) {
+            const auto& c = s.corners[i];
+            for (int k = 0; k < 3; ++k) b.f32(c[k].normal[0]).f32(c[k].normal[1]).f32(c[k].normal[2]);
+            for (int k = 0; k < 3; ++k) b.f32(c[k].s);
+            for (int k = 0; k < 3; ++k) b.f32(c[k].t);
+        } else {
+            for (int k = 0; k < 3; ++k) b.f32(0).f32(1).f32(static_cast<float>(k));  // normals
+            for (int k = 0; k < 3; ++k) b.f32(0.25f * k);                          // s
+            for (int k = 0; k < 3; ++k) b.f32(static_cast<float>(i));              // t: triangle number
+        }
         b.u8(1).u8(0);
     }
     b.u16(static_cast<std::uint16_t>(s.groups.size()));

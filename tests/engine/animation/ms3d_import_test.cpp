@@ -30,19 +30,36 @@ TEST(Ms3dImport, BuildsMeshSkeletonAndAnimationFromAFixture) {
     CZelvansModelAnimated model;
     ASSERT_EQ(Load(bytes, model), ZELVANS_OK);
     EXPECT_EQ(model.flags & 1u, 1u);
-    ASSERT_EQ(model.numVertices, 4u);
+    // Vertices 1 and 2 are shared by corners that disagree (each corner has
+    // its own normal and texture coordinates): each gets a copy, appended.
+    ASSERT_EQ(model.numVertices, 6u);
     EXPECT_EQ(model.vertices[2].jointIndex, 1);
     EXPECT_EQ(model.vertices[3].jointIndex, 255) << "bone -1: unskinned";
     EXPECT_EQ(model.vertices[3].influences[0].jointIndex, 255);
     EXPECT_EQ(model.vertices[0].numInfluences, 1);
     EXPECT_EQ(model.vertices[0].influences[0].weight, 1.0f);
-    // Vertex 1 and 2 are shared: the last triangle read sets their values.
+    // The first triangle's corners keep the original vertices; t counts from
+    // the image's top row, v from its bottom row.
+    EXPECT_EQ(model.vertices[1].u, 0.25f);
     EXPECT_EQ(model.vertices[1].v, 1.0f);
-    EXPECT_EQ(model.vertices[1].u, 0.0f);
+    EXPECT_EQ(model.vertices[1].normal[2], 1.0f);
     EXPECT_EQ(model.vertices[2].normal[2], 2.0f);
+    EXPECT_EQ(model.vertices[2].v, 1.0f);
     ASSERT_EQ(model.numTriangles, 2u);
     EXPECT_EQ(model.triangles[1].numIndices, 3u);
+    EXPECT_EQ(model.triangles[1].indices[0], 4u);
     EXPECT_EQ(model.triangles[1].indices[1], 3u);
+    EXPECT_EQ(model.triangles[1].indices[2], 5u);
+    // The copies carry the second triangle's values and their source's skin.
+    EXPECT_EQ(model.vertices[4].u, 0.0f);
+    EXPECT_EQ(model.vertices[4].v, 0.0f);
+    EXPECT_EQ(model.vertices[4].normal[2], 0.0f);
+    EXPECT_EQ(model.vertices[4].location[0], 1.0f);
+    EXPECT_EQ(model.vertices[4].jointIndex, 0);
+    EXPECT_EQ(model.vertices[5].v, 0.0f);
+    EXPECT_EQ(model.vertices[5].normal[2], 2.0f);
+    EXPECT_EQ(model.vertices[5].jointIndex, 1);
+    EXPECT_EQ(model.vertices[5].location[1], 2.0f);
     ASSERT_EQ(model.numGroups, 2);
     EXPECT_STREQ(model.groups[0].name, "body");
     EXPECT_EQ(model.groups[0].numTriangles, 2u);
@@ -86,6 +103,64 @@ TEST(Ms3dImport, BuildsMeshSkeletonAndAnimationFromAFixture) {
     const Key& moved = *a.tracks[1]->positionKeys->next->key;
     EXPECT_FLOAT_EQ(moved.value[1], 1.0f + 1.5f * std::cos(0.1f));
     EXPECT_FLOAT_EQ(moved.value[2], 1.5f * std::sin(0.1f));
+}
+
+// A cube with one vertex per corner whose faces each carry their own normal
+// and a whole texture: every corner of every face is its own vertex.
+Ms3dSpec SharedCornerCube() {
+    Ms3dSpec s;
+    for (int i = 0; i < 8; ++i) s.vertices.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1), -1});
+    // Each face as four vertex numbers, counter-clockwise seen from outside.
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+    const float st[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (int f = 0; f < 6; ++f) {
+        const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
+        for (const auto& tri : tris) {
+            s.triangles.push_back({faces[f][tri[0]], faces[f][tri[1]], faces[f][tri[2]]});
+            std::vector<Ms3dSpec::C> corners;
+            for (int k : tri)
+                corners.push_back({{normals[f][0], normals[f][1], normals[f][2]}, st[k][0], st[k][1]});
+            s.corners.push_back(corners);
+        }
+    }
+    s.groups = {{"cube", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, -1}};
+    s.joints.clear();
+    return s;
+}
+
+TEST(Ms3dImport, CornersThatDisagreeSplitTheirVertexAndCornersThatAgreeShareIt) {
+    const Ms3dSpec cube = SharedCornerCube();
+    CZelvansModelAnimated model;
+    ASSERT_EQ(Load(WriteMs3d(cube), model), ZELVANS_OK);
+    ASSERT_EQ(model.numTriangles, 12u);
+    EXPECT_EQ(model.numVertices, 24u) << "three faces meet at each of the 8 corners";
+    for (unsigned t = 0; t < 12; ++t) {
+        const Ms3dSpec::T& in = cube.triangles[t];
+        const int source[3] = {in.a, in.b, in.c};
+        for (int k = 0; k < 3; ++k) {
+            SCOPED_TRACE(testing::Message() << "triangle " << t << " corner " << k);
+            const std::uint32_t index = model.triangles[t].indices[k];
+            ASSERT_LT(index, model.numVertices);
+            const AnimatedVertex& v = model.vertices[index];
+            const Ms3dSpec::C& c = cube.corners[t][static_cast<std::size_t>(k)];
+            EXPECT_EQ(v.location[0], cube.vertices[static_cast<std::size_t>(source[k])].x);
+            EXPECT_EQ(v.location[1], cube.vertices[static_cast<std::size_t>(source[k])].y);
+            EXPECT_EQ(v.location[2], cube.vertices[static_cast<std::size_t>(source[k])].z);
+            for (int a = 0; a < 3; ++a) EXPECT_EQ(v.normal[a], c.normal[a]);
+            EXPECT_EQ(v.u, c.s);
+            EXPECT_EQ(v.v, 1.0f - c.t);
+            EXPECT_EQ(v.jointIndex, NO_INDEX);
+        }
+        // The two triangles of a face share their diagonal's vertices.
+        if (t % 2 == 1) {
+            EXPECT_EQ(model.triangles[t].indices[0], model.triangles[t - 1].indices[0]);
+            EXPECT_EQ(model.triangles[t].indices[1], model.triangles[t - 1].indices[2]);
+        }
+    }
+    // The first face met keeps its original vertices in their places.
+    for (unsigned t = 0; t < 2; ++t)
+        for (int k = 0; k < 3; ++k) EXPECT_LT(model.triangles[t].indices[k], 8u);
 }
 
 TEST(Ms3dImport, ParentMatchingNoJointMakesARootAndATenthChildIsNotListed) {
@@ -208,7 +283,7 @@ TEST_F(Ms3dWorld, AddMilkShapeModelScalesNamesAndRegisters) {
     EXPECT_FLOAT_EQ(model->scale, 5.0f) << "2 units tall, wanted 10";
     EXPECT_FLOAT_EQ(model->vertices[2].location[1], 10.0f);
     EXPECT_FLOAT_EQ(model->joints[0]->translation[1].initial, 5.0f) << "rest translations scaled too";
-    EXPECT_EQ(world.totalVertices, 4u);
+    EXPECT_EQ(world.totalVertices, 6u);
     EXPECT_EQ(world.totalTriangles, 2u);
     // The imported animation plays.
     model->LoadFrame(model->animations[0], 0);
@@ -231,6 +306,9 @@ struct RealMs3d {
     const char* file;
     unsigned vertices, triangles, groups, materials, joints;
     float frames, fps;
+    // Vertices once every distinct normal and texture coordinate pair of a
+    // vertex's corners has its own (counted from the file by hand).
+    unsigned splitVertices;
 };
 
 class Ms3dRealFiles : public ::testing::TestWithParam<RealMs3d> {};
@@ -242,7 +320,7 @@ TEST_P(Ms3dRealFiles, ImportWithTheCountsOfTheirHeaders) {
     CZelvansWorld world;
     ASSERT_EQ(world.AddMilkShapeModel(path.c_str(), 2.0f), ZELVANS_OK);
     CZelvansModelAnimated* model = static_cast<CZelvansModelAnimated*>(world.models[0]);
-    EXPECT_EQ(model->numVertices, r.vertices);
+    EXPECT_EQ(model->numVertices, r.splitVertices) << r.vertices << " in the file";
     EXPECT_EQ(model->numTriangles, r.triangles);
     EXPECT_EQ(model->numGroups, r.groups);
     EXPECT_EQ(model->numMaterials, r.materials);
@@ -255,11 +333,11 @@ TEST_P(Ms3dRealFiles, ImportWithTheCountsOfTheirHeaders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Ms3dRealFiles,
-                         ::testing::Values(RealMs3d{"nehe_model.ms3d", 40, 76, 1, 2, 9, 24, 24},
-                                           RealMs3d{"twospheres_withmats.ms3d", 124, 240, 2, 2, 0, 30, 24},
-                                           RealMs3d{"Wuson.ms3d", 2117, 3732, 1, 0, 0, 30, 24},
-                                           RealMs3d{"modelpillu.ms3d", 172, 336, 2, 1, 0, 24, 24},
-                                           RealMs3d{"empty_model.ms3d", 0, 0, 0, 1, 0, 24, 24}));
+                         ::testing::Values(RealMs3d{"nehe_model.ms3d", 40, 76, 1, 2, 9, 24, 24, 40},
+                                           RealMs3d{"twospheres_withmats.ms3d", 124, 240, 2, 2, 0, 30, 24, 178},
+                                           RealMs3d{"Wuson.ms3d", 2117, 3732, 1, 0, 0, 30, 24, 2117},
+                                           RealMs3d{"modelpillu.ms3d", 172, 336, 2, 1, 0, 24, 24, 234},
+                                           RealMs3d{"empty_model.ms3d", 0, 0, 0, 1, 0, 24, 24, 0}));
 
 TEST(Ms3dRealFile, NeheModelPlaysItsAnimationWithFinitePoses) {
     ZELVANS_REQUIRE_REAL_FILE(path, "ms3d/nehe_model.ms3d");

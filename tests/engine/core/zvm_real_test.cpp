@@ -15,6 +15,8 @@ namespace {
 struct RealModel {
     const char* file;
     const char* name;
+    // Vertices as imported: one per distinct normal and texture coordinate
+    // pair of each file vertex's corners.
     std::uint32_t vertices, triangles;
     unsigned groups, materials, joints;
 };
@@ -63,8 +65,8 @@ TEST_P(ZvmRealTest, SavedAndLoadedKeepCountsAndBytes) {
 INSTANTIATE_TEST_SUITE_P(
     MilkShape, ZvmRealTest,
     ::testing::Values(RealModel{"nehe_model.ms3d", "nehe_model", 40, 76, 1, 2, 9},
-                      RealModel{"twospheres_withmats.ms3d", "twospheres_withmats", 124, 240, 2, 2, 0},
-                      RealModel{"modelpillu.ms3d", "modelpillu", 172, 336, 2, 1, 0},
+                      RealModel{"twospheres_withmats.ms3d", "twospheres_withmats", 178, 240, 2, 2, 0},
+                      RealModel{"modelpillu.ms3d", "modelpillu", 234, 336, 2, 1, 0},
                       RealModel{"empty_model.ms3d", "empty_model", 0, 0, 0, 1, 0},
                       RealModel{"Wuson.ms3d", "Wuson", 2117, 3732, 1, 0, 0}),
     [](const ::testing::TestParamInfo<RealModel>& model) { return std::string(model.param.name); });

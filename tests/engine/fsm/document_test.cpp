@@ -135,20 +135,23 @@ TEST(FsmDocument, PointHitTestTakesFirstWithinFivePixels) {
     EXPECT_FALSE(doc->findTransitionPointAt(150, 106).found());
 }
 
-TEST(FsmDocument, SegmentHitComparesSlopes) {
+TEST(FsmDocument, SegmentHitMeasuresTheDistanceToTheSegment) {
     struct Case {
         std::int32_t ax, ay, bx, by, px, py;
         bool hit;
     };
     const Case cases[] = {
-        {0, 0, 100, 0, 50, 0, true},     // on a horizontal line
-        {0, 0, 100, 0, 50, 1, false},    // one row off: out of the bounding box
-        {0, 0, 100, 100, 50, 50, true},  // on a diagonal
-        {0, 0, 100, 100, 50, 35, false},  // slope 0.7 against 1
-        {0, 0, 100, 100, 50, 45, true},  // slope 0.9: within 0.2
-        {0, 0, 0, 100, 0, 50, false},    // vertical: only its first point hits
-        {0, 0, 0, 100, 0, 0, true},
+        {0, 0, 100, 0, 50, 0, true},      // on a horizontal line
+        {0, 0, 100, 0, 50, 4, true},      // four pixels off
+        {0, 0, 100, 0, 50, 5, false},     // five pixels off
+        {0, 0, 100, 100, 50, 50, true},   // on a diagonal
+        {0, 0, 100, 100, 50, 45, true},   // 3.5 pixels from it
+        {0, 0, 100, 100, 50, 35, false},  // 10.6 pixels from it
+        {0, 0, 100, 100, 71, 100, false},  // 29 pixels beside the end: no longer a hit
+        {0, 0, 0, 100, 0, 50, true},      // vertical lines can be clicked
+        {0, 0, 0, 100, 3, 70, true},
         {0, 0, 100, 100, 150, 150, false},  // beyond the end
+        {0, 0, 100, 100, 102, 102, true},   // just beyond the end, within reach
     };
     for (const Case& c : cases) {
         auto doc = NewDocument();
@@ -402,4 +405,101 @@ TEST(FsmDocument, RedrawHookFollowsOperationsThatRedraw) {
     doc->shiftAll(1, 1);
     doc->snapToGrid();
     EXPECT_EQ(redraws, 3);
+}
+
+TEST(FsmDocument, NewAndCopiedStatesGetNamesNoOtherStateHas) {
+    auto doc = NewDocument();
+    const std::int32_t a = doc->createState(0, 0);
+    const std::int32_t b = doc->createState(0, 0);
+    EXPECT_STREQ(doc->states[a].name, "State1");
+    EXPECT_STREQ(doc->states[b].name, "State2");
+    CopyName(doc->states[a].name, "Punch");
+    const std::vector<std::int32_t> copies = doc->duplicateStates({a, a}, 10, 10);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_STREQ(doc->states[copies[0]].name, "Punch2");
+    EXPECT_STREQ(doc->states[doc->duplicateStates({copies[0]}, 0, 0)[0]].name, "Punch3");
+    EXPECT_TRUE(doc->nameTaken("PUNCH"));
+    EXPECT_FALSE(doc->nameTaken("Punch", a));
+    // A 63-character stem still leaves room for the number.
+    const std::string longName(63, 'x');
+    CopyName(doc->states[b].name, longName.c_str());
+    const std::int32_t c = doc->duplicateStates({b}, 0, 0)[0];
+    EXPECT_EQ(std::strlen(doc->states[c].name), 63u);
+    EXPECT_FALSE(NamesEqualIgnoringCase(doc->states[c].name, longName.c_str()));
+}
+
+TEST(FsmDocument, MakeNamesUniqueRenamesBlanksAndLaterClashes) {
+    auto doc = NewDocument();
+    NamedState(*doc, "Jab", 0, 0);
+    NamedState(*doc, "JAB", 0, 0);
+    NamedState(*doc, "", 0, 0);
+    NamedState(*doc, "Kick", 0, 0);
+    EXPECT_EQ(doc->makeNamesUnique(), 2);
+    EXPECT_STREQ(doc->states[0].name, "Jab");
+    EXPECT_STREQ(doc->states[1].name, "JAB2");
+    EXPECT_STREQ(doc->states[2].name, "State1");
+    EXPECT_STREQ(doc->states[3].name, "Kick");
+    EXPECT_EQ(doc->makeNamesUnique(), 0);
+}
+
+TEST(FsmDocument, DeleteSelectionTakesAttachedLinesAndOnlyBendPoints) {
+    auto doc = NewDocument();
+    const std::int32_t a = NamedState(*doc, "A", 0, 0);
+    const std::int32_t b = NamedState(*doc, "B", 300, 0);
+    const std::int32_t c = doc->addShortcut(0, 300, b);
+    const std::int32_t ab = Line(*doc, a, b);
+    const std::int32_t viaShortcut = doc->addTransition(0, 0);
+    doc->transitions[viaShortcut].toShortcut = c;
+    const std::int32_t free = doc->addTransition(900, 900);
+    doc->selectState(b);
+    const FsmDeletion d = doc->selectionDeletion();
+    EXPECT_EQ(d.states, std::vector<std::int32_t>{b});
+    EXPECT_EQ(d.shortcuts, std::vector<std::int32_t>{c});
+    EXPECT_EQ(d.transitions, (std::vector<std::int32_t>{ab, viaShortcut}));
+    doc->insertPoint(free, 950, 950, 0);
+    doc->selectPoint(free, 0);  // an end: the whole line is what goes
+    EXPECT_EQ(doc->selectionDeletion().transitions, std::vector<std::int32_t>{free});
+    doc->selectPoint(free, 1);
+    doc->deleteSelection();
+    EXPECT_EQ(doc->countPoints(free), 2);
+    EXPECT_TRUE(doc->validState(b));
+    doc->selectState(b);
+    doc->deleteSelection();
+    EXPECT_FALSE(doc->validState(b));
+    EXPECT_FALSE(doc->validShortcut(c));
+    EXPECT_EQ(doc->numTransitions, 1u);
+}
+
+TEST(FsmDocument, MoveSegmentNeverMovesAnAttachedEnd) {
+    auto doc = NewDocument();
+    const std::int32_t a = NamedState(*doc, "A", 0, 0);
+    const std::int32_t t = Line(*doc, a, kNone);  // (0,0) attached, (100,0) free
+    doc->insertPoint(t, 50, 0, 0);
+    doc->moveSegment(t, 0, 0, 30);
+    EXPECT_EQ(doc->transitions[t].points[0].y, 0);
+    EXPECT_EQ(doc->transitions[t].points[1].y, 30);
+    doc->moveSegment(t, 1, 0, 10);
+    EXPECT_EQ(doc->transitions[t].points[1].y, 40);
+    EXPECT_EQ(doc->transitions[t].points[2].y, 10);  // free end moves along
+}
+
+TEST(FsmDocument, ReplacedJointsKeepEachStateOnItsJointByName) {
+    auto doc = NewDocument();
+    const char* before[] = {"Hips", "Spine", "RightFist"};
+    doc->setJointNames(before, 3);
+    const std::int32_t punch = NamedState(*doc, "Punch", 0, 0);
+    doc->states[punch].moveType = 1;
+    doc->states[punch].attackingJoint = 2;
+    const std::int32_t elbow = NamedState(*doc, "Elbow", 0, 0);
+    doc->states[elbow].moveType = 1;
+    doc->states[elbow].attackingJoint = 1;
+    const std::int32_t walk = NamedState(*doc, "Walk", 0, 0);
+    doc->states[walk].attackingJoint = 1;  // not an attack: not listed
+    const char* after[] = {"rightfist", "Hips"};
+    EXPECT_EQ(doc->statesLosingJoint(after, 2), std::vector<std::int32_t>{elbow});
+    doc->replaceJointNames(after, 2);
+    EXPECT_EQ(doc->numJoints, 2);
+    EXPECT_EQ(doc->states[punch].attackingJoint, 0);
+    EXPECT_EQ(doc->states[elbow].attackingJoint, kNoJoint);
+    EXPECT_EQ(doc->states[walk].attackingJoint, kNoJoint);
 }

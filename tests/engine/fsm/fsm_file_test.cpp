@@ -157,7 +157,7 @@ TEST(FsmFile, RoundTripKeepsEveryRecordAndAttachment) {
     const FsmTransition& free = loaded->transitions[2];
     EXPECT_EQ(free.fromName, kNone);
     EXPECT_EQ(free.toName, kNone);
-    EXPECT_TRUE(free.connected);  // every loaded line is marked connected
+    EXPECT_FALSE(free.connected);  // drawn connected only when both ends found their box
 
     EXPECT_EQ(WriteFsm(*loaded), first);
 }

@@ -24,27 +24,56 @@ using Bytes = std::vector<unsigned char>;
 using zelvans::testing::Chunk;
 
 struct MeshSpec {
+    MeshSpec(std::string meshName, std::vector<float> points, std::vector<unsigned> faceList,
+             std::vector<std::string> materialNames)
+        : name(std::move(meshName)), xyz(std::move(points)), faces(std::move(faceList)),
+          materials(std::move(materialNames)) {}
     std::string name;
     std::vector<float> xyz;
     std::vector<unsigned> faces;
-    std::vector<std::string> materials;  // one assignment chunk each
+    std::vector<std::string> materials;  // one list each, naming every face unless listFaces says
+    std::vector<std::vector<unsigned>> listFaces;  // the faces of each list, when given
+    std::vector<std::uint32_t> smoothing;          // one group mask per face; empty: all 0
+    std::vector<float> uv;                         // per vertex; empty: no coordinates chunk
+    std::vector<float> matrix;                     // 12 floats; empty: all zero
 };
 
 Chunk MeshObject(const MeshSpec& m) {
     Chunk points(0x4110);
     points.U16(static_cast<unsigned>(m.xyz.size() / 3));
     for (float f : m.xyz) points.F32(f);
+    const unsigned numFaces = static_cast<unsigned>(m.faces.size() / 3);
     Chunk faces(0x4120);
-    faces.U16(static_cast<unsigned>(m.faces.size() / 3));
+    faces.U16(numFaces);
     for (std::size_t i = 0; i < m.faces.size(); i += 3) faces.U16(m.faces[i]).U16(m.faces[i + 1]).U16(m.faces[i + 2]).U16(7);
-    for (const std::string& material : m.materials) {
+    for (std::size_t l = 0; l < m.materials.size(); ++l) {
+        std::vector<unsigned> listed;
+        if (l < m.listFaces.size()) listed = m.listFaces[l];
+        else
+            for (unsigned f = 0; f < numFaces; ++f) listed.push_back(f);
         Chunk assignment(0x4130);
-        assignment.Text(material).U16(1).U16(0);
+        assignment.Text(m.materials[l]).U16(static_cast<unsigned>(listed.size()));
+        for (unsigned f : listed) assignment.U16(f);
         faces.Add(assignment);
     }
-    faces.Add(Chunk(0x4150).Raw(Bytes(4 * (m.faces.size() / 3), 0)));  // smoothing groups, ignored
+    Chunk smoothing(0x4150);
+    for (unsigned f = 0; f < numFaces; ++f) {
+        const std::uint32_t group = f < m.smoothing.size() ? m.smoothing[f] : 0;
+        smoothing.U16(group & 0xFFFF).U16(group >> 16);
+    }
+    faces.Add(smoothing);
+    Chunk matrix(0x4160);
+    if (m.matrix.empty()) matrix.Raw(Bytes(48, 0));
+    for (float f : m.matrix) matrix.F32(f);
     Chunk mesh(0x4100);
-    mesh.Add(points).Add(Chunk(0x4160).Raw(Bytes(48, 0))).Add(faces);
+    mesh.Add(points);
+    if (!m.uv.empty()) {
+        Chunk uv(0x4140);
+        uv.U16(static_cast<unsigned>(m.uv.size() / 2));
+        for (float f : m.uv) uv.F32(f);
+        mesh.Add(uv);
+    }
+    mesh.Add(matrix).Add(faces);
     Chunk object(0x4000);
     object.Text(m.name).Add(mesh);
     return object;
@@ -56,14 +85,19 @@ Chunk Color(std::uint16_t id, unsigned char r, unsigned char g, unsigned char b)
     return color;
 }
 
-Chunk MaterialChunk(const std::string& name, unsigned char red, unsigned shininessPercent) {
+Chunk MaterialChunk(const std::string& name, unsigned char red, unsigned shininessPercent,
+                    const std::string& texture = "") {
     Chunk material(0xAFFF);
     material.Add(Chunk(0xA000).Text(name));
     material.Add(Color(0xA010, red, 0, 0));
     material.Add(Color(0xA020, 0, red, 0));
     material.Add(Color(0xA030, 0, 0, red));
     material.Add(Chunk(0xA040).Add(Chunk(0x0030).U16(shininessPercent)));
-    material.Add(Chunk(0xA200).Add(Chunk(0xA300).Text("IGNORED.BMP")));  // texture map
+    if (!texture.empty()) {
+        Chunk map(0xA200);
+        map.Add(Chunk(0x0030).U16(100)).Add(Chunk(0xA300).Text(texture)).Add(Chunk(0xA351).U16(0));
+        material.Add(map);
+    }
     return material;
 }
 
@@ -81,8 +115,10 @@ Bytes File(const std::vector<Chunk>& editorChunks, bool withKeyframer = true) {
 // name order.
 Bytes TwoMeshFile() {
     const MeshSpec zeta{"Zeta", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {0, 1, 2, 0, 2, 3}, {"Red"}};
-    const MeshSpec alpha{"Alpha", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {"Blue", "Red"}};
-    return File({MeshObject(zeta), MaterialChunk("Red", 255, 50), MeshObject(alpha), MaterialChunk("Blue", 51, 25)});
+    // Both lists name the one face: the last one read gives its material.
+    const MeshSpec alpha{"Alpha", {0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {"Red", "Blue"}};
+    return File({MeshObject(zeta), MaterialChunk("Red", 255, 50, "RED.BMP"), MeshObject(alpha),
+                 MaterialChunk("Blue", 51, 25)});
 }
 
 Import3dsError Import(const Bytes& bytes, CZelvansModelAnimated& model) {
@@ -131,12 +167,11 @@ TEST(Import3ds, TwoMeshesInFileOrder) {
         EXPECT_EQ(model.vertices[v].jointIndex, NO_INDEX);
     }
 
-    // Material assignments: the count, and the first one by name.
+    // Each group holds the one material of its faces.
     ASSERT_EQ(model.groups[0].numMaterialIndices, 1u);
     EXPECT_EQ(model.groups[0].materialIndices[0], 0u);
-    ASSERT_EQ(model.groups[1].numMaterialIndices, 2u);
+    ASSERT_EQ(model.groups[1].numMaterialIndices, 1u);
     EXPECT_EQ(model.groups[1].materialIndices[0], 1u);
-    EXPECT_EQ(model.groups[1].materialIndices[1], NO_INDEX);
 
     // Colours become (r, g, b, 1); shininess a fraction.
     const Material& red = model.materials[0];
@@ -147,7 +182,8 @@ TEST(Import3ds, TwoMeshesInFileOrder) {
     EXPECT_FLOAT_EQ(red.emissive.w, 1.0f);
     EXPECT_FLOAT_EQ(red.shininess, 0.5f);
     EXPECT_FLOAT_EQ(model.materials[1].ambient.x, 0.2f);
-    EXPECT_STREQ(red.textureFile, "");
+    EXPECT_STREQ(red.textureFile, "RED.BMP");
+    EXPECT_STREQ(model.materials[1].textureFile, "");
     EXPECT_EQ(red.materialFlags, 0u);
 }
 
@@ -191,6 +227,173 @@ TEST(Import3ds, LinearColorsAndFloatPercentages) {
     EXPECT_FLOAT_EQ(m.specular.x, 0.0f);  // absent: zero
     EXPECT_FLOAT_EQ(m.specular.w, 1.0f);
     EXPECT_FLOAT_EQ(m.shininess, 0.8f);
+}
+
+// A roof ridge: a square facing +z in the file (+y here) and a square
+// facing +x, sharing the edge of vertices 1 and 2.
+MeshSpec Ridge(std::uint32_t topGroup, std::uint32_t sideGroup) {
+    MeshSpec m{"Ridge", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1, -1, 1, 0, -1}, {0, 1, 2, 0, 2, 3, 1, 5, 4, 1, 4, 2}, {}};
+    m.smoothing = {topGroup, topGroup, sideGroup, sideGroup};
+    return m;
+}
+
+// Normals follow the smoothing groups: faces sharing a group average their
+// normals at shared vertices; faces in different groups (or in group 0) keep
+// a hard edge, their shared vertices split.
+TEST(Import3ds, SmoothingGroupsDecideWhereEdgesAreHard) {
+    struct Case {
+        const char* what;
+        std::uint32_t top, side;
+        bool hard;
+    };
+    const Case cases[] = {
+        {"one group", 1, 1, false},
+        {"groups sharing a bit", 3, 6, false},
+        {"two groups", 1, 2, true},
+        {"group 0: flat faces", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CZelvansModelAnimated model;
+        ASSERT_EQ(Import(File({MeshObject(Ridge(c.top, c.side))}), model), Import3dsError::kNone);
+        ASSERT_EQ(model.numTriangles, 4u);
+        EXPECT_EQ(model.numVertices, c.hard ? 8u : 6u);
+        EXPECT_EQ(model.groups[0].numVertices, model.numVertices);
+        for (unsigned t = 0; t < 4; ++t) {
+            const bool top = t < 2;
+            for (std::uint32_t index : model.triangles[t].indices) {
+                const float* n = model.vertices[index].normal;
+                const float* p = model.vertices[index].location;
+                const bool onEdge = p[0] == 1.0f && p[1] == 0.0f;
+                if (c.hard || !onEdge) {
+                    EXPECT_NEAR(n[0], top ? 0.0f : 1.0f, 1e-6) << "triangle " << t;
+                    EXPECT_NEAR(n[1], top ? 1.0f : 0.0f, 1e-6) << "triangle " << t;
+                } else {
+                    EXPECT_GT(n[0], 0.3f) << "triangle " << t;
+                    EXPECT_GT(n[1], 0.3f) << "triangle " << t;
+                }
+                EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1.0f, 1e-5);
+            }
+        }
+    }
+}
+
+// Files repeat a vertex where its texture coordinates change; its copies
+// still smooth with each other, and keep their coordinates.
+TEST(Import3ds, VerticesAtOnePlaceSmoothTogetherAndKeepTheirTextureCoordinates) {
+    MeshSpec m = Ridge(1, 1);
+    // Vertices 1 and 2 of the side face are repeated as 6 and 7.
+    m.xyz.insert(m.xyz.end(), {1, 0, 0, 1, 1, 0});
+    m.faces = {0, 1, 2, 0, 2, 3, 6, 5, 4, 6, 4, 7};
+    m.uv = {0, 0, 1, 0, 1, 1, 0, 1, 0.5f, 0.5f, 0.25f, 0.25f, 0.75f, 0.0f, 0.75f, 1.0f};
+    CZelvansModelAnimated model;
+    ASSERT_EQ(Import(File({MeshObject(m)}), model), Import3dsError::kNone);
+    ASSERT_EQ(model.numVertices, 8u) << "nothing to split";
+    for (unsigned v = 0; v < 8; ++v) {
+        EXPECT_EQ(model.vertices[v].u, m.uv[2 * v]) << v;
+        EXPECT_EQ(model.vertices[v].v, m.uv[2 * v + 1]) << v;
+    }
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(model.vertices[1].normal[k], model.vertices[6].normal[k]);
+        EXPECT_EQ(model.vertices[2].normal[k], model.vertices[7].normal[k]);
+    }
+    EXPECT_GT(model.vertices[6].normal[0], 0.3f);
+    EXPECT_GT(model.vertices[6].normal[1], 0.3f);
+}
+
+// Every per-face material list counts: one group per material the mesh's
+// faces use, and one without material for faces no list names.
+TEST(Import3ds, EachMaterialOfAMeshKeepsItsFaces) {
+    MeshSpec m{"Cart", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0}, {0, 1, 2, 0, 2, 3, 1, 4, 2}, {"Wood", "Iron", "Gone"}};
+    m.listFaces = {{2, 0}, {1}, {}};
+    m.uv = {0, 0, 1, 0, 1, 1, 0, 1, 2, 0};
+    CZelvansModelAnimated model;
+    ASSERT_EQ(Import(File({MaterialChunk("Iron", 10, 0), MaterialChunk("Wood", 200, 0, "wood.jpg"), MeshObject(m)}), model),
+              Import3dsError::kNone);
+    ASSERT_EQ(model.numGroups, 2u);
+    ASSERT_EQ(model.numMaterials, 2u);
+    EXPECT_STREQ(model.materials[1].textureFile, "wood.jpg");
+    EXPECT_STREQ(model.materials[0].textureFile, "");
+    const Group& wood = model.groups[0];
+    const Group& iron = model.groups[1];
+    EXPECT_STREQ(wood.name, "Cart");
+    EXPECT_STREQ(iron.name, "Cart");
+    ASSERT_EQ(wood.numMaterialIndices, 1u);
+    EXPECT_EQ(wood.materialIndices[0], 1u);
+    ASSERT_EQ(wood.numTriangles, 2u);
+    EXPECT_EQ(wood.triangleIndices[0], 0u);
+    EXPECT_EQ(wood.triangleIndices[1], 2u);
+    EXPECT_EQ(wood.numVertices, 4u);
+    ASSERT_EQ(iron.numMaterialIndices, 1u);
+    EXPECT_EQ(iron.materialIndices[0], 0u);
+    ASSERT_EQ(iron.numTriangles, 1u);
+    EXPECT_EQ(iron.triangleIndices[0], 1u);
+    EXPECT_EQ(iron.numVertices, 3u);
+
+    // A face no list names: a third group, without material.
+    m.listFaces = {{2}, {1}, {}};
+    CZelvansModelAnimated partly;
+    ASSERT_EQ(Import(File({MaterialChunk("Iron", 10, 0), MaterialChunk("Wood", 200, 0), MeshObject(m)}), partly),
+              Import3dsError::kNone);
+    ASSERT_EQ(partly.numGroups, 3u);
+    EXPECT_EQ(partly.groups[0].materialIndices[0], 1u);
+    EXPECT_EQ(partly.groups[0].triangleIndices[0], 2u);
+    EXPECT_EQ(partly.groups[1].materialIndices[0], 0u);
+    ASSERT_EQ(partly.groups[2].numMaterialIndices, 1u);
+    EXPECT_EQ(partly.groups[2].materialIndices[0], NO_INDEX);
+    ASSERT_EQ(partly.groups[2].numTriangles, 1u);
+    EXPECT_EQ(partly.groups[2].triangleIndices[0], 0u);
+}
+
+// An object whose matrix has a negative determinant is stored mirrored: it
+// is mirrored back through its matrix and lands on its twin's mirror image,
+// facing outwards.
+TEST(Import3ds, MirroredMeshLandsOnItsTwin) {
+    // A tetrahedron-like wedge at x = 4..6, outward-facing, and its copy as a
+    // mirroring tool stores it: the same points, the matrix mirroring x.
+    const std::vector<float> points = {4, 0, 0, 6, 0, 0, 5, 2, 0, 5, 1, 2};
+    const std::vector<unsigned> faces = {0, 2, 1, 0, 1, 3, 1, 2, 3, 2, 0, 3};
+    MeshSpec right{"Right", points, faces, {}};
+    right.smoothing = {1, 2, 4, 8};
+    right.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 0, 0};
+    MeshSpec left = right;
+    left.name = "Left";
+    left.matrix = {-1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    // A scaled mirror whose origin is not the world's: mirrored across the
+    // plane of its y and z axes through its origin.
+    MeshSpec offset = right;
+    offset.name = "Offset";
+    offset.matrix = {-2, 0, 0, 0, 1, 0, 0, 0, 1, -5, 0, 0};
+    CZelvansModelAnimated model;
+    ASSERT_EQ(Import(File({MeshObject(right), MeshObject(left), MeshObject(offset)}), model), Import3dsError::kNone);
+    ASSERT_EQ(model.numTriangles, 12u);
+    for (unsigned mesh = 1; mesh < 3; ++mesh) {
+        SCOPED_TRACE(mesh == 1 ? "mirrored about x = 0" : "mirrored about x = -5");
+        const float mirrorX = mesh == 1 ? 0.0f : -5.0f;
+        for (unsigned f = 0; f < 4; ++f) {
+            const Triangle& twin = model.triangles[f];
+            const Triangle& t = model.triangles[4 * mesh + f];
+            // Same corners mirrored, in reverse order: 0, 2, 1.
+            const int order[3] = {0, 2, 1};
+            for (int k = 0; k < 3; ++k) {
+                const AnimatedVertex& a = model.vertices[twin.indices[order[k]]];
+                const AnimatedVertex& b = model.vertices[t.indices[k]];
+                EXPECT_NEAR(b.location[0], 2.0f * mirrorX - a.location[0], 1e-5);
+                EXPECT_NEAR(b.location[1], a.location[1], 1e-5);
+                EXPECT_NEAR(b.location[2], a.location[2], 1e-5);
+                // Facing outwards: the twin's normal, mirrored.
+                EXPECT_NEAR(b.normal[0], -a.normal[0], 1e-5);
+                EXPECT_NEAR(b.normal[1], a.normal[1], 1e-5);
+                EXPECT_NEAR(b.normal[2], a.normal[2], 1e-5);
+            }
+        }
+    }
+    // The unmirrored wedge's normals point away from its middle.
+    for (unsigned f = 0; f < 4; ++f) {
+        const AnimatedVertex& v = model.vertices[model.triangles[f].indices[0]];
+        const float out[3] = {v.location[0] - 5.0f, v.location[1] - 0.5f, v.location[2] + 0.75f};
+        EXPECT_GT(out[0] * v.normal[0] + out[1] * v.normal[1] + out[2] * v.normal[2], 0.0f) << f;
+    }
 }
 
 TEST(Import3ds, RefusedFiles) {
@@ -336,12 +539,13 @@ TEST(Add3DSModel, RealFiles) {
     struct Case {
         const char* file;
         unsigned meshes, vertices, faces, materials;
+        const char* texture;  // of material 0
     };
     const Case cases[] = {
-        {"3ds/fels.3ds", 1, 386, 768, 1},
-        {"3ds/test1.3ds", 9, 288, 108, 3},
-        {"3ds/cube.3ds", 1, 8, 12, 1},
-        {"3ds/boss01.3DS", 1, 1493, 900, 1},
+        {"3ds/fels.3ds", 1, 386, 768, 1, ""},
+        {"3ds/test1.3ds", 9, 288, 108, 3, "IMAGE1.JPG"},
+        {"3ds/cube.3ds", 1, 8, 12, 1, ""},
+        {"3ds/boss01.3DS", 1, 1493, 900, 1, "PHALANX.BMP"},
     };
     for (const Case& c : cases) {
         ZELVANS_REQUIRE_REAL_FILE(path, c.file);
@@ -350,13 +554,31 @@ TEST(Add3DSModel, RealFiles) {
         ASSERT_EQ(world.Add3DSModel(path.c_str(), 1.0f), ZELVANS_OK);
         ASSERT_EQ(world.numModels, 1u);
         const auto* model = static_cast<const CZelvansModelAnimated*>(world.models[0]);
+        // One material per mesh in these files: one group each.
         EXPECT_EQ(model->numGroups, c.meshes);
-        EXPECT_EQ(model->numVertices, c.vertices);
+        // Vertices whose corners differ in normal or texture coordinates split.
+        EXPECT_GE(model->numVertices, c.vertices);
         EXPECT_EQ(model->numTriangles, c.faces);
         EXPECT_EQ(model->numMaterials, c.materials);
+        EXPECT_STREQ(model->materials[0].textureFile, c.texture);
         for (unsigned g = 0; g < model->numGroups; ++g) {
             ASSERT_GE(model->groups[g].numMaterialIndices, 1u);
             EXPECT_NE(model->groups[g].materialIndices[0], NO_INDEX) << g;
+        }
+        // No corner faces against its face (nothing drawn inside out); a
+        // degenerate face's corners may have no normal.
+        for (unsigned t = 0; t < model->numTriangles; ++t) {
+            const std::uint32_t* i = model->triangles[t].indices;
+            const float* p0 = model->vertices[i[0]].location;
+            const float* p1 = model->vertices[i[1]].location;
+            const float* p2 = model->vertices[i[2]].location;
+            const float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+            const float b[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+            const float face[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            for (int k = 0; k < 3; ++k) {
+                const float* n = model->vertices[i[k]].normal;
+                EXPECT_GE(n[0] * face[0] + n[1] * face[1] + n[2] * face[2], 0.0f) << "triangle " << t;
+            }
         }
     }
     ZELVANS_REQUIRE_REAL_FILE(empty, "3ds/empty.3ds");

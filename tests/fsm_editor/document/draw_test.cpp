@@ -8,6 +8,7 @@
 
 #include "document/fsm_draw.h"
 #include "document/fsm_painter.h"
+#include "fsm/fsm_values.h"
 
 using namespace movegraph;
 
@@ -100,7 +101,7 @@ TEST(FsmDraw, ShortcutsOverStatesAndLinesOverBoth) {
     doc->selectedShortcut = 0;
     doc->addTransition(0, 0);
     const std::vector<Call> calls = Draw(*doc);
-    ASSERT_EQ(calls.size(), 9u);
+    ASSERT_EQ(calls.size(), 11u);
     EXPECT_EQ(calls[3].brush, colors::kLightGray);
     EXPECT_EQ(calls[4].brush, colors::kYellow);
     EXPECT_EQ(calls[5].text, "Idle");
@@ -112,6 +113,9 @@ TEST(FsmDraw, ShortcutsOverStatesAndLinesOverBoth) {
     EXPECT_EQ(calls[8].kind, "line");
     EXPECT_EQ(calls[8].pen, colors::kRed);
     EXPECT_EQ(calls[8].penWidth, 3);
+    EXPECT_EQ(calls[9].kind, "line");  // the arrowhead, in the line's pen
+    EXPECT_EQ(calls[9].pen, colors::kRed);
+    EXPECT_EQ(calls[10].text, "N");  // the command: neutral, no button
 }
 
 TEST(FsmDraw, LineMarkersAndPens) {
@@ -127,7 +131,7 @@ TEST(FsmDraw, LineMarkersAndPens) {
     tr.toState = tr.toName = b;
     auto lineCalls = [&] {
         std::vector<Call> calls = Draw(*doc);
-        return std::vector<Call>(calls.end() - 4, calls.end());
+        return std::vector<Call>(calls.end() - 6, calls.end());
     };
     std::vector<Call> calls = lineCalls();
     EXPECT_EQ(calls[0].brush, colors::kGreen);  // attached start
@@ -147,6 +151,31 @@ TEST(FsmDraw, LineMarkersAndPens) {
     doc->selectedTransition = t;
     calls = lineCalls();
     EXPECT_EQ(calls[3].pen, colors::kYellow);
+    EXPECT_EQ(calls[4].pen, colors::kYellow);
+    // The arrowhead ends before the end marker, pointing along the last segment.
+    EXPECT_EQ(calls[4].text, "3");
+    tr.joystickCommand = kJoyDown | kJoyForward;
+    tr.buttonCommand = kButtonLK;
+    EXPECT_EQ(lineCalls()[5].text, "DF+LK");
+    tr.joystickCommand = 0;
+    EXPECT_EQ(lineCalls()[5].text, "LK");
+    tr.buttonCommand = 3;  // no such code
+    EXPECT_EQ(lineCalls()[5].text, "?");
+}
+
+TEST(FsmDraw, SelectionSetsAndHoverAreHighlighted) {
+    auto doc = std::make_unique<FsmDocument>();
+    const std::int32_t a = doc->addState(0, 0);
+    const std::int32_t b = doc->addState(200, 0);
+    doc->selectState(a);
+    doc->selectState(b, true);
+    const std::vector<Call> selected = Draw(*doc);
+    EXPECT_EQ(selected[1].brush, colors::kYellow);
+    EXPECT_EQ(selected[4].brush, colors::kYellow);
+    RecordingPainter painter;
+    DrawDocument(*doc, painter, FsmHover{FsmItemKind::State, b});
+    EXPECT_EQ(painter.calls[0].brush, colors::kGray);
+    EXPECT_FALSE(painter.calls[3].brush == colors::kGray);  // the hovered box's frame
 }
 
 TEST(FsmDraw, FarAwayRecordsDoNotOverflow) {

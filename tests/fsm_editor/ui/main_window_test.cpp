@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -90,6 +91,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
     void init() {
         QVERIFY(folder_.isValid());
         answers_ = Answers{};
@@ -118,17 +121,19 @@ private slots:
     }
 
     void startsWithTitleMenusAndStatus() {
-        QCOMPARE(window_->windowTitle(), QString("Movegraph Editor"));
+        QCOMPARE(window_->windowTitle(), QString("Untitled[*] - Movegraph Editor"));
         QCOMPARE(window_->statusText(), QString("Zelvan FSM Display"));
-        QCOMPARE(window_->horizontalBar()->value(), 5000);
-        QCOMPARE(window_->verticalBar()->maximum(), 10000);
-        for (const char* name : {"actionNew", "actionOpen", "actionSave", "actionExit", "actionCopy", "actionPaste",
-                                 "actionDelete", "actionState", "actionTransition", "actionShortcut",
-                                 "actionLockIntoGrids", "actionImportJoints"}) {
+        for (const char* name : {"actionNew", "actionOpen", "actionSave", "actionSaveAs", "actionExit", "actionUndo",
+                                 "actionRedo", "actionCopy", "actionPaste", "actionDelete", "actionSelectAll",
+                                 "actionZoomIn", "actionZoomOut", "actionFitToView", "actionFind", "actionState",
+                                 "actionTransition", "actionShortcut", "actionLockIntoGrids", "actionImportJoints"}) {
             QVERIFY2(action(name), name);
         }
         QCOMPARE(action("actionSave")->shortcut(), QKeySequence(QKeySequence::Save));
         QCOMPARE(action("actionDelete")->shortcut(), QKeySequence(Qt::Key_Delete));
+        QCOMPARE(action("actionUndo")->shortcut(), QKeySequence(QKeySequence::Undo));
+        QVERIFY(action("actionRedo")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+        QVERIFY(action("actionRedo")->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
     }
 
     void createsRecordsFromTheMenus() {
@@ -138,8 +143,8 @@ private slots:
         QCOMPARE(window_->statusText(), QString("A new state has been created"));
         QCOMPARE(doc().numStates, 1u);
         QCOMPARE(doc().selectedState, 0);
-        QCOMPARE(doc().states[0].x, centre().x());
-        QCOMPARE(doc().states[0].y, centre().y());
+        QCOMPARE(doc().states[0].x, centre().x() - 50);  // centred on the view
+        QCOMPARE(doc().states[0].y, centre().y() - 50);
         action("actionShortcut")->trigger();
         QCOMPARE(doc().numShortcuts, 1u);
         QCOMPARE(doc().selectedShortcut, 0);
@@ -149,6 +154,9 @@ private slots:
         QCOMPARE(window_->statusText(), QString("A new transition has been created"));
         QCOMPARE(doc().selectedTransition, 0);
         QCOMPARE(doc().transitions[0].points[0].x, centre().x());
+        // New boxes never land on one another: each steps aside by 20.
+        action("actionState")->trigger();
+        QCOMPARE(doc().states[doc().selectedState].x, centre().x() - 10);  // past the state and the shortcut
         QVERIFY(doc().modified());
     }
 
@@ -196,24 +204,19 @@ private slots:
         QVERIFY(doc().transitions[t].connected);
         QCOMPARE(window_->statusText(), QString("Connected Transition: From [Jab] to [Idle]"));
 
-        // Drag Jab by its box: the line's start follows, its end stays.
+        // Drag Jab by its box: the line's start follows, its end stays, and
+        // the box keeps the cursor where it took it.
         press(QPoint(60, 130));
         move(QPoint(80, 200));
-        QCOMPARE(window_->statusText(), QString("Jab State Location: 50, 50"));
+        QCOMPARE(window_->statusText(), QString("Jab State Location: 70, 120"));
         release(QPoint(80, 200));
-        QCOMPARE(doc().states[jab].x, 80);
-        QCOMPARE(doc().transitions[t].points[0].x, 130);
-        QCOMPARE(doc().transitions[t].points[0].y, 250);
+        QCOMPARE(doc().states[jab].x, 70);
+        QCOMPARE(doc().transitions[t].points[0].x, 120);
+        QCOMPARE(doc().transitions[t].points[0].y, 170);
         QCOMPARE(doc().transitions[t].points[1].x, 450);
 
-        // A box stops following before it would reach the status line.
-        press(QPoint(90, 210));
-        move(QPoint(90, canvas()->height() - 10));
-        release(QPoint(90, canvas()->height() - 10));
-        QCOMPARE(doc().states[jab].y, 200);
-
         // Dropping the start on empty canvas detaches it and clears the flag.
-        drag(QPoint(130, 250), QPoint(700, 500));
+        drag(QPoint(120, 170), QPoint(700, 500));
         QCOMPARE(doc().transitions[t].fromState, kNone);
         QCOMPARE(doc().transitions[t].fromName, kNone);
         QVERIFY(!doc().transitions[t].connected);
@@ -233,9 +236,9 @@ private slots:
         QCOMPARE(window_->statusText(), QString("Selected Shortcut for State: Idle"));
         move(QPoint(420, 320));
         release(QPoint(420, 320));
-        QCOMPARE(doc().shortcuts[c].x, 420);
-        QCOMPARE(doc().transitions[t].points[1].x, 470);
-        QCOMPARE(doc().transitions[t].points[1].y, 370);
+        QCOMPARE(doc().shortcuts[c].x, 340);
+        QCOMPARE(doc().transitions[t].points[1].x, 390);
+        QCOMPARE(doc().transitions[t].points[1].y, 290);
     }
 
     void stateDialogShowsEditsAndCancels() {
@@ -253,12 +256,13 @@ private slots:
                         d.findChild<QLineEdit*>("rotation")->text() == "1.2346" &&
                         d.findChild<QComboBox*>("attackingJoint")->currentText() == "RightFist" &&
                         d.findChild<QComboBox*>("moveType")->currentIndex() == -1 &&
-                        d.findChild<QLineEdit*>("animationLength")->isReadOnly();
+                        !d.findChild<QLineEdit*>("animationLength")->isReadOnly() &&
+                        !d.findChild<QLineEdit*>("startupLength")->isReadOnly();
             d.adjustSize();
             QVERIFY(d.grab().save(QDir(MOVEGRAPH_ARTEFACT_DIR).filePath("movegraph_state_dialog.png")));
             d.findChild<QLineEdit*>("moveName")->setText("Uppercut");
-            d.findChild<QLineEdit*>("attackDamage")->setText("  12.5xyz");
-            d.findChild<QLineEdit*>("translationForward")->setText("abc");
+            d.findChild<QLineEdit*>("attackDamage")->setText("  12.5 ");
+            d.findChild<QLineEdit*>("translationForward")->setText("0");
             d.findChild<QComboBox*>("attackArea")->setCurrentIndex(4);
             d.findChild<QComboBox*>("moveStance")->setCurrentIndex(1);
         });
@@ -394,29 +398,6 @@ private slots:
         QCOMPARE(tr.points[1].x, 200);  // the end stays where it is
     }
 
-    void scrollingOneLineEachWayRestoresEverything() {
-        const std::int32_t s = namedState("Jab", 100, 100);
-        const std::int32_t t = doc().addTransition(300, 300);
-        window_->horizontalBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
-        QCOMPARE(doc().states[s].x, 105);
-        QCOMPARE(doc().transitions[t].points[1].x, 405);
-        QCOMPARE(window_->horizontalPosition(), 5005);
-        QCOMPARE(window_->horizontalBar()->value(), 5005);
-        window_->horizontalBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        QCOMPARE(doc().states[s].x, 100);
-        QCOMPARE(window_->horizontalPosition(), 5000);
-        window_->verticalBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        QCOMPARE(doc().states[s].y, 75);
-        QCOMPARE(doc().transitions[t].points[0].y, 275);
-        QCOMPARE(window_->verticalPosition(), 4975);
-        window_->verticalBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
-        QCOMPARE(doc().states[s].y, 100);
-        // Dragging the thumb moves the records by the thumb's travel.
-        window_->horizontalBar()->setSliderPosition(5100);
-        QCOMPARE(doc().states[s].x, 200);
-        QCOMPARE(window_->horizontalPosition(), 5100);
-    }
-
     void controlRightClickInsertsAPoint() {
         const std::int32_t t = doc().addTransition(100, 300);  // (100,300)-(200,300)
         press(QPoint(150, 300), Qt::RightButton, Qt::ControlModifier);
@@ -446,13 +427,10 @@ private slots:
         QCOMPARE(doc().numStates, 2u);
         const std::int32_t copy = doc().selectedState;
         QVERIFY(copy != s);
-        QCOMPARE(QString(doc().states[copy].name), QString("Jab"));
+        QCOMPARE(QString(doc().states[copy].name), QString("Jab2"));
         QCOMPARE(doc().states[copy].attackDamage, 42.0f);
-        move(QPoint(420, 220));  // the pasted state follows the mouse
-        QCOMPARE(doc().states[copy].x, 420);
-        release(QPoint(420, 220));
-        move(QPoint(10, 10));
-        QCOMPARE(doc().states[copy].x, 420);
+        QCOMPARE(doc().states[copy].x, 400);  // under the cursor
+        QCOMPARE(doc().states[copy].y, 200);
 
         canvas()->setFocus();
         QTest::keyClick(window_.get(), Qt::Key_Delete);
@@ -525,7 +503,7 @@ private slots:
         QVERIFY(QFile::exists(folder_.filePath("ryu.fsm")));
         QVERIFY(!doc().modified());
         answers_.savePath = folder_.filePath("no/such/folder/x.FSM");
-        action("actionSave")->trigger();
+        action("actionSaveAs")->trigger();
         QCOMPARE(answers_.messages.size(), 1);
         QVERIFY(answers_.messages[0].contains("x.FSM"));
     }

@@ -1,13 +1,16 @@
-#include "bmp.h"
+#include "image.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-// Only the BMP decoder is compiled in: a texture file that is something else
-// is refused, and the other decoders add nothing but attack surface.
+// Only the decoders of the texture formats models ship are compiled in: the
+// others add nothing but attack surface.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_PNG
+#define STBI_ONLY_TGA
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
@@ -94,12 +97,80 @@ bool PixelDataPresent(const std::uint8_t* data, std::size_t size) {
     return pixelOffset <= size && needed <= size - pixelOffset;
 }
 
+bool IsBmp(const std::uint8_t* data, std::size_t size) { return size >= 2 && data[0] == 'B' && data[1] == 'M'; }
+
+bool IsJpeg(const std::uint8_t* data, std::size_t size) { return size >= 2 && data[0] == 0xFF && data[1] == 0xD8; }
+
+bool IsPng(const std::uint8_t* data, std::size_t size) {
+    return size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+
+// The PNG decoder copies an image data chunk into a buffer it makes at the
+// first chunk with data; an empty one before that copies nothing to no
+// buffer, which the language leaves undefined (a fuzzer found it). Such
+// files are refused.
+bool PngDataChunksFit(const std::uint8_t* data, std::size_t size) {
+    for (std::size_t p = 8; p + 8 <= size;) {
+        const std::size_t length = std::size_t{data[p]} << 24 | std::size_t{data[p + 1]} << 16 |
+                                   std::size_t{data[p + 2]} << 8 | data[p + 3];
+        if (std::memcmp(data + p + 4, "IDAT", 4) == 0) return length != 0;
+        if (length > size - p - 8) return true;  // the decoder stops there itself
+        p += 12 + length;
+    }
+    return true;
+}
+
+// The JPEG decoder fills each Huffman table's 256 entries with as many codes
+// as the file's sixteen counts add up to, unchecked: more than 256 (a
+// fuzzer found it) writes past the table. Every place where a table
+// definition could begin (0xFF 0xC4; entropy-coded data never holds it) is
+// checked first. Bytes past the end count as zeros, as the decoder reads them.
+bool JpegHuffmanTablesFit(const std::uint8_t* data, std::size_t size) {
+    auto at = [&](std::size_t i) -> std::size_t { return i < size ? data[i] : 0u; };
+    for (std::size_t marker = 0; marker + 1 < size; ++marker) {
+        if (data[marker] != 0xFF || data[marker + 1] != 0xC4) continue;
+        std::size_t p = marker + 4;
+        std::size_t left = at(marker + 2) << 8 | at(marker + 3);
+        left = left > 2 ? left - 2 : 0;
+        while (left > 0 && p < size) {
+            std::size_t codes = 0;
+            for (std::size_t i = 1; i <= 16; ++i) codes += at(p + i);
+            if (codes > 256) return false;
+            const std::size_t table = 17 + codes;
+            if (table >= left) break;
+            left -= table;
+            p += table;
+        }
+    }
+    return true;
+}
+
+// Whether the pixels a JPEG, PNG or TGA header declares could come from
+// the bytes present. An uncompressed TGA needs all of its pixel bytes.
+bool CompressedPixelsPlausible(const std::uint8_t* data, std::size_t size) {
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(data, static_cast<int>(size), &width, &height, &channels)) return false;
+    if (width < 1 || width > kMaxImageSide || height < 1 || height > kMaxImageSide) return false;
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const bool jpeg = IsJpeg(data, size);
+    const bool png = IsPng(data, size);
+    if (!jpeg && !png && size >= 3 && data[2] >= 1 && data[2] <= 3) {
+        // Uncompressed TGA (image types 1 to 3): every pixel is stored.
+        const std::size_t bytesPerPixel = size >= 17 ? (data[16] + 7u) / 8u : 1u;
+        return pixels <= size / (bytesPerPixel ? bytesPerPixel : 1u);
+    }
+    return pixels <= size * kMaxPixelsPerFileByte;
+}
+
 }  // namespace
 
-bool DecodeBmp(const std::uint8_t* data, std::size_t size, RgbImage& image) {
+bool DecodeImage(const std::uint8_t* data, std::size_t size, RgbImage& image) {
     image = RgbImage();
     if (!data || size == 0 || size > static_cast<std::size_t>(0x7FFFFFFF)) return false;
-    if (!PixelDataPresent(data, size)) return false;
+    // Checked before the decoder reads even the header.
+    if (IsJpeg(data, size) && !JpegHuffmanTablesFit(data, size)) return false;
+    if (IsPng(data, size) && !PngDataChunksFit(data, size)) return false;
+    if (IsBmp(data, size) ? !PixelDataPresent(data, size) : !CompressedPixelsPlausible(data, size)) return false;
     int width = 0, height = 0, channels = 0;
     // Decoded top row first; flipped below so that no global decoder state
     // changes (the decoder's flip switch is process-wide).
@@ -127,14 +198,14 @@ bool CanOpenForReading(const std::string& path) {
     return true;
 }
 
-bool ReadBmpFile(const std::string& path, RgbImage& image) {
+bool ReadImageFile(const std::string& path, RgbImage& image) {
     image = RgbImage();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
     long length = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
     std::unique_ptr<std::uint8_t[]> bytes;
-    bool ok = length > 0 && static_cast<unsigned long>(length) <= kMaxBmpFileBytes &&
+    bool ok = length > 0 && static_cast<unsigned long>(length) <= kMaxImageFileBytes &&
               std::fseek(file, 0, SEEK_SET) == 0;
     if (ok) {
         bytes.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length)]);
@@ -142,7 +213,7 @@ bool ReadBmpFile(const std::string& path, RgbImage& image) {
                           static_cast<std::size_t>(length);
     }
     std::fclose(file);
-    return ok && DecodeBmp(bytes.get(), static_cast<std::size_t>(length), image);
+    return ok && DecodeImage(bytes.get(), static_cast<std::size_t>(length), image);
 }
 
 }  // namespace zelvaner

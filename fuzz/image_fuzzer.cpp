@@ -1,6 +1,6 @@
-// libFuzzer target for the renderer's BMP texture decoder. Whatever the bytes,
-// decoding must not read outside them, and an accepted image must hold
-// exactly width x height RGB triples within the size limit.
+// libFuzzer target for the renderer's texture decoder (BMP, JPEG, PNG, TGA).
+// Whatever the bytes, decoding must not read outside them, and an accepted
+// image must hold exactly width x height RGB triples within the size limit.
 //
 // The decoder lives in the renderer plug-in, which the fuzzing build leaves
 // out, so its one source file (with the decoder library it embeds) is
@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "../renderer_gl/src/bmp.cpp"
+#include "../renderer_gl/src/image.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zelvaner::RgbImage image;
-    if (!zelvaner::DecodeBmp(data, size, image)) {
+    if (!zelvaner::DecodeImage(data, size, image)) {
         if (image.pixels || image.width != 0 || image.height != 0) std::abort();
         return 0;
     }

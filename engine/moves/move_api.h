@@ -1,0 +1,49 @@
+// Internal: what the public move classes hold, and the compile entry that
+// tests and the fuzzer use with animations of their own.
+#pragma once
+
+#include <zelvans/model.h>
+#include <zelvans/moves.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "moves/move_graph.h"
+#include "moves/move_state.h"
+
+namespace movegraph {
+class FsmDocument;
+}
+
+struct CZelvansMoveGraph::Impl {
+    zelvans::moves::Graph graph;
+    std::vector<std::string> problems;
+    CZelvansModelAnimated* model = nullptr;           // the character's; null for frame data only
+    std::unique_ptr<CZelvansModelAnimated> ownModel;  // holds the animations when there is no model
+    bool compiled = false;
+
+    void Reset();
+    unsigned long CompileLoaded(CZelvansMoveGraph& self, const movegraph::FsmDocument& doc,
+                                const char* folder, CZelvansModelAnimated* target);
+    int Reaction(std::uint8_t type, std::uint8_t stance) const;
+};
+
+struct CZelvansMatch::Impl {
+    zelvans::moves::MatchState state;
+    const CZelvansMoveGraph::Impl* graphs[2] = {nullptr, nullptr};
+    CZelvansModelAnimated* models[2] = {nullptr, nullptr};
+    float bodyWidth = 0;
+    ZelvansMoveEvent events[MAX_MOVE_EVENTS] = {};
+    unsigned numEvents = 0;
+};
+
+namespace zelvans::moves {
+
+// Loads animation files from a folder into the model, each file once.
+AnimationLoader FolderLoader(CZelvansModelAnimated& model, const char* folder);
+// Compiles a document already read; `model` may be null (see Compile).
+unsigned long CompileDocument(CZelvansMoveGraph& graph, const movegraph::FsmDocument& doc,
+                              const AnimationLoader& loader, CZelvansModelAnimated* model);
+
+}  // namespace zelvans::moves

@@ -1,0 +1,215 @@
+#include "moves/move_graph.h"
+
+#include <zelvans/moves.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "fsm/fsm_document.h"
+#include "fsm/fsm_values.h"
+
+namespace zelvans::moves {
+namespace {
+
+using movegraph::FsmDocument;
+using movegraph::FsmState;
+using movegraph::FsmTransition;
+using movegraph::kNone;
+
+// Percentages and lengths from a file may be anything: not-a-number and
+// negative values count as 0.
+float NonNegative(float v) {
+    return std::isfinite(v) && v > 0.0f ? v : 0.0f;
+}
+
+float Clamp100(float v) {
+    v = NonNegative(v);
+    return v > 100.0f ? 100.0f : v;
+}
+
+constexpr float kMaxAmount = 1.0e6f;
+
+std::int32_t TargetOf(const FsmDocument& doc, std::int32_t state, std::int32_t shortcut) {
+    // A line attached through a shortcut belongs to the shortcut's target.
+    if (shortcut != kNone) return doc.validShortcut(shortcut) ? doc.shortcuts[shortcut].target : kNone;
+    return state;
+}
+
+bool KnownCode(const movegraph::FsmCommandList& list, std::uint32_t code) {
+    return movegraph::FindCommand(list, code) >= 0;
+}
+
+void SetPhases(const FsmState& st, Move& m) {
+    float s = NonNegative(st.startupPercentage), a = NonNegative(st.attackPercentage),
+          r = NonNegative(st.recoveryPercentage);
+    const float sum = s + a + r;
+    m.hasPhases = sum > 0.0f && std::isfinite(sum);
+    const double L = m.lengthMs;
+    m.totalFrames = FrameAt(L) > 0 ? FrameAt(L) : 1;
+    if (m.hasPhases) {
+        // Percentages that do not add up to 100 share the move in proportion.
+        s = s * 100.0f / sum;
+        a = a * 100.0f / sum;
+        // Rounding never lets a phase start past the move's last frame.
+        m.activeStart = std::min(FrameAt(s / 100.0 * L), m.totalFrames);
+        m.recoveryStart = std::min(std::max(FrameAt((s + a) / 100.0 * L), m.activeStart), m.totalFrames);
+    } else {
+        m.activeStart = m.recoveryStart = m.totalFrames;
+    }
+    const float e = NonNegative(st.endingTransitionPercentage);
+    const std::int32_t ending = e > 0.0f && e < 100.0f ? FrameAt(e / 100.0 * L) : m.totalFrames;
+    // A move lasts at least one frame, so a default transition cannot spin.
+    m.endingFrame = ending > 0 ? ending : 1;
+    m.blendInMs = static_cast<float>(Clamp100(st.startingTransitionPercentage) / 100.0 * L);
+}
+
+std::string TransitionLabel(const FsmDocument& doc, int t) {
+    const FsmTransition& tr = doc.transitions[t];
+    return "transition " + std::to_string(t + 1) + " (" +
+           (tr.fromName != kNone ? doc.stateName(tr.fromName) : "?") + " -> " +
+           (tr.toName != kNone ? doc.stateName(tr.toName) : "?") + ")";
+}
+
+struct CodeCheck {
+    const char* what;
+    std::uint8_t value;
+    std::size_t count;
+};
+
+}  // namespace
+
+std::int32_t FrameAt(double ms) {
+    if (!(ms > 0.0)) return 0;
+    // The small allowance keeps 300 ms (18 frames exactly) from becoming 19.
+    return static_cast<std::int32_t>(std::ceil(ms / kFrameMs - 1e-6));
+}
+
+bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, const JointFinder& findJoint,
+                  Graph& graph, std::vector<std::string>& problems) {
+    const std::size_t problemsBefore = problems.size();
+    graph = Graph();
+    std::vector<std::int32_t> indexOfSlot(movegraph::kMaxStates, -1);
+    for (int s = 0; s < movegraph::kMaxStates; ++s) {
+        if (!doc.validState(s)) continue;
+        indexOfSlot[s] = static_cast<std::int32_t>(graph.moves.size());
+        const FsmState& st = doc.states[s];
+        Move m;
+        m.name = st.name;
+        const std::string label = "state " + m.name + ": ";
+        m.type = st.moveType;
+        m.area = st.attackArea;
+        m.stun = st.stunCapability;
+        m.stance = st.stance;
+        m.blocking = st.blockingCapability;
+        m.forwardType = st.translationForwardType;
+        const CodeCheck codes[] = {
+            {"move type", st.moveType, movegraph::MoveTypeList().count},
+            {"attack area", st.attackArea, movegraph::AttackAreaList().count},
+            {"stun capability", st.stunCapability, movegraph::StunCapabilityList().count},
+            {"stance", st.stance, movegraph::StanceList().count},
+            {"blocking capability", st.blockingCapability, movegraph::BlockingCapabilityList().count},
+            {"translation forward type", st.translationForwardType,
+             movegraph::TranslationForwardTypeList().count},
+        };
+        for (const CodeCheck& c : codes)
+            if (c.value >= c.count)
+                problems.push_back(label + c.what + " " + std::to_string(c.value) + " is unknown");
+
+        const std::string anim = st.animationFileName;
+        float durationMs = 0.0f;
+        if (anim.empty() || anim == movegraph::kNoneName) {
+            problems.push_back(label + "no animation file");
+        } else {
+            std::string reason;
+            if (!loadAnimation(anim, m.animation, durationMs, reason))
+                problems.push_back(label + "animation " + reason);
+        }
+        m.lengthMs = st.animationLength > 0.0f ? st.animationLength : durationMs;
+        if (!(m.lengthMs > 0.0f) || m.lengthMs > kMaxMoveMs) {
+            if (durationMs > 0.0f || st.animationLength != 0.0f)
+                problems.push_back(label + "its length is not between 0 and 600000 ms");
+            m.lengthMs = 1.0f;
+        }
+        m.animationScale = durationMs > 0.0f ? m.lengthMs / durationMs : 1.0f;
+        SetPhases(st, m);
+
+        if (m.type == MOVE_TYPE_ATTACK) {
+            if (st.attackingJoint >= doc.numJoints) {
+                problems.push_back(label + "attacking joint " + std::to_string(st.attackingJoint) +
+                                   " is not among the " + std::to_string(doc.numJoints) + " imported joints");
+            } else {
+                m.attackJoint = findJoint(doc.jointNames[st.attackingJoint]);
+                if (m.attackJoint == 255)
+                    problems.push_back(label + "attacking joint " + doc.jointNames[st.attackingJoint] +
+                                       " is not a joint of the model");
+            }
+        }
+        // Movement beyond a million units a move would overflow positions.
+        const float amounts[] = {st.translation[0], st.translation[1], st.translation[2], st.rotation,
+                                 st.pushbackSide};
+        for (float v : amounts) {
+            if (std::fabs(v) > kMaxAmount) {
+                problems.push_back(label + "a translation, rotation or pushback is beyond 1000000");
+                break;
+            }
+        }
+        auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+        m.damage = NonNegative(finite(st.attackDamage));
+        m.pushback = finite(st.pushbackSide);
+        m.forward = finite(st.translation[0]);
+        m.side = finite(st.translation[1]);
+        m.up = finite(st.translation[2]);
+        m.rotation = finite(st.rotation);
+        graph.moves.push_back(m);
+    }
+    if (doc.startingState == kNone || !doc.validState(doc.startingState))
+        problems.push_back("no starting state");
+    else
+        graph.start = indexOfSlot[doc.startingState];
+
+    // Transitions grouped by their source, each group in slot order.
+    std::vector<std::vector<Transition>> outOf(graph.moves.size());
+    for (int t = 0; t < movegraph::kMaxTransitions; ++t) {
+        if (!doc.validTransition(t)) continue;
+        const FsmTransition& tr = doc.transitions[t];
+        const std::int32_t from = TargetOf(doc, tr.fromState, tr.fromShortcut);
+        const std::int32_t to = TargetOf(doc, tr.toState, tr.toShortcut);
+        const bool hasFrom = from != kNone && doc.validState(from);
+        const bool hasTo = to != kNone && doc.validState(to);
+        if (!hasFrom) problems.push_back(TransitionLabel(doc, t) + ": its start is attached to no state");
+        if (!hasTo) problems.push_back(TransitionLabel(doc, t) + ": its end is attached to no state");
+        if (!hasFrom || !hasTo) continue;
+        const Move& source = graph.moves[indexOfSlot[from]];
+        Transition out;
+        out.to = indexOfSlot[to];
+        out.joystick = tr.joystickCommand;
+        out.buttons = tr.buttonCommand;
+        const bool known = KnownCode(movegraph::JoystickCommandList(), out.joystick) &&
+                           KnownCode(movegraph::ButtonCommandList(), out.buttons);
+        // N with None is the default transition, never a command.
+        out.commanded = known && (out.joystick != 0 || out.buttons != 0);
+        const float active = tr.activeTimePercentage;
+        out.never = !(active > 0.0f);
+        out.windowStart = active >= 100.0f ? 0 : FrameAt((1.0 - active / 100.0) * source.lengthMs);
+        out.blendMs = NonNegative(tr.blendingLength);
+        if (!std::isfinite(out.blendMs)) out.blendMs = 0.0f;
+        outOf[indexOfSlot[from]].push_back(out);
+    }
+    for (std::size_t m = 0; m < graph.moves.size(); ++m) {
+        Move& move = graph.moves[m];
+        move.firstTransition = static_cast<std::int32_t>(graph.transitions.size());
+        move.numTransitions = static_cast<std::int32_t>(outOf[m].size());
+        for (const Transition& out : outOf[m]) {
+            if (move.defaultTransition < 0 && out.joystick == 0 && out.buttons == 0)
+                move.defaultTransition = static_cast<std::int32_t>(graph.transitions.size());
+            graph.transitions.push_back(out);
+        }
+        const int kind = move.type == MOVE_TYPE_HIT ? 0 : move.type == MOVE_TYPE_BLOCK ? 1 : -1;
+        if (kind < 0) continue;
+        if (move.stance < 2 && graph.reaction[kind][move.stance] < 0)
+            graph.reaction[kind][move.stance] = static_cast<std::int32_t>(m);
+    }
+    return problems.size() == problemsBefore;
+}
+
+}  // namespace zelvans::moves

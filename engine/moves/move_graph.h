@@ -1,0 +1,72 @@
+// Internal: a move graph compiled for stepping. States by index (the document's
+// live states in slot order), the transitions out of each state in one array
+// (slot order within a state), lengths turned into frame numbers once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace movegraph {
+class FsmDocument;
+}
+
+namespace zelvans::moves {
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+// Longest move the runtime plays: ten minutes.
+constexpr float kMaxMoveMs = 600000.0f;
+
+// A transition out of a move.
+struct Transition {
+    std::int32_t to = 0;
+    std::uint32_t joystick = 0;    // direction bits, 0 = N
+    std::uint32_t buttons = 0;     // button bits, 0 = None
+    bool commanded = false;        // has a command a player can give
+    std::int32_t windowStart = 0;  // first frame a command is taken; commandable only when `commanded`
+    bool never = false;            // active time 0: never by command
+    float blendMs = 0;             // 0: the target's own crossfade
+};
+
+struct Move {
+    std::string name;
+    std::uint8_t type = 0, area = 0, stun = 0, stance = 0, blocking = 0, forwardType = 0;
+    float lengthMs = 0;
+    std::uint8_t animation = 0;  // slot in the model
+    float animationScale = 1;    // length / animation duration
+    bool hasPhases = false;
+    std::int32_t activeStart = 0, recoveryStart = 0;  // frames
+    std::int32_t totalFrames = 1, endingFrame = 1;
+    float blendInMs = 0;
+    float forward = 0, side = 0, up = 0, rotation = 0;
+    std::uint8_t attackJoint = 255;  // model joint
+    float damage = 0, pushback = 0;
+    std::int32_t firstTransition = 0, numTransitions = 0;
+    std::int32_t defaultTransition = -1;  // index into Graph::transitions
+};
+
+struct Graph {
+    std::vector<Move> moves;
+    std::vector<Transition> transitions;
+    std::int32_t start = -1;
+    // First Hit and Block move per stance (0 standing, 1 crouching), else any; -1 none.
+    std::int32_t reaction[2][2] = {{-1, -1}, {-1, -1}};  // [type Hit=0/Block=1][stance]
+};
+
+// Loads an animation file for a state: true with the model slot and duration
+// (ms), or false with the reason.
+using AnimationLoader = std::function<bool(const std::string& fileName, std::uint8_t& slot, float& durationMs,
+                                           std::string& reason)>;
+// The model joint of a name, or 255.
+using JointFinder = std::function<std::uint8_t(const char* name)>;
+
+// Compiles the document; every problem is appended as one line. True when
+// there is none.
+bool CompileGraph(const movegraph::FsmDocument& doc, const AnimationLoader& loadAnimation,
+                  const JointFinder& findJoint, Graph& graph, std::vector<std::string>& problems);
+
+// First frame at or after a time: frame f is at f x 1000/60 ms.
+std::int32_t FrameAt(double ms);
+
+}  // namespace zelvans::moves

@@ -1,0 +1,197 @@
+// CZelvansMoveGraph: reads a .fsm, loads its animations into the character's
+// model and compiles it.
+#include <zelvans/animation.h>
+#include <zelvans/model.h>
+#include <zelvans/moves.h>
+#include <zelvans/result.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "fsm/fsm_document.h"
+#include "fsm/fsm_file.h"
+#include "moves/move_api.h"
+
+namespace {
+
+using zelvans::moves::Graph;
+
+std::string JoinPath(const char* folder, const std::string& name) {
+    if (folder == nullptr || folder[0] == '\0') return name;
+    const std::string f = folder;
+    const char last = f.back();
+    return last == '/' || last == '\\' ? f + name : f + "/" + name;
+}
+
+// "" when the file opens, else why not (in the words zvtool check uses).
+std::string OpenProblem(const std::string& path) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return std::string("cannot open: ") + std::strerror(errno);
+    std::fclose(file);
+    return "";
+}
+
+}  // namespace
+
+namespace zelvans::moves {
+
+AnimationLoader FolderLoader(CZelvansModelAnimated& model, const char* folder) {
+    // Each file once, however many states play it.
+    auto loaded = std::make_shared<std::map<std::string, std::pair<std::uint8_t, float>>>();
+    const std::string base = folder != nullptr ? folder : "";
+    return [&model, base, loaded](const std::string& name, std::uint8_t& slot, float& durationMs,
+                                  std::string& reason) {
+        const std::string path = JoinPath(base.c_str(), name);
+        const auto found = loaded->find(name);
+        if (found != loaded->end()) {
+            slot = found->second.first;
+            durationMs = found->second.second;
+            return true;
+        }
+        CZelvansAnimationData* animation = nullptr;
+        const std::string unopened = OpenProblem(path);
+        if (!unopened.empty()) {
+            reason = path + ": " + unopened;
+            return false;
+        }
+        if (model.LoadAnimationFromFile(path.c_str(), 0, &animation) != ZELVANS_OK || animation == nullptr) {
+            reason = path + ": does not load as an animation";
+            return false;
+        }
+        if (animation->numJoints == 0) {
+            reason = path + ": holds no joint tracks";
+            return false;
+        }
+        slot = animation->index;
+        durationMs = animation->duration;
+        (*loaded)[name] = {slot, durationMs};
+        return true;
+    };
+}
+
+unsigned long CompileDocument(CZelvansMoveGraph& graph, const movegraph::FsmDocument& doc,
+                              const AnimationLoader& loader, CZelvansModelAnimated* model) {
+    CZelvansMoveGraph::Impl& g = *graph.impl;
+    g.model = model;
+    JointFinder findJoint = [model, &doc](const char* name) -> std::uint8_t {
+        if (model != nullptr) return model->FindJoint(name);
+        // Without a model the file's own joint list is the skeleton.
+        for (int j = 0; j < doc.numJoints; ++j)
+            if (movegraph::NamesEqualIgnoringCase(doc.jointNames[j], name))
+                return static_cast<std::uint8_t>(j);
+        return 255;
+    };
+    g.compiled = CompileGraph(doc, loader, findJoint, g.graph, g.problems);
+    return g.compiled ? ZELVANS_OK : ZELVANS_FAIL;
+}
+
+}  // namespace zelvans::moves
+
+CZelvansMoveGraph::CZelvansMoveGraph() : impl(new Impl) {}
+CZelvansMoveGraph::~CZelvansMoveGraph() {
+    delete impl;
+}
+
+unsigned long CZelvansMoveGraph::Compile(const char* fsmFile, const char* animationFolder,
+                                         CZelvansModelAnimated* model) {
+    impl->Reset();
+    auto doc = std::make_unique<movegraph::FsmDocument>();
+    const char* reason = "";
+    if (fsmFile == nullptr || !movegraph::LoadFsmFile(fsmFile, *doc, &reason)) {
+        impl->problems.push_back(std::string(fsmFile != nullptr ? fsmFile : "") + ": " + reason);
+        return ZELVANS_FAIL;
+    }
+    return impl->CompileLoaded(*this, *doc, animationFolder, model);
+}
+
+unsigned long CZelvansMoveGraph::CompileText(const char* text, std::size_t size, const char* animationFolder,
+                                             CZelvansModelAnimated* model) {
+    impl->Reset();
+    auto doc = std::make_unique<movegraph::FsmDocument>();
+    const char* reason = "";
+    if (size > movegraph::kMaxFsmFileSize) {
+        impl->problems.push_back("the file is larger than 16 MB");
+        return ZELVANS_FAIL;
+    }
+    if (!movegraph::ReadFsm(text, size, *doc, &reason)) {
+        impl->problems.push_back(reason);
+        return ZELVANS_FAIL;
+    }
+    return impl->CompileLoaded(*this, *doc, animationFolder, model);
+}
+
+void CZelvansMoveGraph::Impl::Reset() {
+    graph = Graph();
+    problems.clear();
+    compiled = false;
+    model = nullptr;
+}
+
+unsigned long CZelvansMoveGraph::Impl::CompileLoaded(CZelvansMoveGraph& self,
+                                                     const movegraph::FsmDocument& doc, const char* folder,
+                                                     CZelvansModelAnimated* target) {
+    CZelvansModelAnimated* loadInto = target;
+    if (loadInto == nullptr) {
+        ownModel = std::make_unique<CZelvansModelAnimated>();
+        loadInto = ownModel.get();
+    }
+    return zelvans::moves::CompileDocument(self, doc, zelvans::moves::FolderLoader(*loadInto, folder),
+                                           target);
+}
+
+unsigned CZelvansMoveGraph::NumProblems() const {
+    return static_cast<unsigned>(impl->problems.size());
+}
+
+const char* CZelvansMoveGraph::Problem(unsigned index) const {
+    return index < impl->problems.size() ? impl->problems[index].c_str() : "";
+}
+
+unsigned CZelvansMoveGraph::NumMoves() const {
+    return impl->compiled ? static_cast<unsigned>(impl->graph.moves.size()) : 0;
+}
+
+bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
+    if (info == nullptr || index >= NumMoves()) return false;
+    const zelvans::moves::Move& m = impl->graph.moves[index];
+    *info = ZelvansMoveInfo{};
+    std::snprintf(info->name, sizeof info->name, "%s", m.name.c_str());
+    info->type = m.type;
+    info->area = m.area;
+    info->stance = m.stance;
+    info->blocking = m.blocking;
+    info->stun = m.stun;
+    info->totalFrames = m.totalFrames;
+    info->startupFrames = m.hasPhases ? m.activeStart : 0;
+    info->activeFrames = m.hasPhases ? m.recoveryStart - m.activeStart : 0;
+    info->recoveryFrames = m.hasPhases ? m.totalFrames - m.recoveryStart : 0;
+    info->endingFrame = m.endingFrame;
+    info->lengthMs = m.lengthMs;
+    info->damage = m.damage;
+    info->pushback = m.pushback;
+    return true;
+}
+
+int CZelvansMoveGraph::StartingMove() const {
+    return impl->compiled ? impl->graph.start : -1;
+}
+
+int CZelvansMoveGraph::ReactionMove(std::uint8_t type, std::uint8_t stance) const {
+    if (!impl->compiled || (type != MOVE_TYPE_HIT && type != MOVE_TYPE_BLOCK)) return -1;
+    return impl->Reaction(type, stance);
+}
+
+int CZelvansMoveGraph::Impl::Reaction(std::uint8_t type, std::uint8_t stance) const {
+    const auto& r = graph.reaction[type == MOVE_TYPE_HIT ? 0 : 1];
+    if (stance < 2 && r[stance] >= 0) return r[stance];
+    // No reaction of that stance: the first of any stance.
+    return r[0] >= 0 && r[1] >= 0 ? (r[0] < r[1] ? r[0] : r[1]) : (r[0] >= 0 ? r[0] : r[1]);
+}
+
+CZelvansModelAnimated* CZelvansMoveGraph::Model() const {
+    return impl->model;
+}

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <zelvans/moves.h>
+#include <zelvans/result.h>
+
+#include <string>
+#include <vector>
+
+#include "fsm/fsm_file.h"
+#include "moves/move_state.h"
+#include "moves_fixture.h"
+
+namespace {
+
+using movetest::Doc;
+using movetest::Fighter;
+
+std::vector<std::string> Problems(const CZelvansMoveGraph& graph) {
+    std::vector<std::string> lines;
+    for (unsigned i = 0; i < graph.NumProblems(); ++i) lines.push_back(graph.Problem(i));
+    return lines;
+}
+
+TEST(MoveCompile, AGoodGraphHasMovesByIndexAndTransitionsThroughShortcuts) {
+    Doc d;
+    const int idle = d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
+    const int punch = d.State("Punch", MOVE_TYPE_ATTACK, 1000, 30, 20, 50);
+    const int shortcut = d.doc->addShortcut(0, 0, idle);
+    const int back = d.Line(punch, idle, 0, 0);
+    d.doc->transitions[back].toState = movegraph::kNone;
+    d.doc->transitions[back].toShortcut = shortcut;
+    d.Line(idle, punch, 0, movegraph::kButtonLP);
+    Fighter f;
+    ASSERT_EQ(f.Compile(*d.doc), ZELVANS_OK);
+    EXPECT_EQ(f.graph.NumMoves(), 2u);
+    EXPECT_EQ(f.graph.StartingMove(), 0);
+    const auto& g = f.graph.impl->graph;
+    ASSERT_EQ(g.moves[1].numTransitions, 1);
+    EXPECT_EQ(g.transitions[g.moves[1].firstTransition].to, 0);  // Punch -> (shortcut of) Idle
+    EXPECT_EQ(g.moves[1].defaultTransition, g.moves[1].firstTransition);
+    EXPECT_EQ(g.moves[1].attackJoint, 1);
+    ZelvansMoveInfo info;
+    ASSERT_TRUE(f.graph.GetMove(1, &info));
+    EXPECT_STREQ(info.name, "Punch");
+    EXPECT_EQ(info.totalFrames, 60);
+    EXPECT_EQ(info.startupFrames, 18);
+    EXPECT_EQ(info.activeFrames, 12);
+    EXPECT_EQ(info.recoveryFrames, 30);
+}
+
+TEST(MoveCompile, EachProblemIsALineAndAFailure) {
+    struct Case {
+        const char* what;
+        void (*spoil)(Doc&, int idle, int punch);
+        const char* line;
+    };
+    const Case cases[] = {
+        {"animation not loadable",
+         [](Doc& d, int, int punch) { movegraph::CopyName(d[punch].animationFileName, "missing.zva"); },
+         "state Punch: animation missing.zva: cannot be opened"},
+        {"no animation", [](Doc& d, int, int punch) { d[punch].animationFileName[0] = '\0'; },
+         "state Punch: no animation file"},
+        {"joint not in the model",
+         [](Doc& d, int, int) {
+             const char* joints[] = {"body", "hand"};
+             d.doc->setJointNames(joints, 2);
+         },
+         "state Punch: attacking joint hand is not a joint of the model"},
+        {"joint not in the file", [](Doc& d, int, int punch) { d[punch].attackingJoint = 7; },
+         "state Punch: attacking joint 7 is not among the 2 imported joints"},
+        {"no starting state",
+         [](Doc& d, int idle, int) {
+             d.doc->startingState = movegraph::kNone;
+             d[idle].flags = 0;
+         },
+         "no starting state"},
+        {"free start",
+         [](Doc& d, int idle, int) {
+             const int t = d.Line(idle, idle, 0, movegraph::kButtonRK);
+             d.doc->transitions[t].fromState = movegraph::kNone;
+             d.doc->transitions[t].fromName = movegraph::kNone;
+         },
+         "transition 2 (? -> Idle): its start is attached to no state"},
+        {"free end",
+         [](Doc& d, int idle, int) {
+             const int t = d.Line(idle, idle, 0, movegraph::kButtonRK);
+             d.doc->transitions[t].toState = movegraph::kNone;
+             d.doc->transitions[t].toName = movegraph::kNone;
+         },
+         "transition 2 (Idle -> ?): its end is attached to no state"},
+        {"huge pushback", [](Doc& d, int, int punch) { d[punch].pushbackSide = 1e30f; },
+         "state Punch: a translation, rotation or pushback is beyond 1000000"},
+        {"unknown move type", [](Doc& d, int idle, int) { d[idle].moveType = 9; },
+         "state Idle: move type 9 is unknown"},
+    };
+    for (const Case& c : cases) {
+        Doc d;
+        const int idle = d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
+        const int punch = d.State("Punch", MOVE_TYPE_ATTACK, 1000, 30, 20, 50);
+        d.Line(idle, punch, 0, movegraph::kButtonLP);
+        c.spoil(d, idle, punch);
+        Fighter f;
+        EXPECT_EQ(f.Compile(*d.doc), ZELVANS_FAIL) << c.what;
+        EXPECT_EQ(Problems(f.graph), std::vector<std::string>{c.line}) << c.what;
+        EXPECT_EQ(f.graph.NumMoves(), 0u) << c.what;
+    }
+}
+
+TEST(MoveCompile, PublicCompileReportsFilesAndReaderFailures) {
+    CZelvansMoveGraph graph;
+    EXPECT_EQ(graph.Compile("no/such/file.fsm", "no/such", nullptr), ZELVANS_FAIL);
+    EXPECT_EQ(Problems(graph), std::vector<std::string>{"no/such/file.fsm: the file cannot be opened"});
+    const char text[] = "StateBoxSize 100 NumJoints 0 NumStates 1";
+    EXPECT_EQ(graph.CompileText(text, sizeof text - 1, "", nullptr), ZELVANS_FAIL);
+    EXPECT_EQ(Problems(graph), std::vector<std::string>{"the file ends before its last record"});
+
+    // A file that reads: its animation folder lacks the file.
+    Doc d;
+    d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
+    const std::string written = movegraph::WriteFsm(*d.doc);
+    EXPECT_EQ(graph.CompileText(written.data(), written.size(), "nowhere", nullptr), ZELVANS_FAIL);
+    EXPECT_EQ(Problems(graph),
+              std::vector<std::string>{
+                  "state Idle: animation nowhere/Idle.zva: cannot open: No such file or directory"});
+}
+
+TEST(MoveCompile, TimingIsNormalisedAndLengthsBecomeFrames) {
+    struct Case {
+        float length, s, a, r, ending;
+        int start, recovery, total, endingFrame;
+    };
+    const Case cases[] = {
+        {1000, 30, 20, 50, 0, 18, 30, 60, 60},    // 300 ms is frame 18 exactly
+        {1000, 15, 10, 25, 0, 18, 30, 60, 60},    // sums to 50: doubled
+        {650, 30, 30, 40, 90, 12, 24, 39, 36},    // 195 ms -> frame 11.7 -> 12
+        {1000, 0, 0, 0, 50, 60, 60, 60, 30},      // no phases
+        {1000, 30, 20, 50, 100, 18, 30, 60, 60},  // 100 % ends at L
+        {10, 0, 0, 0, 1, 60, 60, 1, 1},           // a move lasts at least a frame
+    };
+    for (const Case& c : cases) {
+        Doc d;
+        const int s = d.State("Move", MOVE_TYPE_ATTACK, c.length, c.s, c.a, c.r);
+        d[s].endingTransitionPercentage = c.ending;
+        Fighter f;
+        ASSERT_EQ(f.Compile(*d.doc), ZELVANS_OK);
+        const auto& m = f.graph.impl->graph.moves[0];
+        EXPECT_EQ(m.totalFrames, c.total) << c.length << " " << c.s;
+        if (m.hasPhases) {
+            EXPECT_EQ(m.activeStart, c.start) << c.length << " " << c.s;
+            EXPECT_EQ(m.recoveryStart, c.recovery) << c.length << " " << c.s;
+        }
+        EXPECT_EQ(m.endingFrame, c.endingFrame) << c.length << " " << c.ending;
+    }
+}
+
+TEST(MoveCompile, ReactionsAreTheFirstOfTheStanceElseOfAny) {
+    Doc d;
+    d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
+    const int hitLow = d.State("HitLow", MOVE_TYPE_HIT, 500);
+    d[hitLow].stance = 1;
+    d.State("HitHigh", MOVE_TYPE_HIT, 500);
+    d.State("HitHigh2", MOVE_TYPE_HIT, 500);
+    Fighter f;
+    ASSERT_EQ(f.Compile(*d.doc), ZELVANS_OK);
+    EXPECT_EQ(f.graph.ReactionMove(MOVE_TYPE_HIT, 0), 2);
+    EXPECT_EQ(f.graph.ReactionMove(MOVE_TYPE_HIT, 1), 1);
+    EXPECT_EQ(f.graph.ReactionMove(MOVE_TYPE_BLOCK, 0), -1);
+    EXPECT_EQ(f.graph.ReactionMove(MOVE_TYPE_ATTACK, 0), -1);
+}
+
+}  // namespace

@@ -1,0 +1,448 @@
+#include <gtest/gtest.h>
+#include <zelvans/moves.h>
+#include <zelvans/result.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "moves_fixture.h"
+
+namespace {
+
+using movetest::Doc;
+using movetest::Fighter;
+using movetest::Hold;
+
+constexpr std::uint32_t kF = movegraph::kJoyForward, kB = movegraph::kJoyBack, kD = movegraph::kJoyDown;
+constexpr std::uint32_t kLP = movegraph::kButtonLP, kRP = movegraph::kButtonRP, kLK = movegraph::kButtonLK;
+
+// The graph most tests share: Idle (standing, blocks High/Mid), Crouch
+// (crouching, blocks Low, held with D), Punch (N+LP, High, 10 damage),
+// Sweep (D+LK from Crouch, Low), Walk (F), Hit and Block for each stance.
+struct Graph {
+    Doc d;
+    int idle, crouch, punch, sweep, walk, hitStand, hitCrouch, blockStand, blockCrouch;
+
+    Graph() {
+        idle = d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
+        d[idle].blockingCapability = 1;
+        crouch = d.State("Crouch", MOVE_TYPE_MOVEMENT, 500);
+        d[crouch].stance = 1;
+        d[crouch].blockingCapability = 2;
+        punch = d.State("Punch", MOVE_TYPE_ATTACK, 1000, 30, 20, 50);
+        d[punch].attackArea = MOVE_AREA_HIGH;
+        d[punch].attackDamage = 10;
+        d[punch].pushbackSide = 1.2f;
+        sweep = d.State("Sweep", MOVE_TYPE_ATTACK, 1000, 30, 20, 50);
+        d[sweep].attackArea = MOVE_AREA_LOW;
+        d[sweep].attackDamage = 7;
+        d[sweep].stance = 1;
+        walk = d.State("Walk", MOVE_TYPE_MOVEMENT, 500);
+        hitStand = d.State("HitStand", MOVE_TYPE_HIT, 500);
+        d[hitStand].endingTransitionPercentage = 50;
+        hitCrouch = d.State("HitCrouch", MOVE_TYPE_HIT, 500);
+        d[hitCrouch].stance = 1;
+        blockStand = d.State("BlockStand", MOVE_TYPE_BLOCK, 400);
+        d[blockStand].blockingCapability = 1;
+        blockCrouch = d.State("BlockCrouch", MOVE_TYPE_BLOCK, 400);
+        d[blockCrouch].stance = 1;
+        d[blockCrouch].blockingCapability = 2;
+        d.Line(idle, punch, 0, kLP);
+        d.Line(idle, walk, kF, 0);
+        d.Line(idle, crouch, kD, 0);
+        d.Line(idle, crouch, kD | kB, 0);
+        d.Line(crouch, crouch, kD, 0, 0);  // never by command: a Movement move loops anyway
+        d.Line(crouch, sweep, kD, kLK);
+        d.Line(crouch, idle, 0, 0);
+        d.Line(walk, idle, 0, 0);
+        d.Line(hitStand, punch, 0, kLP);
+    }
+};
+
+struct Match {
+    Fighter p1, p2;
+    CZelvansMatch match;
+    std::vector<ZelvansMoveEvent> events;  // of every step
+
+    Match(Doc& d1, Doc& d2, _MATCH_PROP prop = {0, movetest::kDistance, 0.5f}) {
+        EXPECT_EQ(p1.Compile(*d1.doc), ZELVANS_OK);
+        EXPECT_EQ(p2.Compile(*d2.doc), ZELVANS_OK);
+        EXPECT_EQ(match.Create(&p1.graph, &p2.graph, &prop), ZELVANS_OK);
+    }
+    void Step(ZelvansMoveInput a = {}, ZelvansMoveInput b = {}) {
+        ASSERT_EQ(match.Step(a, b), ZELVANS_OK);
+        for (unsigned i = 0; i < match.NumEvents(); ++i) events.push_back(match.Events()[i]);
+    }
+    ZelvansFighterStatus Status(unsigned p) const {
+        ZelvansFighterStatus s{};
+        EXPECT_TRUE(match.GetFighter(p, &s));
+        return s;
+    }
+    int Count(std::uint8_t kind) const {
+        int n = 0;
+        for (const auto& e : events) n += e.kind == kind;
+        return n;
+    }
+};
+
+// The first fighter faces right: right is forward, left is back.
+constexpr std::uint8_t kRight = MOVE_INPUT_RIGHT, kLeft = MOVE_INPUT_LEFT, kDown = MOVE_INPUT_DOWN;
+
+TEST(MoveRules, PhasesChangeOnTheirFrames) {
+    Graph g1, g2;
+    Match m(g1.d, g2.d, {0, 10.0f, 0.5f});  // too far to touch
+    m.Step(Hold(0, MOVE_BUTTON_LP));
+    ASSERT_EQ(m.Status(0).move, g1.punch);
+    EXPECT_EQ(m.Status(0).frame, 0);
+    std::vector<std::uint8_t> phases;
+    for (int f = 0; f < 60; ++f) {
+        phases.push_back(m.Status(0).phase);
+        m.Step();
+    }
+    EXPECT_EQ(phases[17], MOVE_PHASE_STARTUP);
+    EXPECT_EQ(phases[18], MOVE_PHASE_ACTIVE);
+    EXPECT_EQ(phases[29], MOVE_PHASE_ACTIVE);
+    EXPECT_EQ(phases[30], MOVE_PHASE_RECOVERY);
+    EXPECT_EQ(phases[59], MOVE_PHASE_RECOVERY);
+    // No default line out of Punch: at its end it returns to the start.
+    EXPECT_EQ(m.Status(0).move, g1.idle);
+    EXPECT_EQ(m.events.back().cause, MOVE_CAUSE_RETURN);
+    EXPECT_EQ(m.Status(1).phase, MOVE_PHASE_NONE);
+}
+
+TEST(MoveRules, ACommandIsTakenOnlyInsideItsWindow) {
+    Doc d;
+    const int a = d.State("A", MOVE_TYPE_MOVEMENT, 1000);  // 60 frames
+    const int b = d.State("B", MOVE_TYPE_MOVEMENT, 1000);
+    const int c = d.State("C", MOVE_TYPE_MOVEMENT, 1000);
+    d.Line(a, b, 0, kLP, 25);  // the last quarter: from frame 45
+    d.Line(a, c, 0, kRP, 0);   // never
+    Doc other;
+    other.State("A", MOVE_TYPE_MOVEMENT, 1000);
+    Match m(d, other, {0, 10.0f, 0.5f});
+    for (int f = 1; f <= 44; ++f) m.Step(Hold(0, f == 30 ? MOVE_BUTTON_LP : f == 40 ? MOVE_BUTTON_RP : 0));
+    EXPECT_EQ(m.Status(0).move, a);
+    m.Step(Hold(0, 0));  // frame 45: the press of frame 30 has left the buffer
+    EXPECT_EQ(m.Status(0).move, a);
+    m.Step(Hold(0, MOVE_BUTTON_LP));
+    EXPECT_EQ(m.Status(0).move, b);
+    ASSERT_EQ(m.events.size(), 1u);
+    EXPECT_EQ(m.events[0].cause, MOVE_CAUSE_COMMAND);
+    EXPECT_EQ(m.events[0].buttons, kLP);
+}
+
+TEST(MoveRules, APressWaitsInTheBufferForSixFrames) {
+    for (int wait : {4, 5, 6}) {
+        Doc d;
+        const int a = d.State("A", MOVE_TYPE_MOVEMENT, 1000);
+        const int b = d.State("B", MOVE_TYPE_MOVEMENT, 1000);
+        d.Line(a, b, 0, kLP, 50);  // from frame 30
+        Doc other;
+        other.State("A", MOVE_TYPE_MOVEMENT, 1000);
+        Match m(d, other, {0, 10.0f, 0.5f});
+        for (int f = 1; f < 30; ++f) m.Step(Hold(0, f == 30 - wait ? MOVE_BUTTON_LP : 0));
+        m.Step();
+        EXPECT_EQ(m.Status(0).move, wait < 6 ? b : a) << wait;  // pressed frames 0..5 ago
+    }
+}
+
+TEST(MoveRules, ButtonsBeatDirectionsAndExactDirectionsBeatTheFallback) {
+    struct Case {
+        std::uint8_t directions;
+        std::uint8_t buttons;
+        bool forwardPunch;  // the graph also has F+LP
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kRight, MOVE_BUTTON_LP, false, "Punch"},             // F held, no F+LP: N+LP still punches
+        {kRight, 0, false, "Walk"},                           // F alone walks
+        {kRight, MOVE_BUTTON_LP, true, "FPunch"},             // exact direction first
+        {0, MOVE_BUTTON_LP, true, "Punch"},                   // neutral: the N+LP move
+        {kLeft, MOVE_BUTTON_LP, true, "Punch"},               // back + LP: falls back on N+LP
+        {0, MOVE_BUTTON_LP | MOVE_BUTTON_RP, true, "Throw"},  // a combination pressed together
+    };
+    for (const Case& c : cases) {
+        Doc d;
+        const int idle = d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
+        const int walk = d.State("Walk", MOVE_TYPE_MOVEMENT, 500);
+        const int punch = d.State("Punch", MOVE_TYPE_MOVEMENT, 500);
+        const int fpunch = d.State("FPunch", MOVE_TYPE_MOVEMENT, 500);
+        const int grab = d.State("Throw", MOVE_TYPE_MOVEMENT, 500);
+        d.Line(idle, walk, kF, 0);
+        d.Line(idle, grab, 0, kLP | kRP);
+        d.Line(idle, punch, 0, kLP);
+        if (c.forwardPunch) d.Line(idle, fpunch, kF, kLP);
+        Doc other;
+        other.State("Idle", MOVE_TYPE_MOVEMENT, 500);
+        Match m(d, other, {0, 10.0f, 0.5f});
+        m.Step(Hold(c.directions, c.buttons));
+        ZelvansMoveInfo info;
+        ASSERT_TRUE(m.p1.graph.GetMove(static_cast<unsigned>(m.Status(0).move), &info));
+        EXPECT_STREQ(info.name, c.expected)
+            << int(c.directions) << " " << int(c.buttons) << " " << c.forwardPunch;
+    }
+}
+
+TEST(MoveRules, CombinationsNeedPressesAtMostThreeFramesApart) {
+    for (int gap : {3, 4}) {
+        Doc d;
+        const int idle = d.State("Idle", MOVE_TYPE_MOVEMENT, 1000);
+        const int grab = d.State("Throw", MOVE_TYPE_MOVEMENT, 500);
+        d.Line(idle, grab, 0, kLP | kRP);
+        Doc other;
+        other.State("Idle", MOVE_TYPE_MOVEMENT, 1000);
+        Match m(d, other, {0, 10.0f, 0.5f});
+        m.Step(Hold(0, MOVE_BUTTON_LP));
+        for (int f = 1; f < gap; ++f) m.Step(Hold(0, MOVE_BUTTON_LP));
+        m.Step(Hold(0, MOVE_BUTTON_LP | MOVE_BUTTON_RP));
+        EXPECT_EQ(m.Status(0).move, gap <= 3 ? grab : idle) << gap;
+    }
+}
+
+TEST(MoveRules, DefaultTransitionFiresAtTheEndingPointAndMovementLoops) {
+    Doc d;
+    const int idle = d.State("Idle", MOVE_TYPE_MOVEMENT, 500);  // 30 frames, no line out: loops
+    const int taunt = d.State("Taunt", MOVE_TYPE_MOVEMENT, 1000);
+    d[taunt].endingTransitionPercentage = 50;  // frame 30
+    d.Line(idle, taunt, 0, kRP);
+    d.Line(taunt, idle, 0, 0, 100, 50);
+    Doc other;
+    other.State("Idle", MOVE_TYPE_MOVEMENT, 500);
+    Match m(d, other, {0, 10.0f, 0.5f});
+    for (int f = 1; f < 30; ++f) m.Step();
+    EXPECT_TRUE(m.events.empty());
+    m.Step();  // frame 30 of Idle: both start it again
+    ASSERT_EQ(m.events.size(), 2u);
+    EXPECT_EQ(m.events[0].player, 0);
+    EXPECT_EQ(m.events[0].cause, MOVE_CAUSE_REPEAT);
+    EXPECT_EQ(m.events[0].toMove, idle);
+    EXPECT_EQ(m.Status(0).frame, 0);
+    m.Step(Hold(0, MOVE_BUTTON_RP));
+    EXPECT_EQ(m.Status(0).move, taunt);
+    for (int f = 1; f < 30; ++f) m.Step();
+    EXPECT_EQ(m.Status(0).move, taunt);
+    m.Step();
+    EXPECT_EQ(m.Status(0).move, idle);
+    EXPECT_EQ(m.events.back().cause, MOVE_CAUSE_DEFAULT);
+}
+
+// P1 punches (or sweeps) P2, who holds the given directions; P2's reaction.
+struct ContactCase {
+    const char* what;
+    bool sweep;                 // from a crouch, else a standing punch
+    std::uint8_t p2Directions;  // P2 faces left: right is back
+    bool blocked;
+    const char* reaction;
+};
+
+TEST(MoveRules, HitsAndBlocksDealDamagePushAndReactByStance) {
+    const ContactCase cases[] = {
+        {"punch, P2 neutral", false, 0, false, "HitStand"},
+        {"punch, P2 holds back", false, kRight, true, "BlockStand"},
+        {"punch, P2 holds forward", false, kLeft, false, "HitStand"},
+        {"punch, P2 crouches back: High is not covered by Low", false, kDown | kRight, false, "HitCrouch"},
+        {"sweep, P2 crouches back", true, kDown | kRight, true, "BlockCrouch"},
+        {"sweep, P2 stands back: Low is not covered by High/Mid", true, kRight, false, "HitStand"},
+    };
+    for (const ContactCase& c : cases) {
+        Graph g1, g2;
+        Match m(g1.d, g2.d);
+        if (c.sweep) {
+            m.Step(Hold(kDown), Hold(c.p2Directions));
+            m.Step(Hold(kDown, MOVE_BUTTON_LK), Hold(c.p2Directions));
+        } else {
+            m.Step(Hold(0, MOVE_BUTTON_LP), Hold(c.p2Directions));
+        }
+        ASSERT_EQ(m.Status(0).move, c.sweep ? g1.sweep : g1.punch) << c.what;
+        const float startX = m.Status(1).position.x;
+        for (int f = 1; f < 18; ++f) m.Step(Hold(c.sweep ? kDown : 0), Hold(c.p2Directions));
+        EXPECT_EQ(m.Count(MOVE_EVENT_CONTACT), 0) << c.what;
+        m.Step(Hold(), Hold(c.p2Directions));  // first active frame
+        ASSERT_EQ(m.Count(MOVE_EVENT_CONTACT), 1) << c.what;
+        EXPECT_EQ(m.Count(MOVE_EVENT_BLOCK), c.blocked ? 1 : 0) << c.what;
+        EXPECT_EQ(m.Count(MOVE_EVENT_HIT), c.blocked ? 0 : 1) << c.what;
+        ZelvansMoveInfo info;
+        ASSERT_TRUE(m.p2.graph.GetMove(static_cast<unsigned>(m.Status(1).move), &info));
+        EXPECT_STREQ(info.name, c.reaction) << c.what;
+        const float damage = c.blocked ? 0.0f : c.sweep ? 7.0f : 10.0f;
+        EXPECT_FLOAT_EQ(m.Status(1).health, 100.0f - damage) << c.what;
+        for (int f = 0; f < 8; ++f) m.Step(Hold(), Hold(c.p2Directions));
+        const float pushed = c.sweep ? 0.0f : 1.2f;
+        EXPECT_NEAR(m.Status(1).position.x - startX, pushed, 1e-4f) << c.what;
+        EXPECT_EQ(m.Count(MOVE_EVENT_CONTACT), 1) << c.what << ": one contact per move";
+    }
+}
+
+TEST(MoveRules, FakeNeverConnects) {
+    Graph g1, g2;
+    g1.d[g1.punch].attackArea = MOVE_AREA_FAKE;
+    Match m(g1.d, g2.d);
+    m.Step(Hold(0, MOVE_BUTTON_LP));
+    for (int f = 0; f < 60; ++f) m.Step();
+    EXPECT_EQ(m.Count(MOVE_EVENT_CONTACT), 0);
+    EXPECT_FLOAT_EQ(m.Status(1).health, 100.0f);
+}
+
+TEST(MoveRules, AHitDuringTheDefendersAttackIsACounterAndCanStun) {
+    for (std::uint8_t stun : {0, 2}) {
+        Graph g1, g2;
+        g1.d[g1.punch].stunCapability = stun;
+        g2.d[g2.punch].startupPercentage = 60;  // P2's punch is still starting up
+        Match m(g1.d, g2.d);
+        m.Step(Hold(0, MOVE_BUTTON_LP));
+        for (int f = 1; f < 10; ++f) m.Step();
+        m.Step(Hold(), Hold(0, MOVE_BUTTON_LP));
+        for (int f = 11; f <= 18; ++f) m.Step();
+        ASSERT_EQ(m.Count(MOVE_EVENT_HIT), 1) << int(stun);
+        EXPECT_EQ(m.Count(MOVE_EVENT_COUNTER), 1) << int(stun);
+        ASSERT_EQ(m.Status(1).move, g2.hitStand);
+        // HitStand lasts 30 frames, ends at 15; LP from it is a line. Stunned:
+        // no command before its end, then the default (back to Idle).
+        for (int f = 1; f < 15; ++f) m.Step();
+        m.Step(Hold(), Hold(0, MOVE_BUTTON_LP));  // frame 15: the ending point
+        if (stun == 0) {
+            EXPECT_EQ(m.Status(1).move, g2.punch);
+        } else {
+            EXPECT_EQ(m.Status(1).move, g2.hitStand);
+            for (int f = 16; f < 30; ++f) m.Step(Hold(), Hold(0, f % 2 ? MOVE_BUTTON_LP : 0));
+            EXPECT_EQ(m.Status(1).move, g2.hitStand);
+            m.Step();
+            EXPECT_EQ(m.Status(1).move, g2.idle);
+        }
+    }
+}
+
+TEST(MoveRules, AHitOutsideAnAttackIsNoCounterAndAKoEndsTheRound) {
+    Graph g1, g2;
+    g1.d[g1.punch].attackDamage = 60;
+    g1.d[g1.punch].pushbackSide = 0;  // P2 stays in reach
+    Match m(g1.d, g2.d);
+    for (int round = 0; round < 2; ++round) {
+        m.Step(Hold(0, MOVE_BUTTON_LP));
+        for (int f = 0; f < 70; ++f) m.Step();
+    }
+    EXPECT_EQ(m.Count(MOVE_EVENT_HIT), 2);
+    EXPECT_EQ(m.Count(MOVE_EVENT_COUNTER), 0);
+    EXPECT_EQ(m.Count(MOVE_EVENT_KO), 1);
+    EXPECT_TRUE(m.match.Over());
+    EXPECT_FLOAT_EQ(m.Status(1).health, 0.0f);
+    m.Step(Hold(0, MOVE_BUTTON_LP));  // no longer counts
+    EXPECT_NE(m.Status(0).move, g1.punch);
+}
+
+TEST(MoveRules, FightersFaceEachOtherAndDoNotOverlap) {
+    Graph g1, g2;
+    g1.d[g1.walk].translation[0] = 3.0f;  // walks through where P2 stands
+    Match m(g1.d, g2.d);
+    for (int f = 0; f < 40; ++f) m.Step(Hold(kRight));
+    const auto a = m.Status(0), b = m.Status(1);
+    EXPECT_NEAR(b.position.x - a.position.x, 0.5f, 1e-4f);
+    EXPECT_EQ(a.facingRight, 1);
+    EXPECT_EQ(b.facingRight, 0);
+}
+
+// Inputs from a fixed sequence: directions held for a while, presses now and then.
+struct Controller {
+    std::uint32_t seed;
+    std::uint8_t back;  // the direction away from the opponent
+    std::uint8_t directions = 0;
+
+    ZelvansMoveInput Next() {
+        seed = seed * 1664525u + 1013904223u;
+        const std::uint8_t forward = back == kLeft ? kRight : kLeft;
+        const std::uint8_t held[] = {
+            0, forward, back, back, kDown, static_cast<std::uint8_t>(kDown | back), MOVE_INPUT_UP};
+        const std::uint8_t buttons[] = {
+            0, 0, 0, 0, MOVE_BUTTON_LP, MOVE_BUTTON_LK, MOVE_BUTTON_LP | MOVE_BUTTON_RP};
+        if ((seed >> 24) % 8 == 0) directions = held[(seed >> 8) % 7];
+        const std::uint32_t pick = (seed >> 16) % 40;  // a press about every 13 frames
+        return Hold(directions, pick < 7 ? buttons[pick] : 0);
+    }
+};
+
+TEST(MoveRules, SaveStepLoadStepGivesTheSameHashesAndPoses) {
+    Graph g1, g2, g3, g4;
+    for (Graph* g : {&g1, &g2, &g3, &g4}) {
+        g->d[g->walk].translation[0] = 0.8f;
+        g->d[g->punch].pushbackSide = 0.4f;
+        const int back = g->d.State("WalkBack", MOVE_TYPE_MOVEMENT, 500);
+        g->d[back].translation[0] = -0.5f;
+        g->d[back].blockingCapability = 1;  // walking back guards
+        g->d.Line(g->idle, back, kB, 0);
+        g->d.Line(back, g->idle, 0, 0);
+    }
+    Match m(g1.d, g2.d), twin(g3.d, g4.d);
+    std::vector<std::uint8_t> saved(m.match.SaveSize());
+    std::vector<std::uint64_t> hashes;
+    std::vector<float> fistX;
+    Controller one{21, kLeft}, two{42, kRight}, twinOne{21, kLeft}, twinTwo{42, kRight};
+    const int kSaveAt = 120, kFrames = 400;
+    for (int f = 0; f < kFrames; ++f) {
+        if (f == kSaveAt) {
+            ASSERT_EQ(m.match.Save(saved.data(), saved.size()), ZELVANS_OK);
+        }
+        m.Step(one.Next(), two.Next());
+        twin.Step(twinOne.Next(), twinTwo.Next());
+        hashes.push_back(m.match.Hash());
+        fistX.push_back(m.p1.model->obbs[1]->corners[0].x);
+        ASSERT_EQ(twin.match.Hash(), hashes.back()) << "same inputs, frame " << f;
+    }
+    // The inputs walk, punch, sweep, block and trade blows.
+    EXPECT_GE(m.Count(MOVE_EVENT_HIT), 4);
+    EXPECT_GE(m.Count(MOVE_EVENT_BLOCK), 2);
+    ASSERT_EQ(m.match.Load(saved.data(), saved.size()), ZELVANS_OK);
+    one = Controller{21, kLeft};
+    two = Controller{42, kRight};
+    for (int f = 0; f < kSaveAt; ++f) {
+        one.Next();
+        two.Next();
+    }
+    for (int f = kSaveAt; f < kFrames; ++f) {
+        m.Step(one.Next(), two.Next());
+        ASSERT_EQ(m.match.Hash(), hashes[f]) << "frame " << f;
+        ASSERT_EQ(m.p1.model->obbs[1]->corners[0].x, fistX[f]) << "frame " << f;
+    }
+}
+
+TEST(MoveRules, LoadRefusesBytesThatAreNoStateOfTheMatch) {
+    Graph g1, g2;
+    Match m(g1.d, g2.d);
+    m.Step(Hold(0, MOVE_BUTTON_LP));
+    std::vector<std::uint8_t> saved(m.match.SaveSize());
+    ASSERT_EQ(m.match.Save(saved.data(), saved.size()), ZELVANS_OK);
+    const std::uint64_t before = m.match.Hash();
+    EXPECT_EQ(m.match.Save(saved.data(), saved.size() - 1), ZELVANS_FAIL);
+    EXPECT_EQ(m.match.Load(saved.data(), saved.size() - 1), ZELVANS_FAIL);
+    std::vector<std::uint8_t> bad = saved;
+    bad[0] = 'X';
+    EXPECT_EQ(m.match.Load(bad.data(), bad.size()), ZELVANS_FAIL);
+    bad = saved;
+    bad[9] = 200;  // P1's move index
+    EXPECT_EQ(m.match.Load(bad.data(), bad.size()), ZELVANS_FAIL);
+    bad = saved;
+    bad[16] = 0x7F;  // P1's frame, far past the end of its move
+    EXPECT_EQ(m.match.Load(bad.data(), bad.size()), ZELVANS_FAIL);
+    EXPECT_EQ(m.match.Hash(), before);
+    EXPECT_EQ(m.match.Load(saved.data(), saved.size()), ZELVANS_OK);
+    EXPECT_EQ(m.match.Hash(), before);
+}
+
+TEST(MoveRules, CreateRefusesGraphsThatCannotPlay) {
+    Graph g1, g2;
+    Fighter a, b;
+    ASSERT_EQ(a.Compile(*g1.d.doc), ZELVANS_OK);
+    CZelvansMatch match;
+    EXPECT_EQ(match.Create(&a.graph, &a.graph, nullptr), ZELVANS_FAIL);  // one model for both
+    EXPECT_EQ(match.Create(&a.graph, &b.graph, nullptr), ZELVANS_FAIL);  // b not compiled
+    EXPECT_EQ(match.Step({}, {}), ZELVANS_FAIL);
+    ASSERT_EQ(b.Compile(*g2.d.doc), ZELVANS_OK);
+    b.model->timer = nullptr;
+    EXPECT_EQ(match.Create(&a.graph, &b.graph, nullptr), ZELVANS_FAIL);  // no clock
+    b.model->timer = b.timer.get();
+    const _MATCH_PROP endless = {INFINITY, 0, 0};
+    EXPECT_EQ(match.Create(&a.graph, &b.graph, &endless), ZELVANS_FAIL);
+    EXPECT_EQ(match.Create(&a.graph, &b.graph, nullptr), ZELVANS_OK);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// zvtool frames and zvtool play on the demo fighter, as a user runs them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "run_command.h"
+#include "test_paths.h"
+
+#ifdef ZVTOOL_PATH
+
+namespace {
+
+using zelvans::testing::TempPath;
+
+CommandResult Zvtool(const std::string& args) {
+    return RunCommand(Quoted(ZVTOOL_PATH) + " " + args);
+}
+
+const std::string kScript = std::string(ZELVANS_SOURCE_DIR) + "/examples/moves/punch_and_block.txt";
+
+std::string PlayArgs(const std::string& script) {
+    return "play " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR) +
+           " --inputs " + Quoted(script);
+}
+
+std::string WriteText(const std::string& name, const std::string& text) {
+    const std::string path = TempPath(name);
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(ZvtoolPlay, TheExampleScriptLandsAPunchAndAKickIsBlocked) {
+    const CommandResult r = Zvtool(PlayArgs(kScript));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    for (const char* line : {"frame 10: P1 Idle -> Punch (LP)\n", "frame 22: P1 Punch hits P2 (High, 8.0)\n",
+                             "frame 22: P2 Idle -> Hit (hit)\n", "frame 90: P2 Idle -> Block (B)\n",
+                             "frame 100: P1 Idle -> Kick (LK)\n", "frame 120: P2 blocks P1 Kick\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    EXPECT_EQ(r.out.find("Kick hits"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\nhash: [0-9a-f]{16}\n$"))) << r.out;
+    // The same inputs give the same match, line for line and hash.
+    const CommandResult again = Zvtool(PlayArgs(kScript));
+    EXPECT_EQ(again.out, r.out);
+}
+
+TEST(ZvtoolPlay, FramesStopsTheMatchAndHashesDiffer) {
+    const CommandResult shortRun = Zvtool(PlayArgs(kScript) + " --frames 30");
+    ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err;
+    EXPECT_NE(shortRun.out.find("Punch hits"), std::string::npos);
+    EXPECT_EQ(shortRun.out.find("Kick"), std::string::npos);
+    const CommandResult full = Zvtool(PlayArgs(kScript));
+    EXPECT_NE(shortRun.out.substr(shortRun.out.rfind("hash:")), full.out.substr(full.out.rfind("hash:")));
+}
+
+TEST(ZvtoolPlay, ScriptErrorsNameTheLine) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"10 P1 N LP\n5 P1 N -\n", "line 2: frame 5 comes after frame 10"},
+        {"10 P3 N LP\n", "line 1: unknown player 'P3'"},
+        {"# guard\n\n10 P1 X -\n", "line 3: unknown directions 'X'"},
+        {"10 P1 F HP\n", "line 1: unknown buttons 'HP'"},
+        {"ten P1 F LP\n", "line 1: 'ten' is not a frame number"},
+        {"10 P1 F\n", "line 1: expected FRAME PLAYER DIRECTIONS BUTTONS"},
+    };
+    for (const auto& c : cases) {
+        const CommandResult r = Zvtool(PlayArgs(WriteText("bad_script.txt", c.text)));
+        EXPECT_EQ(r.exitCode, 2) << c.text;
+        EXPECT_NE(r.err.find(c.error), std::string::npos) << c.text << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    const CommandResult missing =
+        Zvtool("play " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_NE(missing.err.find("play needs --inputs SCRIPT"), std::string::npos) << missing.err;
+}
+
+TEST(ZvtoolFrames, PrintsTheDemoMovesTable) {
+    const CommandResult r = Zvtool("frames " + Quoted(AssetPath("fighter.fsm")) + " --assets " +
+                                   Quoted(ZELVANS_ASSET_DIR) + " --tsv");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string expected =
+        "move\ttype\ttotal\tstartup\tactive\trecovery\tdamage\tarea\ton block\ton hit\n"
+        "Idle\tMovement\t78\t-\t-\t-\t-\t-\t-\t-\n"
+        "Punch\tAttack\t39\t12\t12\t15\t8.0\tHigh\t-3\t+9\n"
+        "Kick\tAttack\t60\t18\t18\t24\t12.0\tMid\t-18\t-6\n"
+        "Hit\tHit\t36\t-\t-\t-\t-\t-\t-\t-\n"
+        "Block\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\n";
+    EXPECT_EQ(r.out, expected);
+    const CommandResult table =
+        Zvtool("frames " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_NE(table.out.find("Punch        Attack      39      12     12       15    8.0 High"),
+              std::string::npos)
+        << table.out;
+}
+
+TEST(ZvtoolFrames, AGraphTheRuntimeCannotPlayIsReportedByFramesAndCheck) {
+    std::ifstream in(AssetPath("fighter.fsm"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string fsm = text.str();
+    fsm.replace(fsm.find("Joint: r_hand"), 13, "Joint: r_claw");
+    const std::string path = WriteText("claw.fsm", fsm);
+    const CommandResult frames = Zvtool("frames " + Quoted(path) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
+    EXPECT_EQ(frames.exitCode, 2);
+    EXPECT_NE(frames.err.find("state Punch: attacking joint r_claw is not a joint of the model"),
+              std::string::npos)
+        << frames.err;
+    const CommandResult check = Zvtool("check " + Quoted(path) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_NE(check.out.find("state Punch: attacking joint r_claw is not a joint of the model"),
+              std::string::npos)
+        << check.out;
+}
+
+}  // namespace
+
+#endif
