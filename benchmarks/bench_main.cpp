@@ -21,7 +21,7 @@ const char* const kPeerPairs[][2] = {
 // Per-frame work with a time budget: the benchmark instance, how many
 // characters one iteration poses (0: the figure is per iteration), and the
 // budget in microseconds of CPU time (0.9 of the best open runtime library's
-// time for the same work on a 2-core build machine).
+// time for the same work on a 2-core build machine; 0 for none).
 struct Target {
     const char* label;
     const char* instance;
@@ -34,6 +34,8 @@ const Target kTargets[] = {
     {"blend two clips, 1 character", "BM_BlendAnimation/seconds:2/boxes:0/characters:1", 1, 1.75},
     {"one clip, 1 character", "BM_AdvanceAllAnimation/seconds:2/boxes:0/characters:1", 1, 0.95},
     {"skinning 10,000 x 4 influences", "BM_SkinFourInfluences", 0, 35.0},
+    // The move runtime's frame for two fighters; no peer does the same work.
+    {"match step, two fighters", "BM_MatchStep", 0, 0.0},
 };
 
 class TableWithRatios : public benchmark::ConsoleReporter {
@@ -97,6 +99,10 @@ private:
             const auto fastest = fastestNanoseconds_.find(target.instance);
             const double typicalUs = typical->second / divisor;
             const double fastestUs = fastest != fastestNanoseconds_.end() ? fastest->second / divisor : typicalUs;
+            if (target.microseconds <= 0.0) {
+                std::printf("  %-32s %8.2f  (fastest %.2f)\n", target.label, typicalUs, fastestUs);
+                continue;
+            }
             std::printf("  %-32s %8.2f  (fastest %.2f)  target <= %.2f  %s\n", target.label, typicalUs, fastestUs,
                         target.microseconds, typicalUs <= target.microseconds ? "met" : "not met");
         }
