@@ -1,10 +1,11 @@
-// Per-frame animation cost: 16 characters of 60 joints, keys at 30 fps.
-// Reported as time per joint per frame; the cursors keep it flat whatever the
-// animation length.
+// Per-frame animation cost: 16 characters (or one) of 60 joints, keys at
+// 30 fps. Reported per joint and per character-frame; the cursors keep it flat
+// whatever the animation length.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include <zelvans/animation.h>
@@ -13,11 +14,12 @@
 #include <zelvans/world.h>
 
 #include "bench_platform.h"
+#include "bench_statistics.h"
 #include "world/registry.h"
 
 namespace {
 
-constexpr unsigned kCharacters = 16;
+constexpr unsigned kMaxCharacters = 16;
 constexpr unsigned kJoints = 60;
 constexpr double kFrameMs = 1000.0 / 60.0;
 
@@ -44,10 +46,11 @@ void AddAnimation(CZelvansModelAnimated& model, const char* name, int seconds, f
 struct Scene {
     zelvans::bench::ScopedClock clock;
     CZelvansWorld world;
-    CZelvansModelAnimated* characters[kCharacters] = {};
+    CZelvansModelAnimated* characters[kMaxCharacters] = {};
+    unsigned count = 0;
 
-    Scene(int seconds, int boxes) {
-        for (unsigned c = 0; c < kCharacters; ++c) {
+    Scene(int seconds, int boxes, unsigned characterCount) : count(characterCount) {
+        for (unsigned c = 0; c < count; ++c) {
             CZelvansModelAnimated* model = new CZelvansModelAnimated;
             for (unsigned j = 0; j < kJoints; ++j) {
                 CZelvansJoint* joint = nullptr;
@@ -69,43 +72,61 @@ struct Scene {
     }
 };
 
-void SetJointCounters(benchmark::State& state) {
+Scene* NewScene(const benchmark::State& state) {
+    return new Scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                     static_cast<unsigned>(state.range(2)));
+}
+
+void SetJointCounters(benchmark::State& state, const Scene& scene) {
+    const double characterFrames = static_cast<double>(state.iterations()) * scene.count;
     state.counters["per_joint_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kCharacters * kJoints,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(characterFrames * kJoints, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_character_frame"] =
+        benchmark::Counter(characterFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// seconds: clip length; boxes: hit boxes per character; characters: 16, or
+// one for the single-character figures (everything then stays in cache).
+void AddSceneArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"seconds", "boxes", "characters"})->ArgsProduct({{1, 2, 60}, {0, 8}, {16}})->Args({2, 0, 1});
+    b->ComputeStatistics("min", zelvans::bench::Fastest);
 }
 
 void BM_AdvanceAllAnimation(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::unique_ptr<Scene> owned(NewScene(state));
+    Scene& scene = *owned;
     for (auto _ : state) {
         scene.clock.clock.AdvanceMs(kFrameMs);
         benchmark::DoNotOptimize(scene.world.AdvanceAllAnimation(4));
     }
-    SetJointCounters(state);
+    SetJointCounters(state, scene);
 }
 // boxes:0 is the skeleton alone (keys, joint matrices, parents); boxes:8 adds
 // posing eight hit boxes per character, as a fighter carries.
-BENCHMARK(BM_AdvanceAllAnimation)->ArgNames({"seconds", "boxes"})->ArgsProduct({{1, 2, 60}, {0, 8}});
+BENCHMARK(BM_AdvanceAllAnimation)->Apply(AddSceneArgs);
 
 void BM_BlendAnimation(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    std::unique_ptr<Scene> owned(NewScene(state));
+    Scene& scene = *owned;
     const float duration = 1000.0f * static_cast<float>(state.range(0));
     double now = 0.0;
     for (auto _ : state) {
         scene.clock.clock.AdvanceMs(kFrameMs);
         now += kFrameMs;
         if (now >= duration) {  // blending does not loop by itself
-            for (CZelvansModelAnimated* m : scene.characters) m->StartAnimation();
-            for (CZelvansModelAnimated* m : scene.characters) {
+            for (unsigned c = 0; c < scene.count; ++c) scene.characters[c]->StartAnimation();
+            for (unsigned c = 0; c < scene.count; ++c) {
+                CZelvansModelAnimated* m = scene.characters[c];
                 m->LoadFrame(m->animations[1], 0);  // rewinds both
                 m->LoadFrame(m->animations[0], 0);
             }
             now = 0.0;
         }
-        for (CZelvansModelAnimated* m : scene.characters) benchmark::DoNotOptimize(m->BlendAnimation(0, 1, 1, 1, 0.5f, 0));
+        for (unsigned c = 0; c < scene.count; ++c)
+            benchmark::DoNotOptimize(scene.characters[c]->BlendAnimation(0, 1, 1, 1, 0.5f, 0));
     }
-    SetJointCounters(state);
+    SetJointCounters(state, scene);
 }
-BENCHMARK(BM_BlendAnimation)->ArgNames({"seconds", "boxes"})->ArgsProduct({{1, 2, 60}, {0, 8}});
+BENCHMARK(BM_BlendAnimation)->Apply(AddSceneArgs);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_platform.h"
+#include "bench_statistics.h"
 #include "fsm/fsm_document.h"
 #include "fsm/fsm_values.h"
 #include "moves/move_api.h"
@@ -169,7 +170,7 @@ void BM_MatchStep(benchmark::State& state) {
     }
     SetEvents(state, contacts, steps);
 }
-BENCHMARK(BM_MatchStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchStep)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", zelvans::bench::Fastest);
 
 void BM_MatchSaveLoad(benchmark::State& state) {
     Fight fight;

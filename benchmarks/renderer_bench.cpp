@@ -16,6 +16,8 @@
 #include <zelvans/model.h>
 #include <zelvans/world.h>
 
+#include "bench_statistics.h"
+
 // The skinning of the plug-in, compiled against the same engine layouts.
 #include "../renderer_gl/src/skinning.cpp"
 
@@ -154,7 +156,7 @@ void BM_SkinFourInfluences(benchmark::State& state) {
     SkinOncePerVertex(state, *model);
     delete model;
 }
-BENCHMARK(BM_SkinFourInfluences)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkinFourInfluences)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", zelvans::bench::Fastest);
 
 // The floor under it: only fetching the same 124-byte vertex records, one
 // byte per cache line, with no arithmetic.

@@ -8,33 +8,103 @@
 #include <zelvans/timer.h>
 
 #include "animation/pose.h"
-#include "animation/rotation_order.h"
 
-namespace zelvans {
+#if defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
+#define ZELVANS_PLAYBACK_SSE 1
+#include <xmmintrin.h>
+#define ZELVANS_PREFETCH(address) _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0)
+#else
+#define ZELVANS_PLAYBACK_SSE 0
+#define ZELVANS_PREFETCH(address) static_cast<void>(address)
+#endif
 
-void EvaluateRing(KeyNode*& cursor, KeyNode* first, std::uint32_t n, float s, float t, float out[3]) {
+namespace {
+
+// A key's four floats (time, x, y, z) in one register, so a key value is
+// interpolated, weighted and summed in one operation per step. Lane 0 carries
+// the time along and is never read; every value lane does exactly the float
+// arithmetic written per component.
+#if ZELVANS_PLAYBACK_SSE
+using Lanes = __m128;
+inline Lanes KeyLanes(const Key& key) { return _mm_loadu_ps(&key.time); }
+inline Lanes ValueLanes(float x, float y, float z) { return _mm_setr_ps(0.0f, x, y, z); }
+inline Lanes Add(Lanes a, Lanes b) { return _mm_add_ps(a, b); }
+inline Lanes Sub(Lanes a, Lanes b) { return _mm_sub_ps(a, b); }
+inline Lanes Scale(Lanes a, float f) { return _mm_mul_ps(a, _mm_set1_ps(f)); }
+// a > limit ? turn - a : a, lane by lane.
+inline Lanes FromFullTurnAbove(Lanes a, float limit, float turn) {
+    const __m128 above = _mm_cmpgt_ps(a, _mm_set1_ps(limit));
+    return _mm_or_ps(_mm_and_ps(above, _mm_sub_ps(_mm_set1_ps(turn), a)), _mm_andnot_ps(above, a));
+}
+inline void StoreValue(Lanes a, float out[3]) {
+    const __m128 xyz = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 2, 1));
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), xyz);
+    _mm_store_ss(out + 2, _mm_movehl_ps(xyz, xyz));
+}
+#else
+struct Lanes {
+    float v[4];
+};
+inline Lanes KeyLanes(const Key& key) { return {{key.time, key.value[0], key.value[1], key.value[2]}}; }
+inline Lanes ValueLanes(float x, float y, float z) { return {{0.0f, x, y, z}}; }
+inline Lanes Add(Lanes a, Lanes b) {
+    for (int i = 0; i < 4; ++i) a.v[i] += b.v[i];
+    return a;
+}
+inline Lanes Sub(Lanes a, Lanes b) {
+    for (int i = 0; i < 4; ++i) a.v[i] -= b.v[i];
+    return a;
+}
+inline Lanes Scale(Lanes a, float f) {
+    for (float& e : a.v) e *= f;
+    return a;
+}
+inline Lanes FromFullTurnAbove(Lanes a, float limit, float turn) {
+    for (float& e : a.v) e = e > limit ? turn - e : e;
+    return a;
+}
+inline void StoreValue(Lanes a, float out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = a.v[i + 1];
+}
+#endif
+
+// EvaluateRing's walk and interpolation, inline for the per-frame loops.
+inline Lanes EvaluateRingLanes(KeyNode*& cursor, KeyNode* first, std::uint32_t n, float s, float t) {
     KeyNode* node = cursor != nullptr ? cursor : first;
     // Forward from where the last evaluation stopped: a step or two per frame.
     for (std::uint32_t steps = 0; steps < n && node->key->time * s < t; ++steps) node = node->next;
     cursor = node;
+    // The node after the cursor is where the next frame's walk ends: ask for
+    // it (and the key that follows it in its allocation) now.
+    ZELVANS_PREFETCH(node->next);
+    ZELVANS_PREFETCH(reinterpret_cast<const char*>(node->next) + sizeof(KeyNode) + sizeof(Key) - 1);
     const Key& key = *node->key;
-    if (node->number == 0) {
-        out[0] = key.value[0];
-        out[1] = key.value[1];
-        out[2] = key.value[2];
-        return;
-    }
+    if (node->number == 0) return KeyLanes(key);
     const Key& previous = *node->previous->key;
     const float f = (t - s * previous.time) / ((key.time - previous.time) * s);
-    for (int i = 0; i < 3; ++i) out[i] = previous.value[i] + (key.value[i] - previous.value[i]) * f;
+    const Lanes before = KeyLanes(previous);
+    return Add(before, Scale(Sub(KeyLanes(key), before), f));
+}
+
+}  // namespace
+
+namespace zelvans {
+
+void EvaluateRing(KeyNode*& cursor, KeyNode* first, std::uint32_t n, float s, float t, float out[3]) {
+    StoreValue(EvaluateRingLanes(cursor, first, n, s, t), out);
 }
 
 void PoseBoxes(CZelvansModelAnimated& model) {
+    // numOBBs counts the filled slots (gaps are left by removal): the scan
+    // stops at the last box, and a model with none scans nothing.
+    unsigned remaining = model.numOBBs;
+    if (remaining == 0) return;
     const Matrix identity;
     const Matrix placement = ModelPlacement(&model.position.orientation, &model.position.location);
-    for (unsigned slot = 0; slot < MAX_OBBS; ++slot) {
+    for (unsigned slot = 0; slot < MAX_OBBS && remaining > 0; ++slot) {
         CZelvansOBB* box = model.obbs[slot];
         if (box == nullptr) continue;
+        --remaining;
         // A box on a joint the model does not have rides on the model origin.
         const bool hasJoint = box->jointIndex < model.numJoints && model.joints[box->jointIndex] != nullptr;
         PoseBox(*box, hasJoint ? model.joints[box->jointIndex]->finalMatrix : identity, placement);
@@ -45,17 +115,46 @@ void PoseBoxes(CZelvansModelAnimated& model) {
 
 namespace {
 
+// JointTrack::RingSize's rule, inline: a track with a frame array has no ring.
+std::uint32_t PositionRing(const JointTrack* track) {
+    return track != nullptr && track->positionFrames == nullptr && track->positionKeys != nullptr
+               ? track->numPositionKeys
+               : 0;
+}
+
+std::uint32_t RotationRing(const JointTrack* track) {
+    return track != nullptr && track->rotationFrames == nullptr && track->rotationKeys != nullptr
+               ? track->numRotationKeys
+               : 0;
+}
+
+// The track's position at time t, or the joint's rest position when the track
+// has no position keys.
+Lanes PositionLanes(JointTrack* track, const CZelvansJoint* joint, float s, float t) {
+    const std::uint32_t n = PositionRing(track);
+    if (n != 0) return EvaluateRingLanes(track->positionCursor, track->positionKeys, n, s, t);
+    if (joint == nullptr) return ValueLanes(0.0f, 0.0f, 0.0f);
+    return ValueLanes(joint->translation[0].initial, joint->translation[1].initial, joint->translation[2].initial);
+}
+
+// The track's angles at time t, or no turn when it has no rotation keys.
+Lanes RotationLanes(JointTrack* track, float s, float t) {
+    const std::uint32_t n = RotationRing(track);
+    if (n != 0) return EvaluateRingLanes(track->rotationCursor, track->rotationKeys, n, s, t);
+    return ValueLanes(0.0f, 0.0f, 0.0f);
+}
+
 bool EvaluatePosition(JointTrack* track, float s, float t, float out[3]) {
-    const std::uint32_t n = track != nullptr ? track->RingSize(KEY_POSITION) : 0;
+    const std::uint32_t n = PositionRing(track);
     if (n == 0) return false;
-    zelvans::EvaluateRing(track->positionCursor, track->positionKeys, n, s, t, out);
+    StoreValue(EvaluateRingLanes(track->positionCursor, track->positionKeys, n, s, t), out);
     return true;
 }
 
 bool EvaluateRotation(JointTrack* track, float s, float t, float out[3]) {
-    const std::uint32_t n = track != nullptr ? track->RingSize(KEY_ROTATION) : 0;
+    const std::uint32_t n = RotationRing(track);
     if (n == 0) return false;
-    zelvans::EvaluateRing(track->rotationCursor, track->rotationKeys, n, s, t, out);
+    StoreValue(EvaluateRingLanes(track->rotationCursor, track->rotationKeys, n, s, t), out);
     return true;
 }
 
@@ -68,12 +167,21 @@ JointTrack* TrackOf(const CZelvansAnimationData& animation, unsigned j) {
     return j < animation.numJoints && animation.tracks != nullptr ? animation.tracks[j] : nullptr;
 }
 
-void PoseJoint(CZelvansModelAnimated& model, unsigned j, const float position[3], const float rotation[3]) {
-    Matrix m;
-    if (rotation != nullptr) zelvans::ApplyRotationOrder(model.joints[j]->rotationOrder, rotation[0], rotation[1], rotation[2], &m);
-    MatrixTranslation(&m, position[0], position[1], position[2]);
-    zelvans::SetFinalMatrix(model, j, m);
+// Key nodes live apart on the heap, and each walk waits for its node before
+// it can branch: ask for every cursor's node before the walks start.
+void PrefetchCursors(const CZelvansAnimationData& animation, unsigned count) {
+    if (animation.tracks == nullptr) return;
+    if (count > animation.numJoints) count = animation.numJoints;
+    for (unsigned j = 0; j < count; ++j) {
+        const JointTrack* track = animation.tracks[j];
+        if (track == nullptr) continue;
+        if (track->positionCursor != nullptr) ZELVANS_PREFETCH(track->positionCursor);
+        if (track->rotationCursor != nullptr) ZELVANS_PREFETCH(track->rotationCursor);
+    }
 }
+
+// Joints the posing loops visit: never more than the joint table holds.
+unsigned PosedJoints(unsigned count) { return count < MAX_JOINTS ? count : MAX_JOINTS; }
 
 }  // namespace
 
@@ -120,17 +228,15 @@ unsigned long CZelvansModelAnimated::AdvanceAnimation(float time) {
         RestartAnimation(1);
         t = 0.0f;
     }
-    const unsigned count = animation->numJoints < numJoints ? animation->numJoints : numJoints;
+    const unsigned count = PosedJoints(animation->numJoints < numJoints ? animation->numJoints : numJoints);
+    PrefetchCursors(*animation, count);
+    zelvans::LocalPoses poses;
     for (unsigned j = 0; j < count; ++j) {
         JointTrack* track = animation->tracks[j];
-        float position[3];
-        if (!EvaluatePosition(track, timeScale, t, position)) {
-            for (int axis = 0; axis < 3; ++axis) position[axis] = joints[j]->translation[axis].initial;
-        }
-        float rotation[3];
-        const bool rotated = EvaluateRotation(track, timeScale, t, rotation);
-        PoseJoint(*this, j, position, rotated ? rotation : nullptr);
+        StoreValue(PositionLanes(track, joints[j], timeScale, t), poses.positions[j]);
+        StoreValue(RotationLanes(track, timeScale, t), poses.angles[j]);
     }
+    zelvans::PoseJoints(*this, poses, count);
     zelvans::PoseBoxes(*this);
     return ZELVANS_OK;
 }
@@ -143,34 +249,28 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
     if (weight == 0.0f) RewindAll(*to);
 
     const float now = static_cast<float>(GetTickCount());
-    float positions[MAX_JOINTS][3] = {};
-    float rotations[MAX_JOINTS][3] = {};
-    const struct {
-        CZelvansAnimationData* animation;
-        float time, scale, share;
-        bool first;
-    } passes[2] = {{from, now + firstOffset, firstScale, 1.0f - weight, true},
-                   {to, now, secondScale, weight, false}};
-
-    for (const auto& pass : passes) {
-        for (unsigned j = 0; j < numJoints; ++j) {
-            JointTrack* track = TrackOf(*pass.animation, j);
-            float p[3];
-            if (!EvaluatePosition(track, pass.scale, pass.time, p)) {
-                for (int axis = 0; axis < 3; ++axis) p[axis] = joints[j]->translation[axis].initial;
-            }
-            float r[3] = {0.0f, 0.0f, 0.0f};
-            EvaluateRotation(track, pass.scale, pass.time, r);
-            for (int axis = 0; axis < 3; ++axis) {
-                // The outgoing move's angles near a full turn count from the
-                // other side, so a blend does not swing the long way round.
-                if (pass.first && r[axis] > 6.25f) r[axis] = 6.2831855f - r[axis];
-                positions[j][axis] += p[axis] * pass.share;
-                rotations[j][axis] += r[axis] * pass.share;
-            }
-        }
+    const unsigned count = PosedJoints(numJoints);
+    PrefetchCursors(*from, count);
+    PrefetchCursors(*to, count);
+    const float firstTime = now + firstOffset, firstShare = 1.0f - weight;
+    zelvans::LocalPoses poses;
+    // Joint by joint, the first animation then the second: each ring still
+    // sees its two times in that order, as when one animation is walked
+    // whole before the other (even when both are the same animation).
+    const Lanes zero = ValueLanes(0.0f, 0.0f, 0.0f);
+    for (unsigned j = 0; j < count; ++j) {
+        JointTrack* fromTrack = TrackOf(*from, j);
+        const Lanes fromPosition = PositionLanes(fromTrack, joints[j], firstScale, firstTime);
+        // The outgoing move's angles near a full turn count from the other
+        // side, so a blend does not swing the long way round.
+        const Lanes fromAngles = FromFullTurnAbove(RotationLanes(fromTrack, firstScale, firstTime), 6.25f, 6.2831855f);
+        JointTrack* toTrack = TrackOf(*to, j);
+        const Lanes toPosition = PositionLanes(toTrack, joints[j], secondScale, now);
+        const Lanes toAngles = RotationLanes(toTrack, secondScale, now);
+        StoreValue(Add(Add(zero, Scale(fromPosition, firstShare)), Scale(toPosition, weight)), poses.positions[j]);
+        StoreValue(Add(Add(zero, Scale(fromAngles, firstShare)), Scale(toAngles, weight)), poses.angles[j]);
     }
-    for (unsigned j = 0; j < numJoints; ++j) PoseJoint(*this, j, positions[j], rotations[j]);
+    zelvans::PoseJoints(*this, poses, count);
     zelvans::PoseBoxes(*this);
     return ZELVANS_OK;
 }

@@ -20,6 +20,19 @@ void EvaluateRing(KeyNode*& cursor, KeyNode* first, std::uint32_t n, float s, fl
 // A parent link that names no existing joint counts as a root.
 void SetFinalMatrix(CZelvansModelAnimated& model, unsigned j, const Matrix& local);
 
+// Local poses of a model's first joints, gathered before any matrix is built
+// so that the trigonometry of all of them runs in one batch.
+struct LocalPoses {
+    float positions[MAX_JOINTS][3];
+    float angles[MAX_JOINTS][3];  // x, y, z radians; 0, 0, 0 for no turn
+};
+
+// finalMatrix of joints 0..count-1 (in slot order; at most MAX_JOINTS) from
+// their local poses: the rotation of the joint's order, then the translation,
+// then the parent's finalMatrix as SetFinalMatrix applies it. Empty slots are
+// skipped.
+void PoseJoints(CZelvansModelAnimated& model, const LocalPoses& poses, unsigned count);
+
 // The model's turn about y (degrees in orientation->y) and its location, or
 // the identity when either is null.
 Matrix ModelPlacement(const Vector* orientation, const Vector* location);

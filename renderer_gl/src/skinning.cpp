@@ -1,5 +1,6 @@
 #include "skinning.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <memory>
@@ -16,10 +17,11 @@
 #define ZELVANER_SKIN_SSE 0
 #endif
 
-// With GCC or Clang on x86-64 the vertex loop also has an AVX build, chosen
-// at run time.
+// With GCC or Clang on x86-64 the vertex loop also has AVX and AVX2 builds,
+// chosen at run time.
 #if ZELVANER_SKIN_SSE && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ZELVANER_SKIN_AVX 1
+#include <immintrin.h>
 #define ZELVANER_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
 #define ZELVANER_SKIN_AVX 0
@@ -51,20 +53,27 @@ struct JointsInModel {
 };
 
 struct PackedJoints {
-    alignas(16) float rows[MAX_JOINTS][16];
-    bool present[MAX_JOINTS];
+    alignas(32) float rows[MAX_JOINTS][16];
+    // One flag per possible index byte, so any index can be looked up.
+    std::uint8_t present[256];
     static constexpr bool kAligned = true;
 
     explicit PackedJoints(const CZelvansModelAnimated& model) {
         const JointsInModel source{model};
+        std::memset(present, 0, sizeof present);
         for (unsigned j = 0; j < MAX_JOINTS; ++j) {
             const float* m = source.Rows(static_cast<std::uint8_t>(j));
             present[j] = m != nullptr;
             if (m) std::memcpy(rows[j], m, sizeof rows[j]);
         }
     }
-    ZELVANER_ALWAYS_INLINE const float* Rows(std::uint8_t index) const {
-        return index < MAX_JOINTS && present[index] ? rows[index] : nullptr;
+    ZELVANER_ALWAYS_INLINE const float* Rows(std::uint8_t index) const { return present[index] ? rows[index] : nullptr; }
+    // The common vertex: four influences, every one naming a joint.
+    ZELVANER_ALWAYS_INLINE bool FourPresent(const AnimatedVertex& vertex) const {
+        const VertexInfluence* v = vertex.influences;
+        return vertex.numInfluences >= kMaxInfluences &&
+               (present[v[0].jointIndex] & present[v[1].jointIndex] & present[v[2].jointIndex] &
+                present[v[3].jointIndex]) != 0;
     }
 };
 
@@ -159,6 +168,57 @@ __attribute__((target("avx"))) void SkinRangeAvx(const PackedJoints& joints, con
                                                  std::uint32_t count, float* out) {
     SkinRange(joints, vertices, count, out);
 }
+
+// Two neighbouring influences are 40 bytes of weight, index byte and
+// padding, and offsets: 32 bytes read from the first one's weight or from
+// its offsets hold both weights or all six offsets, inside the record.
+static_assert(sizeof(VertexInfluence) == 20 && offsetof(VertexInfluence, weight) == 0 &&
+                  offsetof(VertexInfluence, offset) == 8,
+              "the paired reads below assume this influence layout");
+
+// Lane kLow of v across the low half, lane kHigh across the high half.
+template <int kLow, int kHigh>
+__attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE __m256 Spread(__m256 v) {
+    return _mm256_permutevar8x32_ps(v, _mm256_setr_epi32(kLow, kLow, kLow, kLow, kHigh, kHigh, kHigh, kHigh));
+}
+
+// Influences k and k + 1 side by side in 256-bit registers, k in the low
+// half. Each half does exactly SkinInto's arithmetic for its influence, and
+// the two weighted products join the sum one after the other, as there.
+__attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE __m128 AddInfluencePair(__m128 sum, const PackedJoints& joints,
+                                                                                const VertexInfluence* pair) {
+    const float* a = joints.rows[pair[0].jointIndex];
+    const float* b = joints.rows[pair[1].jointIndex];
+    const __m256 offsets = _mm256_loadu_ps(pair[0].offset);  // x y z, w', index', x' y' z'
+    const __m256 weights = _mm256_loadu_ps(&pair[0].weight);  // w, index, x y z, w', index', x'
+    const __m256 a01 = _mm256_load_ps(a), b01 = _mm256_load_ps(b), a23 = _mm256_load_ps(a + 8),
+                 b23 = _mm256_load_ps(b + 8);
+    __m256 t = _mm256_mul_ps(_mm256_permute2f128_ps(a01, b01, 0x20), Spread<0, 5>(offsets));
+    t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_permute2f128_ps(a01, b01, 0x31), Spread<1, 6>(offsets)));
+    t = _mm256_add_ps(t, _mm256_mul_ps(_mm256_permute2f128_ps(a23, b23, 0x20), Spread<2, 7>(offsets)));
+    t = _mm256_add_ps(t, _mm256_permute2f128_ps(a23, b23, 0x31));
+    const __m256 weighted = _mm256_mul_ps(Spread<0, 5>(weights), t);
+    sum = _mm_add_ps(sum, _mm256_castps256_ps128(weighted));
+    return _mm_add_ps(sum, _mm256_extractf128_ps(weighted, 1));
+}
+
+// SkinInto, with the common vertex (four influences on present joints) taken
+// two influences at a time: fewer instructions, the same values to the bit.
+__attribute__((target("avx2"))) void SkinRangeAvx2(const PackedJoints& joints, const AnimatedVertex* vertices,
+                                                   std::uint32_t count, float* out) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const AnimatedVertex& vertex = vertices[i];
+        float* at = out + 3 * static_cast<std::size_t>(i);
+        if (vertex.jointIndex == NO_INDEX || !joints.FourPresent(vertex)) {
+            SkinInto(joints, vertex, at);
+            continue;
+        }
+        __m128 sum = AddInfluencePair(_mm_setzero_ps(), joints, vertex.influences);
+        sum = AddInfluencePair(sum, joints, vertex.influences + 2);
+        _mm_storel_pi(reinterpret_cast<__m64*>(at), sum);
+        _mm_store_ss(at + 2, _mm_movehl_ps(sum, sum));
+    }
+}
 #endif
 
 }  // namespace
@@ -166,6 +226,11 @@ __attribute__((target("avx"))) void SkinRangeAvx(const PackedJoints& joints, con
 void SkinVertices(const CZelvansModelAnimated& model, std::uint32_t count, float* out) {
     const PackedJoints joints(model);
 #if ZELVANER_SKIN_AVX
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        SkinRangeAvx2(joints, model.vertices, count, out);
+        return;
+    }
     static const bool avx = __builtin_cpu_supports("avx");
     if (avx) {
         SkinRangeAvx(joints, model.vertices, count, out);

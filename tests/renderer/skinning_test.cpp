@@ -88,6 +88,35 @@ TEST_F(Skinning, InfluencesBeyondFourOrOnMissingJointsAddNothing) {
     EXPECT_EQ(std::memcmp(expected, got, sizeof got), 0);
 }
 
+// The whole-model pass takes common vertices (four influences on joints that
+// exist) by a faster road: vertices of every kind, mixed in any order, still
+// get the corner path's values to the bit, signs of zero included.
+TEST_F(Skinning, OncePerVertexMatchesTheCornerPathOnMissingJointsAndOddCounts) {
+    std::mt19937 random(11);
+    CZelvansJoint* const emptied = model_.joints[3];
+    model_.joints[3] = nullptr;  // an empty slot among present joints
+    const std::uint8_t indices[] = {0, 1, 2, 3, 4, 5, 77, 127, 128, 254, 255};
+    const std::uint8_t counts[] = {0, 1, 2, 3, 4, 4, 4, 4, 5, 200};
+    for (std::uint32_t i = 0; i < model_.numVertices; ++i) {
+        AnimatedVertex& v = model_.vertices[i];
+        v.jointIndex = i % 11 == 0 ? NO_INDEX : 1;
+        v.numInfluences = counts[random() % 10];
+        for (auto& influence : v.influences) {
+            // Mostly present joints, so that many vertices take the fast road.
+            influence.jointIndex = random() % 4 != 0 ? static_cast<std::uint8_t>(random() % 3) : indices[random() % 11];
+            if (random() % 9 == 0) influence.weight = -0.0f;
+        }
+    }
+    std::vector<float> once(3 * model_.numVertices);
+    SkinVertices(model_, model_.numVertices, once.data());
+    for (std::uint32_t i = 0; i < model_.numVertices; ++i) {
+        float corner[3];
+        SkinVertexAtCorner(model_, model_.vertices[i], corner);
+        EXPECT_EQ(std::memcmp(corner, &once[3 * i], sizeof corner), 0) << "vertex " << i;
+    }
+    model_.joints[3] = emptied;  // the model deletes its joints
+}
+
 TEST_F(Skinning, VertexWithoutInfluencesButWithAJointStandsAtTheOrigin) {
     AnimatedVertex& v = model_.vertices[2];
     v.jointIndex = 3;

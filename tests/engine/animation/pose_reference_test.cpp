@@ -1,20 +1,27 @@
 // The per-frame posing paths (row-wise products, rotations that mix two rows,
-// inline box corners and planes) against a plain evaluation written out here:
-// full 4x4 products element by element, one matrix per axis, and the public
-// Vector and Plane operations. Random poses; every element within 1e-5.
+// batched sines and cosines, rotations applied straight to the parent's rows,
+// inline box corners and planes) against a plain evaluation written
+// out here: full 4x4 products element by element, one matrix per axis, and
+// the public Vector and Plane operations. Random poses; every element within
+// 1e-5.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
+#include <vector>
 
 #include <zelvans/animation.h>
 #include <zelvans/joint.h>
 #include <zelvans/math.h>
 #include <zelvans/model.h>
 #include <zelvans/obb.h>
+#include <zelvans/timer.h>
 
 #include "animation/pose.h"
 #include "animation/rotation_order.h"
+#include "fake_platform.h"
+#include "math/sin_cos.h"
 
 namespace {
 
@@ -114,6 +121,36 @@ TEST(PoseReference, RotationOrdersMatchFullProductsOnAnyMatrix) {
     }
 }
 
+// Angles of every size the posing meets and beyond, odd counts (the last few
+// go through a padded group), and the values the library must decide.
+TEST(PoseReference, BatchedSinesAndCosinesMatchTheLibrary) {
+    std::mt19937 rng(13);
+    std::vector<float> angles;
+    for (float range : {1.0f, 7.0f, 100.0f, 8192.0f, 1e6f}) {
+        std::uniform_real_distribution<float> angle(-range, range);
+        for (int i = 0; i < 1001; ++i) angles.push_back(angle(rng));
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float special : {0.0f, -0.0f, 0.7853982f, 1.5707964f, 3.1415927f, -3.1415927f, 8192.0f, 8192.5f, inf, -inf,
+                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min()})
+        angles.push_back(special);
+    for (std::size_t count : {angles.size(), std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{6}}) {
+        std::vector<float> sines(count), cosines(count);
+        zelvans::SinCosMany(angles.data(), count, sines.data(), cosines.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            const float x = angles[i];
+            const float librarySin = std::sin(x), libraryCos = std::cos(x);
+            if (std::isnan(librarySin)) {
+                EXPECT_TRUE(std::isnan(sines[i]) && std::isnan(cosines[i])) << x;
+                continue;
+            }
+            // Three units in the last place of a value of size 1.
+            EXPECT_NEAR(sines[i], librarySin, 3.6e-7f) << x;
+            EXPECT_NEAR(cosines[i], libraryCos, 3.6e-7f) << x;
+        }
+    }
+}
+
 // A random tree of 60 joints (each parent before its child) with two keys per
 // track, played at random times: every finalMatrix against the plain chain.
 TEST(PoseReference, AdvanceAnimationMatchesThePlainChainOnRandomPoses) {
@@ -203,6 +240,80 @@ TEST(PoseReference, BoxPosesMatchTransformAndSetFromPoints) {
                 << trial << " face " << k;
         }
     }
+}
+
+// Two animations of two keys per track on a random tree, blended at random
+// weights and times: every finalMatrix against the plain chain of the mixed
+// positions and angles (the outgoing angles past 6.25 counted from a full
+// turn). Joints past the second animation's tracks mix in their rest
+// position and no turn.
+TEST(PoseReference, BlendAnimationMatchesThePlainChainOnRandomPoses) {
+    zelvans::testing::ScopedFakePlatform fake;
+    CZelvansTimer timer{"blend"};
+    std::mt19937 rng(19);
+    std::uniform_real_distribution<float> angle(-6.3f, 6.6f), offset(-10.0f, 10.0f), unit(0.0f, 1.0f);
+    constexpr unsigned kJoints = 37, kTracked = 30;
+    CZelvansModelAnimated model;
+    unsigned parents[kJoints];
+    float rest[kJoints][3];
+    for (unsigned j = 0; j < kJoints; ++j) {
+        CZelvansJoint* joint = nullptr;
+        parents[j] = j == 0 ? NO_INDEX : std::uniform_int_distribution<unsigned>(0, j - 1)(rng);
+        ASSERT_EQ(model.AddNewJoint(&joint, parents[j]), 0u);
+        joint->rotationOrder = static_cast<std::uint8_t>(1 + rng() % 6);
+        for (int axis = 0; axis < 3; ++axis) joint->translation[axis].initial = rest[j][axis] = offset(rng);
+    }
+    model.InitJoints(0);
+    float keys[2][kJoints][2][2][3];  // animation, joint, key (t = 0, t = 1000), position/rotation, axis
+    for (int a = 0; a < 2; ++a) {
+        CZelvansAnimationData* animation = nullptr;
+        ASSERT_EQ(model.AddNewAnimation(a == 0 ? "from" : "to", 0, &animation), 0u);
+        animation->duration = 1000.0f;
+        for (unsigned j = 0; j < kJoints; ++j) {
+            for (int k = 0; k < 2; ++k) {
+                for (int axis = 0; axis < 3; ++axis) {
+                    keys[a][j][k][0][axis] = offset(rng);
+                    keys[a][j][k][1][axis] = angle(rng);
+                }
+                if (a == 1 && j >= kTracked) continue;
+                animation->tracks[j]->InsertKey(KEY_POSITION, 1000.0f * k, keys[a][j][k][0]);
+                animation->tracks[j]->InsertKey(KEY_ROTATION, 1000.0f * k, keys[a][j][k][1]);
+            }
+        }
+    }
+    model.animations[1]->numJoints = kTracked;  // later joints have no track there
+    model.timer = &timer;
+    for (int trial = 0; trial < 20; ++trial) {
+        const float weight = unit(rng), firstOffset = 300.0f * unit(rng);
+        model.StartAnimation();
+        fake->AdvanceMs(700.0 * unit(rng));
+        model.LoadFrame(model.animations[1], 0);  // the cursors only move forward
+        model.LoadFrame(model.animations[0], 0);
+        ASSERT_EQ(model.BlendAnimation(0, 1, 1, 1, weight, firstOffset), 0u);
+        const float now = static_cast<float>(model.GetTickCount());
+        const float fractions[2] = {(now + firstOffset) / 1000.0f, now / 1000.0f};
+        Matrix plainFinal[kJoints];
+        for (unsigned j = 0; j < kJoints; ++j) {
+            float position[3] = {0, 0, 0}, rotation[3] = {0, 0, 0};
+            for (int a = 0; a < 2; ++a) {
+                const float share = a == 0 ? 1.0f - weight : weight, f = fractions[a];
+                for (int axis = 0; axis < 3; ++axis) {
+                    float p = rest[j][axis], r = 0.0f;
+                    if (a == 0 || j < kTracked) {
+                        p = keys[a][j][0][0][axis] + (keys[a][j][1][0][axis] - keys[a][j][0][0][axis]) * f;
+                        r = keys[a][j][0][1][axis] + (keys[a][j][1][1][axis] - keys[a][j][0][1][axis]) * f;
+                    }
+                    if (a == 0 && r > 6.25f) r = 6.2831855f - r;
+                    position[axis] += p * share;
+                    rotation[axis] += r * share;
+                }
+            }
+            const Matrix local = PlainLocal(model.joints[j]->rotationOrder, rotation, position);
+            plainFinal[j] = parents[j] == NO_INDEX ? local : PlainProduct(plainFinal[parents[j]], local);
+            ExpectMatrixNear(model.joints[j]->finalMatrix, plainFinal[j], "joint", j);
+        }
+    }
+    model.timer = nullptr;
 }
 
 }  // namespace
