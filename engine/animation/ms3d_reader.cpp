@@ -210,17 +210,17 @@ bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
 // file's t counts from the top row of the image; textures are uploaded
 // bottom row first, so v = 1 - t.
 bool ApplyCornerValues(const Ms3dFile& file, CZelvansModelAnimated& model) {
-    std::vector<CornerValues> corners(file.triangles.size() * 3);
-    for (std::size_t i = 0; i < file.triangles.size(); ++i) {
-        const Ms3dTriangle& in = file.triangles[i];
-        for (int k = 0; k < 3; ++k) {
-            CornerValues& c = corners[3 * i + static_cast<std::size_t>(k)];
-            std::memcpy(c.normal, in.normals[k], sizeof c.normal);
-            c.u = in.s[k];
-            c.v = 1.0f - in.t[k];
-        }
-    }
-    return SplitDisagreeingCorners(model, corners.data());
+    const Ms3dTriangle* triangles = file.triangles.data();
+    const CornerRange all{0, model.numTriangles, 0, model.numVertices};
+    return SplitDisagreeingCorners(model, all, [triangles](std::size_t c) {
+        const Ms3dTriangle& in = triangles[c / 3];
+        const std::size_t k = c % 3;
+        CornerValues corner;
+        std::memcpy(corner.normal, in.normals[k], sizeof corner.normal);
+        corner.u = in.s[k];
+        corner.v = 1.0f - in.t[k];
+        return corner;
+    });
 }
 
 // The parent of each file joint (its file index, or -1): the first joint
