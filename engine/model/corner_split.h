@@ -17,6 +17,12 @@ struct CornerValues {
     float u, v;
 };
 
+// One triangle corner: the vertex it names and its own values.
+struct Corner {
+    std::uint32_t vertex;
+    CornerValues values;
+};
+
 // Triangles whose indices all lie within a range of vertices, as one mesh
 // of several in a model.
 struct CornerRange {
@@ -62,10 +68,10 @@ inline void SetCornerValues(AnimatedVertex& v, const CornerValues& c) {
     v.v = c.v;
 }
 
-// For the triangles of `range`, whose indices are already checked against
-// its vertices; `cornerAt(c)` gives the values of corner c (three per
-// triangle of the range, in triangle order), read straight from wherever
-// the caller holds them. Each vertex takes the values of its first corner;
+// For the triangles of `range`: `cornerAt(i, k)` gives corner k (0 to 2) of
+// the range's triangle i, read straight from wherever the caller holds it,
+// its vertex already checked to lie in the range; the triangle's index is
+// set from it (one pass over the corners does both). Each vertex takes the values of its first corner;
 // each further distinct pair adds a copy of the vertex (location, skin,
 // flags: the whole record) at the end of the whole array, in the order the
 // corners are met, and the triangles that use it are pointed there.
@@ -80,15 +86,16 @@ bool SplitDisagreeingCorners(CZelvansModelAnimated& model, const CornerRange& ra
     for (std::uint32_t i = 0; i < range.numTriangles; ++i) {
         std::uint32_t* indices = model.triangles[range.firstTriangle + i].indices;
         for (std::uint32_t k = 0; k < 3; ++k) {
-            const CornerValues corner = cornerAt(3 * std::size_t{i} + k);
-            const std::uint32_t vertex = indices[k];
+            const Corner corner = cornerAt(i, k);
+            const std::uint32_t vertex = corner.vertex;
             AnimatedVertex& record = model.vertices[vertex];
             std::uint8_t& set = used[vertex - range.firstVertex];
+            indices[k] = vertex;
             if (!set) {
                 set = 1;
-                SetCornerValues(record, corner);
-            } else if (!SameCornerValues(record, corner)) {
-                indices[k] = copies.IndexFor(vertex, corner);
+                SetCornerValues(record, corner.values);
+            } else if (!SameCornerValues(record, corner.values)) {
+                indices[k] = copies.IndexFor(vertex, corner.values);
             }
         }
     }

@@ -782,7 +782,10 @@ Import3dsError BuildModel(const SceneRecords& scene, CZelvansModelAnimated& mode
         if (BuildMesh(mesh, vertexBase, triangle, model, corners)) {
             const CornerRange range{triangle, mesh.numFaces, vertexBase, mesh.numVertices};
             const CornerValues* meshCorners = corners.data();
-            if (!SplitDisagreeingCorners(model, range, [meshCorners](std::size_t c) { return meshCorners[c]; }))
+            const Triangle* meshTriangles = model.triangles + triangle;
+            if (!SplitDisagreeingCorners(model, range, [meshCorners, meshTriangles](std::uint32_t face, std::uint32_t k) {
+                    return Corner{meshTriangles[face].indices[k], meshCorners[3 * std::size_t{face} + k]};
+                }))
                 return Import3dsError::kNoMemory;
         }
         const Import3dsError error = FillGroups(mesh, plans[i], triangle, model.groups + group);
