@@ -88,48 +88,74 @@ void BM_BvhImport(benchmark::State& state) {
 }
 BENCHMARK(BM_BvhImport)->Unit(benchmark::kMillisecond);
 
-void BM_Ms3dImport(benchmark::State& state) {
+// Every corner has values of its own, so every corner but a vertex's first
+// becomes a vertex of its own (15,129 vertices become 89,304): the model is
+// six times larger than the file's vertex table, and so is the work.
+void BM_Ms3dImportEveryCornerDiffers(benchmark::State& state) {
     const std::vector<std::uint8_t>& bytes = Ms3dBytes();
     for (auto _ : state) {
         CZelvansModelAnimated model;
         if (zelvans::LoadMilkShape(bytes.data(), bytes.size(), &model) != ZELVANS_OK) state.SkipWithError("import failed");
+        if (model.numVertices != 3 * model.numTriangles) state.SkipWithError("corners kept together");
         benchmark::DoNotOptimize(model.vertices);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
     state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
-BENCHMARK(BM_Ms3dImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ms3dImportEveryCornerDiffers)->Unit(benchmark::kMillisecond);
 
-// The same grid as a modeller writes a smooth surface: every corner of a
-// vertex with the vertex's one normal and texture coordinates, so that no
-// vertex splits (the file above gives every corner values of its own).
-const std::vector<std::uint8_t>& Ms3dSharedCornerBytes() {
-    static const std::vector<std::uint8_t> bytes = [] {
-        animtest::Ms3dSpec s = zelvans::bench::SkinnedGrid(123, 20);
+constexpr int kGridSide = 123;
+
+// Corners of the grid that agree as a modeller writes a smooth surface: each
+// vertex's one normal and texture coordinates. With `creases`, the vertices
+// of every tenth column (about 10 % of them) are hard edges, their corners
+// on either side with a normal of their own: those vertices split in two.
+const std::vector<std::uint8_t>& GridWithCorners(bool creases) {
+    static const auto make = [](bool withCreases) {
+        animtest::Ms3dSpec s = zelvans::bench::SkinnedGrid(kGridSide, 20);
         for (const animtest::Ms3dSpec::T& t : s.triangles) {
+            const int ids[3] = {t.a, t.b, t.c};
+            float left = 1e9f;
+            for (int v : ids) left = std::fmin(left, s.vertices[static_cast<std::size_t>(v)].x);
             std::vector<animtest::Ms3dSpec::C> corners;
-            for (int v : {t.a, t.b, t.c})
-                corners.push_back({{0, 0, 1}, s.vertices[static_cast<std::size_t>(v)].x / 122.0f,
-                                   s.vertices[static_cast<std::size_t>(v)].y / 122.0f});
+            for (int v : ids) {
+                const animtest::Ms3dSpec::V& p = s.vertices[static_cast<std::size_t>(v)];
+                const bool crease = withCreases && static_cast<int>(p.x) % 10 == 5;
+                const float side = !crease ? 0.0f : (left < p.x ? -0.6f : 0.6f);
+                corners.push_back({{side, 0, 0.8f}, p.x / (kGridSide - 1.0f), p.y / (kGridSide - 1.0f)});
+            }
             s.corners.push_back(corners);
         }
         return animtest::WriteMs3d(s);
-    }();
-    return bytes;
+    };
+    static const std::vector<std::uint8_t> smooth = make(false), creased = make(true);
+    return creases ? creased : smooth;
 }
 
-void BM_Ms3dImportSharedCorners(benchmark::State& state) {
-    const std::vector<std::uint8_t>& bytes = Ms3dSharedCornerBytes();
+void ImportGrid(benchmark::State& state, bool creases, std::uint32_t expectedVertices) {
+    const std::vector<std::uint8_t>& bytes = GridWithCorners(creases);
     for (auto _ : state) {
         CZelvansModelAnimated model;
         if (zelvans::LoadMilkShape(bytes.data(), bytes.size(), &model) != ZELVANS_OK) state.SkipWithError("import failed");
-        if (model.numVertices != 123u * 123u) state.SkipWithError("vertices split");
+        if (model.numVertices != expectedVertices) state.SkipWithError("unexpected vertex count");
         benchmark::DoNotOptimize(model.vertices);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
     state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
+
+// Like for like with the import before corners kept their own values: no
+// vertex splits.
+void BM_Ms3dImportSharedCorners(benchmark::State& state) {
+    ImportGrid(state, false, kGridSide * kGridSide);
+}
 BENCHMARK(BM_Ms3dImportSharedCorners)->Unit(benchmark::kMillisecond);
+
+// A realistic model: hard edges on 12 of 123 columns, 1,476 vertices split.
+void BM_Ms3dImportHardEdges(benchmark::State& state) {
+    ImportGrid(state, true, kGridSide * kGridSide + 12 * kGridSide);
+}
+BENCHMARK(BM_Ms3dImportHardEdges)->Unit(benchmark::kMillisecond);
 
 #if defined(ZELVANS_BENCH_ASSIMP)
 void BM_AssimpBvhImport(benchmark::State& state) {

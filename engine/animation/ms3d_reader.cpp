@@ -38,8 +38,11 @@ bool ReadTriangles(ByteReader& in, Ms3dFile& out) {
     const std::uint16_t count = in.U16();
     if (!in.Fits(count, MS3D_TRIANGLE_SIZE)) return false;
     const std::uint8_t* p = in.Take(count * MS3D_TRIANGLE_SIZE);
-    out.triangles.resize(count);
-    for (Ms3dTriangle& t : out.triangles) {
+    // Reserved, not resized: every field is written below.
+    out.triangles.clear();
+    out.triangles.reserve(count);
+    for (std::uint16_t i = 0; i < count; ++i) {
+        Ms3dTriangle t;
         // flags (2), indices, normals, s, t, smoothing group and group (2)
         for (int k = 0; k < 3; ++k) t.indices[k] = LoadU16(p + 2 + 2 * k);
         for (int k = 0; k < 9; ++k) t.normals[k / 3][k % 3] = LoadF32(p + 8 + 4 * k);
@@ -47,6 +50,7 @@ bool ReadTriangles(ByteReader& in, Ms3dFile& out) {
             t.s[k] = LoadF32(p + 44 + 4 * k);
             t.t[k] = LoadF32(p + 56 + 4 * k);
         }
+        out.triangles.push_back(t);
         p += MS3D_TRIANGLE_SIZE;
     }
     return in.ok();
@@ -163,12 +167,8 @@ bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
 
     if (nt != 0 && (model.triangles = new (std::nothrow) Triangle[nt]) == nullptr) return false;
     model.numTriangles = static_cast<std::uint32_t>(nt);
-    for (std::size_t i = 0; i < nt; ++i) {
-        const Ms3dTriangle& in = file.triangles[i];
-        Triangle& t = model.triangles[i];
-        t.numIndices = 3;
-        for (int k = 0; k < 3; ++k) t.indices[k] = in.indices[k];
-    }
+    // The indices are set with the corners' values.
+    for (std::size_t i = 0; i < nt; ++i) model.triangles[i].numIndices = 3;
 
     if (ng != 0 && (model.groups = new (std::nothrow) Group[ng]) == nullptr) return false;
     model.numGroups = static_cast<std::uint8_t>(ng);
@@ -210,17 +210,17 @@ bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
 // file's t counts from the top row of the image; textures are uploaded
 // bottom row first, so v = 1 - t.
 bool ApplyCornerValues(const Ms3dFile& file, CZelvansModelAnimated& model) {
-    std::vector<CornerValues> corners(file.triangles.size() * 3);
-    for (std::size_t i = 0; i < file.triangles.size(); ++i) {
-        const Ms3dTriangle& in = file.triangles[i];
-        for (int k = 0; k < 3; ++k) {
-            CornerValues& c = corners[3 * i + static_cast<std::size_t>(k)];
-            std::memcpy(c.normal, in.normals[k], sizeof c.normal);
-            c.u = in.s[k];
-            c.v = 1.0f - in.t[k];
-        }
-    }
-    return SplitDisagreeingCorners(model, corners.data());
+    const Ms3dTriangle* triangles = file.triangles.data();
+    const CornerRange all{0, model.numTriangles, 0, model.numVertices};
+    return SplitDisagreeingCorners(model, all, [triangles](std::uint32_t i, std::uint32_t k) {
+        const Ms3dTriangle& in = triangles[i];
+        Corner corner;
+        corner.vertex = in.indices[k];
+        std::memcpy(corner.values.normal, in.normals[k], sizeof corner.values.normal);
+        corner.values.u = in.s[k];
+        corner.values.v = 1.0f - in.t[k];
+        return corner;
+    });
 }
 
 // The parent of each file joint (its file index, or -1): the first joint

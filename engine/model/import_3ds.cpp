@@ -552,10 +552,13 @@ std::vector<std::uint32_t> SameLocationClasses(const AnimatedVertex* vertices, s
 // The normal of each corner of one mesh: the average of the unit normals of
 // the faces around its location that share a smoothing group with its own
 // face (every face counting once); faces of group 0 are flat. Without
-// smoothing groups every face smooths with its neighbours.
-void SmoothCornerNormals(const AnimatedVertex* vertices, std::uint32_t numVertices, const Triangle* triangles,
+// smoothing groups every face smooths with its neighbours. When the whole
+// mesh smooths as one group, all corners of a vertex get the same normal:
+// it goes straight onto the vertices the faces use, `corners` stays empty
+// and false is returned (nothing can split).
+bool SmoothCornerNormals(AnimatedVertex* vertices, std::uint32_t numVertices, const Triangle* triangles,
                          std::uint32_t numFaces, std::uint32_t vertexBase, Span smoothGroups,
-                         CornerValues* corners) {
+                         std::vector<CornerValues>& corners) {
     std::vector<Vec3> faceNormals(numFaces);
     for (std::uint32_t f = 0; f < numFaces; ++f) {
         const std::uint32_t* i = triangles[f].indices;
@@ -576,13 +579,8 @@ void SmoothCornerNormals(const AnimatedVertex* vertices, std::uint32_t numVertic
     const std::uint32_t firstGroup = numFaces ? groupOf(0) : 0;
     bool oneGroup = true;
     for (std::uint32_t f = 1; f < numFaces && oneGroup; ++f) oneGroup = groupOf(f) == firstGroup;
-    if (oneGroup && firstGroup == 0) {
-        for (std::uint32_t f = 0; f < numFaces; ++f)
-            for (int k = 0; k < 3; ++k) setCorner(f, k, faceNormals[f]);
-        return;
-    }
-    const std::vector<std::uint32_t> classes = SameLocationClasses(vertices, numVertices);
-    if (oneGroup) {
+    if (oneGroup && firstGroup != 0) {
+        const std::vector<std::uint32_t> classes = SameLocationClasses(vertices, numVertices);
         // Every face smooths with every other: one sum per place.
         std::vector<Vec3> sums(numVertices, Vec3{0.0f, 0.0f, 0.0f});
         for (std::uint32_t f = 0; f < numFaces; ++f) {
@@ -592,10 +590,24 @@ void SmoothCornerNormals(const AnimatedVertex* vertices, std::uint32_t numVertic
             }
         }
         for (Vec3& sum : sums) sum = Unit(sum);
-        for (std::uint32_t f = 0; f < numFaces; ++f)
-            for (int k = 0; k < 3; ++k) setCorner(f, k, sums[classes[triangles[f].indices[k] - vertexBase]]);
-        return;
+        for (std::uint32_t f = 0; f < numFaces; ++f) {
+            for (std::uint32_t index : triangles[f].indices) {
+                const Vec3 n = sums[classes[index - vertexBase]];
+                float* normal = vertices[index - vertexBase].normal;
+                normal[0] = n.x;
+                normal[1] = n.y;
+                normal[2] = n.z;
+            }
+        }
+        return false;
     }
+    corners.assign(std::size_t{numFaces} * 3, CornerValues{});
+    if (oneGroup) {
+        for (std::uint32_t f = 0; f < numFaces; ++f)
+            for (int k = 0; k < 3; ++k) setCorner(f, k, faceNormals[f]);
+        return true;
+    }
+    const std::vector<std::uint32_t> classes = SameLocationClasses(vertices, numVertices);
     // Faces around each location, as offsets into one list.
     std::vector<std::uint32_t> start(std::size_t{numVertices} + 1, 0);
     for (std::uint32_t f = 0; f < numFaces; ++f)
@@ -631,13 +643,15 @@ void SmoothCornerNormals(const AnimatedVertex* vertices, std::uint32_t numVertic
             setCorner(f, k, n);
         }
     }
+    return true;
 }
 
 // Vertices and triangles of one mesh, from the vertex base and triangle
 // number on, and its corners' normals and texture coordinates (three per
-// face, into `corners`).
-void BuildMesh(const MeshRecord& mesh, std::uint32_t vertexBase, std::uint32_t firstTriangle,
-               CZelvansModelAnimated& model, CornerValues* corners) {
+// face, into `corners`). False when the corners all agree with their
+// vertices, which then hold the values already.
+bool BuildMesh(const MeshRecord& mesh, std::uint32_t vertexBase, std::uint32_t firstTriangle,
+               CZelvansModelAnimated& model, std::vector<CornerValues>& corners) {
     std::vector<float> xyz(std::size_t{mesh.numVertices} * 3);
     for (std::size_t i = 0; i < xyz.size(); ++i) xyz[i] = F32(mesh.vertices.data + 4 * i);
     const bool mirrored = MirrorBack(mesh.matrix, mesh.numVertices, xyz.data());
@@ -664,15 +678,16 @@ void BuildMesh(const MeshRecord& mesh, std::uint32_t vertexBase, std::uint32_t f
         // Mirroring turned the faces inside out.
         if (mirrored) std::swap(t.indices[1], t.indices[2]);
     }
-    CornerValues* meshCorners = corners;
-    SmoothCornerNormals(vertices, mesh.numVertices, triangles, mesh.numFaces, vertexBase, mesh.smoothGroups,
-                        meshCorners);
+    if (!SmoothCornerNormals(vertices, mesh.numVertices, triangles, mesh.numFaces, vertexBase, mesh.smoothGroups,
+                             corners))
+        return false;
     for (std::size_t c = 0; c < 3 * std::size_t{mesh.numFaces}; ++c) {
         const std::uint32_t v = triangles[c / 3].indices[c % 3] - vertexBase;
         if (v >= mesh.numTexCoords) continue;  // the corners start at (0, 0)
-        meshCorners[c].u = F32(mesh.texCoords.data + 8 * std::size_t{v});
-        meshCorners[c].v = F32(mesh.texCoords.data + 8 * std::size_t{v} + 4);
+        corners[c].u = vertices[v].u;
+        corners[c].v = vertices[v].v;
     }
+    return true;
 }
 
 // The mesh's groups, from `groups` on: name, triangles and material.
@@ -763,11 +778,16 @@ Import3dsError BuildModel(const SceneRecords& scene, CZelvansModelAnimated& mode
     std::uint32_t group = 0;
     for (unsigned i = 0; i < scene.numMeshes; ++i) {
         const MeshRecord& mesh = scene.meshes[i];
-        corners.assign(std::size_t{mesh.numFaces} * 3, CornerValues{});
-        BuildMesh(mesh, vertexBase, triangle, model, corners.data());
         // Mesh by mesh, so that the corners of one mesh at a time are held.
-        const CornerRange range{triangle, mesh.numFaces, vertexBase, mesh.numVertices};
-        if (!SplitDisagreeingCorners(model, range, corners.data())) return Import3dsError::kNoMemory;
+        if (BuildMesh(mesh, vertexBase, triangle, model, corners)) {
+            const CornerRange range{triangle, mesh.numFaces, vertexBase, mesh.numVertices};
+            const CornerValues* meshCorners = corners.data();
+            const Triangle* meshTriangles = model.triangles + triangle;
+            if (!SplitDisagreeingCorners(model, range, [meshCorners, meshTriangles](std::uint32_t face, std::uint32_t k) {
+                    return Corner{meshTriangles[face].indices[k], meshCorners[3 * std::size_t{face} + k]};
+                }))
+                return Import3dsError::kNoMemory;
+        }
         const Import3dsError error = FillGroups(mesh, plans[i], triangle, model.groups + group);
         if (error != Import3dsError::kNone) return error;
         // A mesh without faces keeps its vertex count in its group.
