@@ -232,7 +232,7 @@ unsigned long CZelvansModelAnimated::AdvanceAnimation(float time) {
     PrefetchCursors(*animation, count);
     zelvans::LocalPoses poses;
     for (unsigned j = 0; j < count; ++j) {
-        JointTrack* track = animation->tracks[j];
+        JointTrack* track = TrackOf(*animation, j);
         StoreValue(PositionLanes(track, joints[j], timeScale, t), poses.positions[j]);
         StoreValue(RotationLanes(track, timeScale, t), poses.angles[j]);
     }
