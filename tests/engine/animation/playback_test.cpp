@@ -94,6 +94,19 @@ TEST(Playback, NothingPlaysUntilLoadFrameChoosesAnAnimation) {
     EXPECT_FLOAT_EQ(rig.RootX(), 25);
 }
 
+// A host may build an animation with joints but no track table: its joints
+// stand at rest instead of being read through a null table.
+TEST(Playback, AnAnimationWithoutATrackTablePosesTheRest) {
+    Rig rig;
+    rig.model.LoadFrame(rig.walk, 0);
+    for (unsigned i = 0; i < rig.walk->numJoints; ++i) delete rig.walk->tracks[i];
+    delete[] rig.walk->tracks;
+    rig.walk->tracks = nullptr;
+    EXPECT_EQ(rig.model.AdvanceAnimation(500), ZELVANS_OK);
+    EXPECT_FLOAT_EQ(rig.RootX(), 0);
+    EXPECT_FLOAT_EQ(rig.model.joints[1]->finalMatrix.m[13], 5);
+}
+
 TEST(Playback, NegativeTimeReadsTheTimerAndGivenTimeIgnoresIt) {
     Rig rig;
     rig.model.LoadFrame(rig.walk, 0);
