@@ -8,20 +8,8 @@
 #include "../engine/animation/ms3d_fixture.h"
 #include "renderer_fixture.h"
 
-// The image writer is third-party code; its own warnings are not ours to fix.
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
+// The image writer (compiled in stb_image_write_impl.cpp).
 #include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace zelvaner::testing {
 namespace {

@@ -281,7 +281,12 @@ TEST(PoseReference, BlendAnimationMatchesThePlainChainOnRandomPoses) {
             }
         }
     }
-    model.animations[1]->numJoints = kTracked;  // later joints have no track there
+    // Later joints have no track in the second animation.
+    for (unsigned j = kTracked; j < kJoints; ++j) {
+        delete model.animations[1]->tracks[j];
+        model.animations[1]->tracks[j] = nullptr;
+    }
+    model.animations[1]->numJoints = kTracked;
     model.timer = &timer;
     for (int trial = 0; trial < 20; ++trial) {
         const float weight = unit(rng), firstOffset = 300.0f * unit(rng);
