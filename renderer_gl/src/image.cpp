@@ -99,7 +99,13 @@ bool PixelDataPresent(const std::uint8_t* data, std::size_t size) {
 
 bool IsBmp(const std::uint8_t* data, std::size_t size) { return size >= 2 && data[0] == 'B' && data[1] == 'M'; }
 
-bool IsJpeg(const std::uint8_t* data, std::size_t size) { return size >= 2 && data[0] == 0xFF && data[1] == 0xD8; }
+// The decoder takes a run of 0xFF fill bytes before any marker, the start of
+// image included (a fuzzer found "FF FF D8" passing as a JPEG).
+bool IsJpeg(const std::uint8_t* data, std::size_t size) {
+    std::size_t i = 0;
+    while (i < size && data[i] == 0xFF) ++i;
+    return i > 0 && i < size && data[i] == 0xD8;
+}
 
 bool IsPng(const std::uint8_t* data, std::size_t size) {
     return size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0;

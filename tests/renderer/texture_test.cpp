@@ -244,6 +244,10 @@ TEST(ImageDecoding, ImplausibleJpegPngAndTgaHeadersAreRefused) {
     std::vector<unsigned char> huffman = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x13, 0x00};
     huffman.insert(huffman.end(), 16, 0xFF);
     huffman.resize(huffman.size() + 64, 0);
+    // The same behind fill bytes, which the decoder skips before its start
+    // marker as before any other.
+    std::vector<unsigned char> filledHuffman = {0xFF, 0xFF};
+    filledHuffman.insert(filledHuffman.end(), huffman.begin() + 1, huffman.end());
     // A small PNG whose first image data chunk is empty: the decoder would
     // copy it to a buffer it has not made yet.
     std::vector<unsigned char> emptyData(png.begin(), png.begin() + 33);
@@ -251,7 +255,7 @@ TEST(ImageDecoding, ImplausibleJpegPngAndTgaHeadersAreRefused) {
     be32(emptyData, 0);
     emptyData.insert(emptyData.end(), {'I', 'D', 'A', 'T', 0, 0, 0, 0});
     emptyData.resize(emptyData.size() + 64, 0);
-    const std::vector<std::vector<unsigned char>> cases = {png, tga, huffman, emptyData};
+    const std::vector<std::vector<unsigned char>> cases = {png, tga, huffman, filledHuffman, emptyData};
     for (std::size_t i = 0; i < cases.size(); ++i) {
         std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[cases[i].size()]);
         std::memcpy(copy.get(), cases[i].data(), cases[i].size());
