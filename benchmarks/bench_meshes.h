@@ -12,8 +12,8 @@ namespace zelvans::bench {
 // side x side vertices, 2 (side - 1)^2 triangles in one group with one
 // material, vertex (x, y) skinned to joint (x + y) % joints of a chain of
 // `joints` joints without keys.
-inline animtest::Ms3dSpec SkinnedGrid(int side, int joints) {
-    animtest::Ms3dSpec s;
+inline animtest::Ms3dRecipe SkinnedGrid(int side, int joints) {
+    animtest::Ms3dRecipe s;
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) s.vertices.push_back({float(x), float(y), 0.0f, (x + y) % joints});
     std::vector<int> all;

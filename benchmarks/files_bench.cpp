@@ -21,7 +21,7 @@ namespace {
 
 // A 100 x 100 grid (19,602 triangles) skinned to a chain of 60 joints.
 std::unique_ptr<CZelvansModelAnimated> LargeModel() {
-    const animtest::Ms3dSpec s = zelvans::bench::SkinnedGrid(100, 60);
+    const animtest::Ms3dRecipe s = zelvans::bench::SkinnedGrid(100, 60);
     const std::vector<std::uint8_t> bytes = animtest::WriteMs3d(s);
     auto model = std::make_unique<CZelvansModelAnimated>();
     if (zelvans::LoadMilkShape(bytes.data(), bytes.size(), model.get()) != ZELVANS_OK) return nullptr;

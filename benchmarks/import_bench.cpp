@@ -60,8 +60,8 @@ const std::string& BvhText() {
 // A grid of 123 x 123 vertices (29,768 triangles) skinned to 20 joints.
 const std::vector<std::uint8_t>& Ms3dBytes() {
     static const std::vector<std::uint8_t> bytes = [] {
-        animtest::Ms3dSpec s = zelvans::bench::SkinnedGrid(123, 20);
-        for (animtest::Ms3dSpec::J& joint : s.joints) {
+        animtest::Ms3dRecipe s = zelvans::bench::SkinnedGrid(123, 20);
+        for (animtest::Ms3dRecipe::J& joint : s.joints) {
             for (int k = 0; k <= 48; ++k) {
                 joint.rotationKeys.push_back({k / 24.0f, 0.1f * k, 0, 0});
                 joint.positionKeys.push_back({k / 24.0f, 0, 1, 0});
@@ -112,14 +112,14 @@ constexpr int kGridSide = 123;
 // on either side with a normal of their own: those vertices split in two.
 const std::vector<std::uint8_t>& GridWithCorners(bool creases) {
     static const auto make = [](bool withCreases) {
-        animtest::Ms3dSpec s = zelvans::bench::SkinnedGrid(kGridSide, 20);
-        for (const animtest::Ms3dSpec::T& t : s.triangles) {
+        animtest::Ms3dRecipe s = zelvans::bench::SkinnedGrid(kGridSide, 20);
+        for (const animtest::Ms3dRecipe::T& t : s.triangles) {
             const int ids[3] = {t.a, t.b, t.c};
             float left = 1e9f;
             for (int v : ids) left = std::fmin(left, s.vertices[static_cast<std::size_t>(v)].x);
-            std::vector<animtest::Ms3dSpec::C> corners;
+            std::vector<animtest::Ms3dRecipe::C> corners;
             for (int v : ids) {
-                const animtest::Ms3dSpec::V& p = s.vertices[static_cast<std::size_t>(v)];
+                const animtest::Ms3dRecipe::V& p = s.vertices[static_cast<std::size_t>(v)];
                 const bool crease = withCreases && static_cast<int>(p.x) % 10 == 5;
                 const float side = !crease ? 0.0f : (left < p.x ? -0.6f : 0.6f);
                 corners.push_back({{side, 0, 0.8f}, p.x / (kGridSide - 1.0f), p.y / (kGridSide - 1.0f)});

@@ -72,10 +72,10 @@ std::vector<unsigned char> EncodedQuadrants(const std::string& format, int side)
 // A MilkShape quad from (-20, -20) to (20, 20) facing the front camera,
 // textured whole: the file's t counts from the image's top row, so the
 // top-left corner has (s, t) = (0, 0).
-animtest::Ms3dSpec TexturedQuad(const std::string& texture) {
-    animtest::Ms3dSpec s;
+animtest::Ms3dRecipe TexturedQuad(const std::string& texture) {
+    animtest::Ms3dRecipe s;
     s.vertices = {{-20, -20, 0, -1}, {20, -20, 0, -1}, {20, 20, 0, -1}, {-20, 20, 0, -1}};
-    const animtest::Ms3dSpec::C bottomLeft{{0, 0, 1}, 0, 1}, bottomRight{{0, 0, 1}, 1, 1},
+    const animtest::Ms3dRecipe::C bottomLeft{{0, 0, 1}, 0, 1}, bottomRight{{0, 0, 1}, 1, 1},
         topRight{{0, 0, 1}, 1, 0}, topLeft{{0, 0, 1}, 0, 0};
     s.triangles = {{0, 1, 2}, {0, 2, 3}};
     s.corners = {{bottomLeft, bottomRight, topRight}, {bottomLeft, topRight, topLeft}};

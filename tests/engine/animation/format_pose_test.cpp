@@ -271,9 +271,9 @@ TEST(BvhGeneratedPoses, JointsRecordTheirChannelsRotationOrder) {
 // Listed hand first, root last; rest rotations on every joint; rotation and
 // position keys at their own times, off the 24 fps frame grid, starting after
 // 0 and ending before the animation's end; large turns between keys.
-animtest::Ms3dSpec ChildrenFirstCharacter() {
-    using J = animtest::Ms3dSpec::J;
-    animtest::Ms3dSpec s;
+animtest::Ms3dRecipe ChildrenFirstCharacter() {
+    using J = animtest::Ms3dRecipe::J;
+    animtest::Ms3dRecipe s;
     s.fps = 24.0f;
     s.frames = 48;  // 2 s
     J hand{"hand", "forearm", {0.3f, -0.4f, 0.9f}, {0, -3, 0.5f},
@@ -317,14 +317,14 @@ TEST(Ms3dGeneratedPoses, ChildrenFirstRestRotationsAndKeysOffTheFrames) {
 // below its children, vertices keep their bones, the bounds right after the
 // import hold the rest pose's skin, and the saved model file loads again.
 TEST(Ms3dGeneratedPoses, ChildrenFirstFileTakesParentFirstSlotsAndSavesAsAModelFile) {
-    const animtest::Ms3dSpec spec = ChildrenFirstCharacter();
+    const animtest::Ms3dRecipe recipe = ChildrenFirstCharacter();
     const std::string path = zelvans::testing::TempPath("children_first.ms3d");
-    ASSERT_TRUE(zelvans::testing::WriteFileBytes(path, animtest::WriteMs3d(spec)));
+    ASSERT_TRUE(zelvans::testing::WriteFileBytes(path, animtest::WriteMs3d(recipe)));
     zelvans::testing::ScopedFakePlatform fake;
     CZelvansWorld world;
     ASSERT_EQ(world.AddMilkShapeModel(path.c_str(), 7.0f), ZELVANS_OK);
     auto& model = *static_cast<CZelvansModelAnimated*>(world.models[0]);
-    ASSERT_EQ(model.numJoints, spec.joints.size());
+    ASSERT_EQ(model.numJoints, recipe.joints.size());
     for (unsigned j = 0; j < model.numJoints; ++j) {
         const CZelvansJoint& joint = *model.joints[j];
         EXPECT_EQ(joint.index, j);
@@ -339,21 +339,21 @@ TEST(Ms3dGeneratedPoses, ChildrenFirstFileTakesParentFirstSlotsAndSavesAsAModelF
     EXPECT_EQ(model.joints[model.FindJoint("head")]->parentIndex, 0) << "parent names ignore case";
     // The file's vertices keep their slots; corners split off them are
     // appended and carry the same skin as the vertex at their place.
-    ASSERT_GE(model.numVertices, spec.vertices.size());
-    for (std::uint32_t i = 0; i < spec.vertices.size(); ++i) {
-        const int bone = spec.vertices[i].bone;
+    ASSERT_GE(model.numVertices, recipe.vertices.size());
+    for (std::uint32_t i = 0; i < recipe.vertices.size(); ++i) {
+        const int bone = recipe.vertices[i].bone;
         const AnimatedVertex& v = model.vertices[i];
         if (bone < 0) {
             EXPECT_EQ(v.jointIndex, NO_INDEX);
             continue;
         }
-        EXPECT_STREQ(model.joints[v.jointIndex]->name, spec.joints[static_cast<std::size_t>(bone)].name.c_str()) << i;
+        EXPECT_STREQ(model.joints[v.jointIndex]->name, recipe.joints[static_cast<std::size_t>(bone)].name.c_str()) << i;
         EXPECT_EQ(v.influences[0].jointIndex, v.jointIndex);
     }
-    for (std::uint32_t i = static_cast<std::uint32_t>(spec.vertices.size()); i < model.numVertices; ++i) {
+    for (std::uint32_t i = static_cast<std::uint32_t>(recipe.vertices.size()); i < model.numVertices; ++i) {
         const AnimatedVertex& copy = model.vertices[i];
         bool found = false;
-        for (std::uint32_t k = 0; k < spec.vertices.size() && !found; ++k) {
+        for (std::uint32_t k = 0; k < recipe.vertices.size() && !found; ++k) {
             const AnimatedVertex& v = model.vertices[k];
             found = std::memcmp(v.location, copy.location, sizeof v.location) == 0 && v.jointIndex == copy.jointIndex;
         }

@@ -8,7 +8,7 @@
 
 namespace animtest {
 
-struct Ms3dSpec {
+struct Ms3dRecipe {
     struct V {
         float x, y, z;
         int bone;
@@ -46,7 +46,7 @@ struct Ms3dSpec {
     std::uint32_t version = 4;
 };
 
-inline std::vector<std::uint8_t> WriteMs3d(const Ms3dSpec& s) {
+inline std::vector<std::uint8_t> WriteMs3d(const Ms3dRecipe& s) {
     Bytes b;
     b.text("MS3D000000", 10).u32(s.version);
     b.u16(static_cast<std::uint16_t>(s.vertices.size()));
@@ -95,14 +95,14 @@ inline std::vector<std::uint8_t> WriteMs3d(const Ms3dSpec& s) {
 
 // Four vertices on two joints (one unskinned), two triangles, two groups, one
 // material, and a child whose parent name differs in letter case.
-inline Ms3dSpec SmallCharacter() {
-    Ms3dSpec s;
+inline Ms3dRecipe SmallCharacter() {
+    Ms3dRecipe s;
     s.vertices = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 2, 0, 1}, {1, 2, 0, -1}};
     s.triangles = {{0, 1, 2}, {1, 3, 2}};
     s.groups = {{"body", {0, 1}, 0}, {"extra", {1}, -1}};
     s.materials = {"data/Wood.bmp"};
-    Ms3dSpec::J root{"Hips", "", {0, 0, 0}, {0, 1, 0}, {{0.0f, 0, 0, 0}, {0.5f, 0.1f, 0, 0}, {1.0f, 0.2f, 0, 0}}, {{0.0f, 0, 1, 0}}};
-    Ms3dSpec::J child{"Spine", "hips", {0.1f, 0, 0}, {0, 1, 0}, {{0.0f, 0, 0, 0}}, {{0.0f, 0, 1, 0}, {0.5f, 0, 1.5f, 0}}};
+    Ms3dRecipe::J root{"Hips", "", {0, 0, 0}, {0, 1, 0}, {{0.0f, 0, 0, 0}, {0.5f, 0.1f, 0, 0}, {1.0f, 0.2f, 0, 0}}, {{0.0f, 0, 1, 0}}};
+    Ms3dRecipe::J child{"Spine", "hips", {0.1f, 0, 0}, {0, 1, 0}, {{0.0f, 0, 0, 0}}, {{0.0f, 0, 1, 0}, {0.5f, 0, 1.5f, 0}}};
     s.joints = {root, child};
     return s;
 }

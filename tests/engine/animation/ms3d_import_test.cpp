@@ -17,7 +17,7 @@
 
 namespace {
 
-using animtest::Ms3dSpec;
+using animtest::Ms3dRecipe;
 using animtest::SmallCharacter;
 using animtest::WriteMs3d;
 
@@ -107,8 +107,8 @@ TEST(Ms3dImport, BuildsMeshSkeletonAndAnimationFromAFixture) {
 
 // A cube with one vertex per corner whose faces each carry their own normal
 // and a whole texture: every corner of every face is its own vertex.
-Ms3dSpec SharedCornerCube() {
-    Ms3dSpec s;
+Ms3dRecipe SharedCornerCube() {
+    Ms3dRecipe s;
     for (int i = 0; i < 8; ++i) s.vertices.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1), -1});
     // Each face as four vertex numbers, counter-clockwise seen from outside.
     const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
@@ -118,7 +118,7 @@ Ms3dSpec SharedCornerCube() {
         const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
         for (const auto& tri : tris) {
             s.triangles.push_back({faces[f][tri[0]], faces[f][tri[1]], faces[f][tri[2]]});
-            std::vector<Ms3dSpec::C> corners;
+            std::vector<Ms3dRecipe::C> corners;
             for (int k : tri)
                 corners.push_back({{normals[f][0], normals[f][1], normals[f][2]}, st[k][0], st[k][1]});
             s.corners.push_back(corners);
@@ -130,20 +130,20 @@ Ms3dSpec SharedCornerCube() {
 }
 
 TEST(Ms3dImport, CornersThatDisagreeSplitTheirVertexAndCornersThatAgreeShareIt) {
-    const Ms3dSpec cube = SharedCornerCube();
+    const Ms3dRecipe cube = SharedCornerCube();
     CZelvansModelAnimated model;
     ASSERT_EQ(Load(WriteMs3d(cube), model), ZELVANS_OK);
     ASSERT_EQ(model.numTriangles, 12u);
     EXPECT_EQ(model.numVertices, 24u) << "three faces meet at each of the 8 corners";
     for (unsigned t = 0; t < 12; ++t) {
-        const Ms3dSpec::T& in = cube.triangles[t];
+        const Ms3dRecipe::T& in = cube.triangles[t];
         const int source[3] = {in.a, in.b, in.c};
         for (int k = 0; k < 3; ++k) {
             SCOPED_TRACE(testing::Message() << "triangle " << t << " corner " << k);
             const std::uint32_t index = model.triangles[t].indices[k];
             ASSERT_LT(index, model.numVertices);
             const AnimatedVertex& v = model.vertices[index];
-            const Ms3dSpec::C& c = cube.corners[t][static_cast<std::size_t>(k)];
+            const Ms3dRecipe::C& c = cube.corners[t][static_cast<std::size_t>(k)];
             EXPECT_EQ(v.location[0], cube.vertices[static_cast<std::size_t>(source[k])].x);
             EXPECT_EQ(v.location[1], cube.vertices[static_cast<std::size_t>(source[k])].y);
             EXPECT_EQ(v.location[2], cube.vertices[static_cast<std::size_t>(source[k])].z);
@@ -164,7 +164,7 @@ TEST(Ms3dImport, CornersThatDisagreeSplitTheirVertexAndCornersThatAgreeShareIt) 
 }
 
 TEST(Ms3dImport, ParentMatchingNoJointMakesARootAndATenthChildIsNotListed) {
-    Ms3dSpec s = SmallCharacter();
+    Ms3dRecipe s = SmallCharacter();
     s.joints[1].parent = "nobody";
     for (int i = 0; i < 10; ++i) s.joints.push_back({"kid" + std::to_string(i), "Hips", {}, {}, {}, {}});
     CZelvansModelAnimated model;
@@ -176,7 +176,7 @@ TEST(Ms3dImport, ParentMatchingNoJointMakesARootAndATenthChildIsNotListed) {
 }
 
 TEST(Ms3dImport, FileWithoutJointsHoldsOneDefaultAnimation) {
-    Ms3dSpec s = SmallCharacter();
+    Ms3dRecipe s = SmallCharacter();
     s.joints.clear();
     for (auto& v : s.vertices) v.bone = -1;
     CZelvansModelAnimated model;
@@ -192,23 +192,23 @@ TEST(Ms3dImport, FileWithoutJointsHoldsOneDefaultAnimation) {
 TEST(Ms3dImport, BadFilesAreRejectedAndDanglingReferencesBecomeNone) {
     struct Case {
         const char* what;
-        void (*change)(Ms3dSpec&);
+        void (*change)(Ms3dRecipe&);
         unsigned long result;
     } cases[] = {
-        {"version 3", [](Ms3dSpec& s) { s.version = 3; }, ZELVANS_E_FILE},
-        {"vertex index past the vertices", [](Ms3dSpec& s) { s.triangles[1].c = 4; }, ZELVANS_E_FILE},
-        {"triangle index past the triangles", [](Ms3dSpec& s) { s.groups[1].triangles = {2}; }, ZELVANS_E_FILE},
+        {"version 3", [](Ms3dRecipe& s) { s.version = 3; }, ZELVANS_E_FILE},
+        {"vertex index past the vertices", [](Ms3dRecipe& s) { s.triangles[1].c = 4; }, ZELVANS_E_FILE},
+        {"triangle index past the triangles", [](Ms3dRecipe& s) { s.groups[1].triangles = {2}; }, ZELVANS_E_FILE},
         {"129 joints",
-         [](Ms3dSpec& s) {
+         [](Ms3dRecipe& s) {
              s.joints.resize(129);
              for (auto& v : s.vertices) v.bone = -1;
          },
          ZELVANS_E_FILE},
-        {"128 joints", [](Ms3dSpec& s) { s.joints.resize(128); }, ZELVANS_OK},
-        {"trailing extension data", [](Ms3dSpec& s) { s.trailing = 1780; }, ZELVANS_OK},
+        {"128 joints", [](Ms3dRecipe& s) { s.joints.resize(128); }, ZELVANS_OK},
+        {"trailing extension data", [](Ms3dRecipe& s) { s.trailing = 1780; }, ZELVANS_OK},
     };
     for (const Case& c : cases) {
-        Ms3dSpec s = SmallCharacter();
+        Ms3dRecipe s = SmallCharacter();
         c.change(s);
         CZelvansModelAnimated model;
         EXPECT_EQ(Load(WriteMs3d(s), model), c.result) << c.what;
@@ -218,7 +218,7 @@ TEST(Ms3dImport, BadFilesAreRejectedAndDanglingReferencesBecomeNone) {
     CZelvansModelAnimated model;
     EXPECT_EQ(Load(wrongId, model), ZELVANS_E_FILE);
 
-    Ms3dSpec s = SmallCharacter();
+    Ms3dRecipe s = SmallCharacter();
     s.vertices[0].bone = 2;           // the file has two joints
     s.groups[0].material = 1;         // and one material
     CZelvansModelAnimated loose;
@@ -250,7 +250,7 @@ TEST(Ms3dImport, CountsBeyondTheFileAreRejectedWithoutAllocating) {
 // Vertex counts and indices are unsigned 16-bit: a mesh of more than 32,767
 // vertices must read whole, its highest indices included.
 TEST(Ms3dImport, ReadsMeshesBeyondSignedSixteenBitVertexCounts) {
-    animtest::Ms3dSpec s;
+    animtest::Ms3dRecipe s;
     const int n = 200;  // 40,000 vertices
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) s.vertices.push_back({float(x), float(y), 0.0f, -1});
@@ -293,7 +293,7 @@ TEST_F(Ms3dWorld, AddMilkShapeModelScalesNamesAndRegisters) {
 
 TEST_F(Ms3dWorld, FailuresLeaveTheWorldUnchanged) {
     EXPECT_EQ(world.AddMilkShapeModel(zelvans::testing::TempPath("missing.ms3d").c_str(), 1.0f), ZELVANS_FAIL);
-    Ms3dSpec s = SmallCharacter();
+    Ms3dRecipe s = SmallCharacter();
     s.triangles[0].a = 99;
     const std::string path = zelvans::testing::TempPath("bad.ms3d");
     zelvans::testing::WriteFileBytes(path, WriteMs3d(s));
