@@ -29,28 +29,12 @@
 #include "document/fsm_strings.h"
 #include "ui/canvas.h"
 #include "ui/main_window.h"
+#include "window_driver.h"
 
 using namespace movegraph;
 
-namespace {
-
-void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
-               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons, modifiers);
-    QApplication::sendEvent(widget, &event);
-}
-
-// Everything a test needs to answer the window's questions.
-struct Answers {
-    std::function<int(QDialog&)> dialog;
-    QList<QString> messages;
-    int messageAnswer = QMessageBox::Ok;
-    QString openPath;
-    QString savePath;
-};
-
-}  // namespace
+using movegraph::testing::Answers;
+using movegraph::testing::SendMouse;
 
 class MainWindowTest : public QObject {
     Q_OBJECT
