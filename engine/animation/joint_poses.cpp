@@ -8,7 +8,9 @@
 #include "math/sin_cos.h"
 
 // SSE is part of every x86-64 target, and of 32-bit ones built for it.
-#if defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
+// ZELVANS_NO_SIMD builds the portable path alone, so that it can be tested
+// on a machine that has the vector one.
+#if !defined(ZELVANS_NO_SIMD) && (defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1))
 #define ZELVANS_POSE_SSE 1
 #include <xmmintrin.h>
 #else

@@ -9,7 +9,9 @@
 
 #include "animation/pose.h"
 
-#if defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
+// ZELVANS_NO_SIMD builds the portable path alone, so that it can be tested
+// on a machine that has the vector one.
+#if !defined(ZELVANS_NO_SIMD) && (defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1))
 #define ZELVANS_PLAYBACK_SSE 1
 #include <xmmintrin.h>
 #define ZELVANS_PREFETCH(address) _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0)

@@ -3,7 +3,9 @@
 #include <cmath>
 
 // SSE2 is part of every x86-64 target, and of 32-bit ones built for it.
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// ZELVANS_NO_SIMD builds the portable path alone, so that it can be tested
+// on a machine that has the vector one.
+#if !defined(ZELVANS_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #define ZELVANS_SINCOS_SSE2 1
 #include <emmintrin.h>
 #else
