@@ -14,6 +14,11 @@ else()
   endif()
   target_compile_options(zelvans_compile_options INTERFACE
     -Wall -Wextra ${_zelvans_shadow} -Wnon-virtual-dtor -Wno-unused-parameter)
+  # GCC fuses a product and a sum into one multiply-add wherever the target
+  # has the instruction (clang within one expression): poses, hit boxes and
+  # skinned vertices would then differ in the last bit from machine to
+  # machine. Every float operation rounds on its own.
+  target_compile_options(zelvans_compile_options INTERFACE -ffp-contract=off)
   if(ZELVANS_WERROR)
     # GCC's optimiser-driven string and bounds diagnostics change with the
     # optimisation level and report bounded copies; keep them visible, not fatal.
@@ -26,6 +31,13 @@ else()
         -Wno-error=free-nonheap-object)
     endif()
   endif()
+endif()
+
+# The portable posing paths alone, so that they can be tested on a processor
+# that has the vector ones.
+option(ZELVANS_NO_SIMD "Build only the portable posing code" OFF)
+if(ZELVANS_NO_SIMD)
+  target_compile_definitions(zelvans_compile_options INTERFACE ZELVANS_NO_SIMD)
 endif()
 
 if(ZELVANS_SANITIZE)

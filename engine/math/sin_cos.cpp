@@ -1,6 +1,7 @@
 #include "math/sin_cos.h"
 
 #include <cmath>
+#include <cstdint>
 
 // SSE2 is part of every x86-64 target, and of 32-bit ones built for it.
 // ZELVANS_NO_SIMD builds the portable path alone, so that it can be tested
@@ -12,8 +13,8 @@
 #define ZELVANS_SINCOS_SSE2 0
 #endif
 
-// With GCC or Clang on x86-64, eight at a time with AVX2 and fused
-// multiply-adds where the processor has them, chosen at run time.
+// With GCC or Clang on x86-64, eight at a time with AVX2 where the processor
+// has it, chosen at run time.
 #if ZELVANS_SINCOS_SSE2 && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define ZELVANS_SINCOS_AVX2 1
 #include <immintrin.h>
@@ -24,20 +25,56 @@
 namespace zelvans {
 namespace {
 
-void LibrarySinCos(const float* angles, std::size_t count, float* sines, float* cosines) {
-    for (std::size_t i = 0; i < count; ++i) {
-        sines[i] = std::sin(angles[i]);
-        cosines[i] = std::cos(angles[i]);
-    }
-}
-
-#if ZELVANS_SINCOS_SSE2
 // Past this the three-part reduction below loses bits of the remainder.
 constexpr float kLargestReduced = 8192.0f;
 
+// Every path below does exactly this arithmetic, operation for operation and
+// with no fused multiply-add, so that poses (and the hit boxes that follow
+// them) come out the same to the bit on every processor: rollback across
+// machines depends on it.
+//
 // x = q * pi/2 + r with |r| <= pi/4: pi/2 in three parts, the first two short
 // enough that q times them is exact for |q| below 2^13, then polynomials for
-// sin and cos on r, swapped and signed by the quadrant q mod 4.
+// sin and cos on r, swapped and signed by the quadrant q mod 4. Angles beyond
+// kLargestReduced, infinities and NaN take the library functions.
+void SinCos1(float x, float* sine, float* cosine) {
+    if (!(std::fabs(x) <= kLargestReduced)) {
+        *sine = std::sin(x);
+        *cosine = std::cos(x);
+        return;
+    }
+    const float q = x * 0.63661977236758134f;  // 2/pi
+    // Round half away from zero by truncation, whatever the rounding mode.
+    const std::int32_t quadrant = static_cast<std::int32_t>(q + std::copysign(0.5f, x));
+    const float n = static_cast<float>(quadrant);
+    float r = x - n * 1.5703125f;
+    r = r - n * 4.837512969970703125e-4f;
+    r = r - n * 7.54978995489188216e-8f;
+    const float z = r * r;
+
+    float s = -1.9515295891e-4f * z + 8.3321608736e-3f;
+    s = s * z + -1.6666654611e-1f;
+    s = s * z * r + r;
+    float c = 2.443315711809948e-5f * z + -1.388731625493765e-3f;
+    c = c * z + 4.166664568298827e-2f;
+    c = c * z * z;
+    c = (c - z * 0.5f) + 1.0f;
+
+    // Odd quadrants swap the two; quadrants 2 and 3 negate the sine, 1 and 2
+    // the cosine.
+    const bool swap = (quadrant & 1) != 0;
+    const float sinR = swap ? c : s, cosR = swap ? s : c;
+    *sine = (quadrant & 2) != 0 ? -sinR : sinR;
+    *cosine = ((quadrant + 1) & 2) != 0 ? -cosR : cosR;
+}
+
+void PortableSinCos(const float* angles, std::size_t count, float* sines, float* cosines) {
+    for (std::size_t i = 0; i < count; ++i) SinCos1(angles[i], sines + i, cosines + i);
+}
+
+#if ZELVANS_SINCOS_SSE2
+
+// SinCos1 four lanes wide.
 void SinCos4(__m128 x, float* sines, float* cosines) {
     const __m128 signBit = _mm_set1_ps(-0.0f);
     const __m128 q = _mm_mul_ps(x, _mm_set1_ps(0.63661977236758134f));  // 2/pi
@@ -79,26 +116,27 @@ bool AllReducible(__m128 x) {
 #endif
 
 #if ZELVANS_SINCOS_AVX2
-// SinCos4's reduction and polynomials, eight lanes wide; the fused steps
-// round once where SinCos4 rounds twice, which only narrows the error.
-__attribute__((target("avx2,fma"))) void SinCos8(__m256 x, float* sines, float* cosines) {
+// SinCos1 eight lanes wide. No "fma" in the target: the compiler must not
+// fuse these products and sums either.
+__attribute__((target("avx2"))) void SinCos8(__m256 x, float* sines, float* cosines) {
     const __m256 signBit = _mm256_set1_ps(-0.0f);
     const __m256 q = _mm256_mul_ps(x, _mm256_set1_ps(0.63661977236758134f));
     const __m256i quadrant =
         _mm256_cvttps_epi32(_mm256_add_ps(q, _mm256_or_ps(_mm256_set1_ps(0.5f), _mm256_and_ps(x, signBit))));
     const __m256 n = _mm256_cvtepi32_ps(quadrant);
-    __m256 r = _mm256_fnmadd_ps(n, _mm256_set1_ps(1.5703125f), x);
-    r = _mm256_fnmadd_ps(n, _mm256_set1_ps(4.837512969970703125e-4f), r);
-    r = _mm256_fnmadd_ps(n, _mm256_set1_ps(7.54978995489188216e-8f), r);
+    __m256 r = _mm256_sub_ps(x, _mm256_mul_ps(n, _mm256_set1_ps(1.5703125f)));
+    r = _mm256_sub_ps(r, _mm256_mul_ps(n, _mm256_set1_ps(4.837512969970703125e-4f)));
+    r = _mm256_sub_ps(r, _mm256_mul_ps(n, _mm256_set1_ps(7.54978995489188216e-8f)));
     const __m256 z = _mm256_mul_ps(r, r);
 
-    __m256 s = _mm256_fmadd_ps(_mm256_set1_ps(-1.9515295891e-4f), z, _mm256_set1_ps(8.3321608736e-3f));
-    s = _mm256_fmadd_ps(s, z, _mm256_set1_ps(-1.6666654611e-1f));
-    s = _mm256_fmadd_ps(_mm256_mul_ps(s, z), r, r);
-    __m256 c = _mm256_fmadd_ps(_mm256_set1_ps(2.443315711809948e-5f), z, _mm256_set1_ps(-1.388731625493765e-3f));
-    c = _mm256_fmadd_ps(c, z, _mm256_set1_ps(4.166664568298827e-2f));
+    __m256 s = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(-1.9515295891e-4f), z), _mm256_set1_ps(8.3321608736e-3f));
+    s = _mm256_add_ps(_mm256_mul_ps(s, z), _mm256_set1_ps(-1.6666654611e-1f));
+    s = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(s, z), r), r);
+    __m256 c =
+        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(2.443315711809948e-5f), z), _mm256_set1_ps(-1.388731625493765e-3f));
+    c = _mm256_add_ps(_mm256_mul_ps(c, z), _mm256_set1_ps(4.166664568298827e-2f));
     c = _mm256_mul_ps(_mm256_mul_ps(c, z), z);
-    c = _mm256_add_ps(_mm256_fnmadd_ps(z, _mm256_set1_ps(0.5f), c), _mm256_set1_ps(1.0f));
+    c = _mm256_add_ps(_mm256_sub_ps(c, _mm256_mul_ps(z, _mm256_set1_ps(0.5f))), _mm256_set1_ps(1.0f));
 
     const __m256 swap = _mm256_castsi256_ps(
         _mm256_cmpeq_epi32(_mm256_and_si256(quadrant, _mm256_set1_epi32(1)), _mm256_set1_epi32(1)));
@@ -112,9 +150,11 @@ __attribute__((target("avx2,fma"))) void SinCos8(__m256 x, float* sines, float* 
     _mm256_storeu_ps(cosines, _mm256_xor_ps(cosR, cosSign));
 }
 
-// Whole groups of eight; returns how many angles it did.
-__attribute__((target("avx2,fma"))) std::size_t SinCosEights(const float* angles, std::size_t count, float* sines,
-                                                             float* cosines) {
+// Whole groups of eight; returns how many angles it did. A group with an
+// angle the polynomials do not take goes angle by angle, so that each angle
+// gets the same value whatever its neighbours.
+__attribute__((target("avx2"))) std::size_t SinCosEights(const float* angles, std::size_t count, float* sines,
+                                                        float* cosines) {
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256 x = _mm256_loadu_ps(angles + i);
@@ -122,47 +162,81 @@ __attribute__((target("avx2,fma"))) std::size_t SinCosEights(const float* angles
         if (_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(kLargestReduced), _CMP_LE_OQ)) == 0xFF) {
             SinCos8(x, sines + i, cosines + i);
         } else {
-            LibrarySinCos(angles + i, 8, sines + i, cosines + i);
+            PortableSinCos(angles + i, 8, sines + i, cosines + i);
         }
     }
     _mm256_zeroupper();
     return i;
 }
+
+bool HasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
 #endif
 
-}  // namespace
-
-void SinCosMany(const float* angles, std::size_t count, float* sines, float* cosines) {
-    std::size_t i = 0;
-#if ZELVANS_SINCOS_AVX2
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    if (avx2) i = SinCosEights(angles, count, sines, cosines);
-#endif
 #if ZELVANS_SINCOS_SSE2
+// Groups of four, then the last few through a padded group; the same rule for
+// unreducible angles as SinCosEights.
+void SinCosFours(const float* angles, std::size_t count, float* sines, float* cosines) {
+    std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128 x = _mm_loadu_ps(angles + i);
         if (AllReducible(x)) {
             SinCos4(x, sines + i, cosines + i);
         } else {
-            LibrarySinCos(angles + i, 4, sines + i, cosines + i);
+            PortableSinCos(angles + i, 4, sines + i, cosines + i);
         }
     }
-    if (i < count) {
-        // The last few through a padded group of four.
-        float x[4] = {0.0f, 0.0f, 0.0f, 0.0f}, s[4], c[4];
-        for (std::size_t k = i; k < count; ++k) x[k - i] = angles[k];
-        const __m128 v = _mm_loadu_ps(x);
-        if (AllReducible(v)) {
-            SinCos4(v, s, c);
-            for (std::size_t k = i; k < count; ++k) {
-                sines[k] = s[k - i];
-                cosines[k] = c[k - i];
-            }
-            return;
-        }
+    if (i == count) return;
+    float x[4] = {0.0f, 0.0f, 0.0f, 0.0f}, s[4], c[4];
+    for (std::size_t k = i; k < count; ++k) x[k - i] = angles[k];
+    const __m128 v = _mm_loadu_ps(x);
+    if (!AllReducible(v)) {
+        PortableSinCos(angles + i, count - i, sines + i, cosines + i);
+        return;
     }
+    SinCos4(v, s, c);
+    for (std::size_t k = i; k < count; ++k) {
+        sines[k] = s[k - i];
+        cosines[k] = c[k - i];
+    }
+}
 #endif
-    LibrarySinCos(angles + i, count - i, sines + i, cosines + i);
+
+}  // namespace
+
+bool SinCosManyOn(SinCosPath path, const float* angles, std::size_t count, float* sines, float* cosines) {
+    switch (path) {
+        case SinCosPath::kPortable:
+            PortableSinCos(angles, count, sines, cosines);
+            return true;
+        case SinCosPath::kSse2:
+#if ZELVANS_SINCOS_SSE2
+            SinCosFours(angles, count, sines, cosines);
+            return true;
+#else
+            return false;
+#endif
+        case SinCosPath::kAvx2:
+#if ZELVANS_SINCOS_AVX2
+            if (!HasAvx2()) return false;
+            {
+                const std::size_t done = SinCosEights(angles, count, sines, cosines);
+                SinCosFours(angles + done, count - done, sines + done, cosines + done);
+            }
+            return true;
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+void SinCosMany(const float* angles, std::size_t count, float* sines, float* cosines) {
+    if (SinCosManyOn(SinCosPath::kAvx2, angles, count, sines, cosines)) return;
+    if (SinCosManyOn(SinCosPath::kSse2, angles, count, sines, cosines)) return;
+    PortableSinCos(angles, count, sines, cosines);
 }
 
 }  // namespace zelvans

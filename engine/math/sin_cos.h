@@ -7,9 +7,17 @@ namespace zelvans {
 
 // sines[i] = sin(angles[i]) and cosines[i] = cos(angles[i]) for i < count,
 // to within a few units in the last place of float of the library's values.
-// Four angles share one pass through vector registers where the target has
-// them; angles beyond a few thousand radians, infinities and NaNs take the
-// library functions, so they give exactly what std::sin and std::cos give.
+// Four or eight angles share one pass through vector registers where the
+// processor has them; every path gives the same bits, so poses agree across
+// machines. Angles beyond a few thousand radians, infinities and NaNs take
+// the library functions, so they give exactly what std::sin and std::cos give.
 void SinCosMany(const float* angles, std::size_t count, float* sines, float* cosines);
+
+// The ways SinCosMany can run.
+enum class SinCosPath { kPortable, kSse2, kAvx2 };
+
+// SinCosMany on one given path; false, with nothing written, when this build
+// or this processor does not have it.
+bool SinCosManyOn(SinCosPath path, const float* angles, std::size_t count, float* sines, float* cosines);
 
 }  // namespace zelvans

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -148,6 +149,53 @@ TEST(PoseReference, BatchedSinesAndCosinesMatchTheLibrary) {
             EXPECT_NEAR(sines[i], librarySin, 3.6e-7f) << x;
             EXPECT_NEAR(cosines[i], libraryCos, 3.6e-7f) << x;
         }
+    }
+}
+
+// Poses (and the hit boxes on them) must not depend on the processor: every
+// path built here, at every offset into the batch, gives the portable
+// path's bits. Angles cover all quadrants, the reduction's edge, and groups
+// that mix reducible angles with ones the library takes.
+TEST(PoseReference, SineAndCosinePathsAgreeBitForBit) {
+    std::mt19937 rng(29);
+    std::vector<float> angles;
+    for (float range : {0.8f, 3.2f, 7.0f, 100.0f, 8192.0f}) {
+        std::uniform_real_distribution<float> angle(-range, range);
+        for (int i = 0; i < 2000; ++i) angles.push_back(angle(rng));
+    }
+    for (int k = -64; k <= 64; ++k) {  // near multiples of pi/4, each side
+        const float edge = static_cast<float>(k) * 0.78539816f;
+        angles.insert(angles.end(), {edge, std::nextafter(edge, 100.0f), std::nextafter(edge, -100.0f)});
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    angles.insert(angles.end(), {1.0f, 8192.5f, 2.0f, -inf, 3.0f, 4.0f, std::numeric_limits<float>::quiet_NaN(), 5.0f,
+                                 6.0f, 1e7f, 0.0f, -0.0f, std::numeric_limits<float>::denorm_min()});
+
+    const std::size_t n = angles.size();
+    std::vector<float> portableSin(n), portableCos(n);
+    ASSERT_TRUE(zelvans::SinCosManyOn(zelvans::SinCosPath::kPortable, angles.data(), n, portableSin.data(),
+                                      portableCos.data()));
+    const auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (zelvans::SinCosPath path : {zelvans::SinCosPath::kSse2, zelvans::SinCosPath::kAvx2}) {
+        for (std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{5}}) {
+            const std::size_t count = n - start;
+            std::vector<float> sines(count), cosines(count);
+            if (!zelvans::SinCosManyOn(path, angles.data() + start, count, sines.data(), cosines.data())) continue;
+            for (std::size_t i = 0; i < count; ++i) {
+                const float x = angles[start + i];
+                ASSERT_TRUE(sameBits(sines[i], portableSin[start + i]) || (std::isnan(x) && std::isnan(sines[i])))
+                    << "path " << static_cast<int>(path) << " sin " << x;
+                ASSERT_TRUE(sameBits(cosines[i], portableCos[start + i]) || (std::isnan(x) && std::isnan(cosines[i])))
+                    << "path " << static_cast<int>(path) << " cos " << x;
+            }
+        }
+    }
+    // SinCosMany is one of those paths.
+    std::vector<float> sines(n), cosines(n);
+    zelvans::SinCosMany(angles.data(), n, sines.data(), cosines.data());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (std::isnan(angles[i])) continue;
+        ASSERT_TRUE(sameBits(sines[i], portableSin[i]) && sameBits(cosines[i], portableCos[i])) << angles[i];
     }
 }
 
