@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "animation/key_arrays.h"
+
 CZelvansAnimationData::CZelvansAnimationData()
     : index(255),
       name{},
@@ -14,7 +16,10 @@ CZelvansAnimationData::CZelvansAnimationData()
       numJoints(0),
       tracks(nullptr) {}
 
-CZelvansAnimationData::~CZelvansAnimationData() { CreateTracks(0); }
+CZelvansAnimationData::~CZelvansAnimationData() {
+    zelvans::ForgetKeyArrays(*this);
+    CreateTracks(0);
+}
 
 bool CZelvansAnimationData::CreateTracks(std::uint8_t count) {
     if (tracks != nullptr) {

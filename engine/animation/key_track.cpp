@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 
+#include "animation/key_arrays.h"
+
 namespace {
 
 // A node and its key share one allocation; the node's `key` points into it.
@@ -75,6 +77,7 @@ JointTrack::JointTrack()
 JointTrack::~JointTrack() { Clear(); }
 
 void JointTrack::Clear() {
+    zelvans::KeysEdited();
     DeleteRing(positionKeys, RingSize(KEY_POSITION));
     DeleteRing(rotationKeys, RingSize(KEY_ROTATION));
     delete[] rotationFrames;
@@ -94,6 +97,7 @@ std::uint32_t JointTrack::RingSize(unsigned kind) const {
 bool JointTrack::InsertKey(unsigned kind, float time, const float value[3]) {
     const bool position = kind == KEY_POSITION;
     if (position ? positionFrames != nullptr : rotationFrames != nullptr) return false;
+    zelvans::KeysEdited();
     KeyNode*& first = position ? positionKeys : rotationKeys;
     std::uint32_t& count = position ? numPositionKeys : numRotationKeys;
 
@@ -158,6 +162,7 @@ bool JointTrack::RemoveKey(unsigned kind, float time) {
     KeyNode*& cursor = position ? positionCursor : rotationCursor;
     std::uint32_t& count = position ? numPositionKeys : numRotationKeys;
     if (RingSize(kind) == 0) return false;
+    zelvans::KeysEdited();
 
     KeyNode* node = first;
     for (std::uint32_t i = 0; i < count; ++i, node = node->next) {
@@ -182,6 +187,7 @@ bool JointTrack::BuildRing(unsigned kind, const Key* keys, std::uint32_t count) 
     if (count == 0 || keys == nullptr) return true;
     const bool position = kind == KEY_POSITION;
     if (RingSize(kind) != 0 || (position ? positionFrames != nullptr : rotationFrames != nullptr)) return false;
+    zelvans::KeysEdited();
     KeyNode*& first = position ? positionKeys : rotationKeys;
     KeyNode*& cursor = position ? positionCursor : rotationCursor;
     std::uint32_t& total = position ? numPositionKeys : numRotationKeys;
@@ -209,6 +215,8 @@ bool JointTrack::BuildRing(unsigned kind, const Key* keys, std::uint32_t count) 
 }
 
 void JointTrack::Renumber() {
+    // Rings relinked by hand are renumbered after: count that as an edit too.
+    zelvans::KeysEdited();
     NumberRing(positionKeys, RingSize(KEY_POSITION));
     NumberRing(rotationKeys, RingSize(KEY_ROTATION));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animation/key_arrays.h"
 #include "animation/ms3d_reader.h"
 
 namespace zelvans {
@@ -255,6 +256,7 @@ void ScalePositionKeys(CZelvansAnimationData& animation, float scale) {
         for (std::uint32_t k = 0; k < count && node != nullptr; ++k, node = node->next)
             for (float& v : node->key->value) v *= scale;
     }
+    KeysEdited();
 }
 
 }  // namespace zelvans

@@ -7,6 +7,7 @@
 #include <zelvans/result.h>
 #include <zelvans/timer.h>
 
+#include "animation/key_arrays.h"
 #include "animation/pose.h"
 
 // ZELVANS_NO_SIMD builds the portable path alone, so that it can be tested
@@ -130,22 +131,6 @@ std::uint32_t RotationRing(const JointTrack* track) {
                : 0;
 }
 
-// The track's position at time t, or the joint's rest position when the track
-// has no position keys.
-Lanes PositionLanes(JointTrack* track, const CZelvansJoint* joint, float s, float t) {
-    const std::uint32_t n = PositionRing(track);
-    if (n != 0) return EvaluateRingLanes(track->positionCursor, track->positionKeys, n, s, t);
-    if (joint == nullptr) return ValueLanes(0.0f, 0.0f, 0.0f);
-    return ValueLanes(joint->translation[0].initial, joint->translation[1].initial, joint->translation[2].initial);
-}
-
-// The track's angles at time t, or no turn when it has no rotation keys.
-Lanes RotationLanes(JointTrack* track, float s, float t) {
-    const std::uint32_t n = RotationRing(track);
-    if (n != 0) return EvaluateRingLanes(track->rotationCursor, track->rotationKeys, n, s, t);
-    return ValueLanes(0.0f, 0.0f, 0.0f);
-}
-
 bool EvaluatePosition(JointTrack* track, float s, float t, float out[3]) {
     const std::uint32_t n = PositionRing(track);
     if (n == 0) return false;
@@ -169,18 +154,80 @@ JointTrack* TrackOf(const CZelvansAnimationData& animation, unsigned j) {
     return j < animation.numJoints && animation.tracks != nullptr ? animation.tracks[j] : nullptr;
 }
 
-// Key nodes live apart on the heap, and each walk waits for its node before
-// it can branch: ask for every cursor's node before the walks start.
-void PrefetchCursors(const CZelvansAnimationData& animation, unsigned count) {
-    if (animation.tracks == nullptr) return;
-    if (count > animation.numJoints) count = animation.numJoints;
-    for (unsigned j = 0; j < count; ++j) {
-        const JointTrack* track = animation.tracks[j];
-        if (track == nullptr) continue;
-        if (track->positionCursor != nullptr) ZELVANS_PREFETCH(track->positionCursor);
-        if (track->rotationCursor != nullptr) ZELVANS_PREFETCH(track->rotationCursor);
+// Samples an animation's rings: EvaluateRing's walk and interpolation on the
+// animation's flat key array (each value to the bit what EvaluateRing gives).
+// Rings the flat copy does not hold, or whose cursor it does not know, are
+// evaluated on the ring itself.
+class RingSampler {
+public:
+    RingSampler(CZelvansAnimationData& animation, float s, float t)
+        : animation_(animation), arrays_(zelvans::KeyArraysOf(animation)), s_(s), t_(t) {}
+
+    // The track's position at the time, or the joint's rest position when
+    // the track has no position keys.
+    Lanes Position(unsigned j, const CZelvansJoint* joint) {
+        JointTrack* track = TrackOf(animation_, j);
+        const std::uint32_t n = PositionRing(track);
+        if (n != 0) return Ring(track->positionCursor, track->positionKeys, n, j, false);
+        if (joint == nullptr) return ValueLanes(0.0f, 0.0f, 0.0f);
+        return ValueLanes(joint->translation[0].initial, joint->translation[1].initial, joint->translation[2].initial);
     }
-}
+
+    // The track's angles at the time, or no turn when it has no rotation keys.
+    Lanes Rotation(unsigned j) {
+        JointTrack* track = TrackOf(animation_, j);
+        const std::uint32_t n = RotationRing(track);
+        if (n != 0) return Ring(track->rotationCursor, track->rotationKeys, n, j, true);
+        return ValueLanes(0.0f, 0.0f, 0.0f);
+    }
+
+private:
+    Lanes Ring(KeyNode*& cursor, KeyNode* head, std::uint32_t n, unsigned j, bool rotation) {
+        if (arrays_ == nullptr || j >= arrays_->numJoints) return EvaluateRingLanes(cursor, head, n, s_, t_);
+        zelvans::KeyArrayRing& ring = rotation ? arrays_->joints[j].rotation : arrays_->joints[j].position;
+        if (ring.head != head || ring.count != n) return EvaluateRingLanes(cursor, head, n, s_, t_);
+        std::uint32_t at = ring.Cursor();
+        if (cursor != ring.cursorNode) {
+            at = zelvans::FindCursor(ring, cursor);
+            if (at == zelvans::kNoKeyIndex) return EvaluateRingLanes(cursor, head, n, s_, t_);
+        }
+        const zelvans::FlatKey* keys = ring.keys;
+        std::uint32_t end = 0;
+        float f = 0.0f;
+        if (ring.SharedTimes() && at == sharedStart_) {
+            end = sharedEnd_;
+            f = sharedFraction_;
+        } else {
+            // EvaluateRingLanes's walk: forward from the cursor, round the ring.
+            end = at;
+            for (std::uint32_t steps = 0; steps < n && keys[end].key.time * s_ < t_; ++steps)
+                end = end + 1 < n ? end + 1 : 0;
+            if (end != 0) f = (t_ - s_ * keys[end - 1].key.time) / ((keys[end].key.time - keys[end - 1].key.time) * s_);
+            if (ring.SharedTimes()) sharedStart_ = at, sharedEnd_ = end, sharedFraction_ = f;
+        }
+        if (end != ring.Cursor() || cursor != ring.cursorNode) {
+            // The keys after this one are where the coming frames stop: ask
+            // for their cache line now, as the frames of many characters
+            // pass between two visits.
+            if (end + 2 < n) ZELVANS_PREFETCH(&keys[end + 2]);
+            cursor = keys[end].node;
+            ring.cursorNode = cursor;
+            ring.cursorAndShared = (ring.cursorAndShared & zelvans::KeyArrayRing::kSharedTimes) | end;
+        }
+        if (end == 0) return KeyLanes(keys[0].key);
+        const Lanes before = KeyLanes(keys[end - 1].key);
+        return Add(before, Scale(Sub(KeyLanes(keys[end].key), before), f));
+    }
+
+    CZelvansAnimationData& animation_;
+    zelvans::KeyArrays* arrays_;
+    float s_, t_;
+    // The last walk on a ring with the shared key times: from where, to
+    // where, and the fraction between the keys it stopped at.
+    std::uint32_t sharedStart_ = zelvans::kNoKeyIndex;
+    std::uint32_t sharedEnd_ = 0;
+    float sharedFraction_ = 0.0f;
+};
 
 // Joints the posing loops visit: never more than the joint table holds.
 unsigned PosedJoints(unsigned count) { return count < MAX_JOINTS ? count : MAX_JOINTS; }
@@ -231,12 +278,11 @@ unsigned long CZelvansModelAnimated::AdvanceAnimation(float time) {
         t = 0.0f;
     }
     const unsigned count = PosedJoints(animation->numJoints < numJoints ? animation->numJoints : numJoints);
-    PrefetchCursors(*animation, count);
     zelvans::LocalPoses poses;
+    RingSampler sampler(*animation, timeScale, t);
     for (unsigned j = 0; j < count; ++j) {
-        JointTrack* track = TrackOf(*animation, j);
-        StoreValue(PositionLanes(track, joints[j], timeScale, t), poses.positions[j]);
-        StoreValue(RotationLanes(track, timeScale, t), poses.angles[j]);
+        StoreValue(sampler.Position(j, joints[j]), poses.positions[j]);
+        StoreValue(sampler.Rotation(j), poses.angles[j]);
     }
     zelvans::PoseJoints(*this, poses, count);
     zelvans::PoseBoxes(*this);
@@ -252,23 +298,21 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
 
     const float now = static_cast<float>(GetTickCount());
     const unsigned count = PosedJoints(numJoints);
-    PrefetchCursors(*from, count);
-    PrefetchCursors(*to, count);
     const float firstTime = now + firstOffset, firstShare = 1.0f - weight;
     zelvans::LocalPoses poses;
+    RingSampler fromSampler(*from, firstScale, firstTime);
+    RingSampler toSampler(*to, secondScale, now);
     // Joint by joint, the first animation then the second: each ring still
     // sees its two times in that order, as when one animation is walked
     // whole before the other (even when both are the same animation).
     const Lanes zero = ValueLanes(0.0f, 0.0f, 0.0f);
     for (unsigned j = 0; j < count; ++j) {
-        JointTrack* fromTrack = TrackOf(*from, j);
-        const Lanes fromPosition = PositionLanes(fromTrack, joints[j], firstScale, firstTime);
+        const Lanes fromPosition = fromSampler.Position(j, joints[j]);
         // The outgoing move's angles near a full turn count from the other
         // side, so a blend does not swing the long way round.
-        const Lanes fromAngles = FromFullTurnAbove(RotationLanes(fromTrack, firstScale, firstTime), 6.25f, 6.2831855f);
-        JointTrack* toTrack = TrackOf(*to, j);
-        const Lanes toPosition = PositionLanes(toTrack, joints[j], secondScale, now);
-        const Lanes toAngles = RotationLanes(toTrack, secondScale, now);
+        const Lanes fromAngles = FromFullTurnAbove(fromSampler.Rotation(j), 6.25f, 6.2831855f);
+        const Lanes toPosition = toSampler.Position(j, joints[j]);
+        const Lanes toAngles = toSampler.Rotation(j);
         StoreValue(Add(Add(zero, Scale(fromPosition, firstShare)), Scale(toPosition, weight)), poses.positions[j]);
         StoreValue(Add(Add(zero, Scale(fromAngles, firstShare)), Scale(toAngles, weight)), poses.angles[j]);
     }

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
 #include <zelvans/animation.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
@@ -313,6 +318,139 @@ struct WorldRig {
     }
     float X() const { return animated.joints[0]->finalMatrix.m[12]; }
 };
+
+// Playback walks a flat copy of the rings. A model played with
+// AdvanceAnimation against the same keys evaluated on plain rings, through
+// key edits, removals, rewinds, times that go back and rings of different
+// key times: the same matrices to the bit and the same public cursors.
+class FlatKeysTwin : public ::testing::Test {
+protected:
+    static constexpr unsigned kJoints = 12;
+
+    void SetUp() override {
+        for (CZelvansModelAnimated* m : {&played, &expected}) {
+            animtest::AddChain(*m, kJoints);
+            for (unsigned j = 0; j < kJoints; ++j) m->joints[j]->rotationOrder = static_cast<std::uint8_t>(1 + j % 6);
+            m->InitJoints(0);
+        }
+        animation = animtest::NewAnimation(played, "twin");
+        animation->duration = 2000.0f;
+        for (unsigned j = 0; j < kJoints; ++j) twins.push_back(std::make_unique<JointTrack>());
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+        for (unsigned j = 0; j < kJoints; ++j) {
+            // Most joints keyed every 100 ms; joint 3 on its own times, joint
+            // 5 with no rotation ring, joint 7 with no ring at all.
+            if (j == 7) continue;
+            const float step = j == 3 ? 70.0f : 100.0f;
+            for (float t = 0.0f; t <= 1000.0f; t += step) {
+                Both(j, KEY_POSITION, t, value(rng), value(rng), value(rng));
+                if (j != 5) Both(j, KEY_ROTATION, t, value(rng), value(rng), value(rng));
+            }
+        }
+        played.LoadFrame(animation, 0);
+        for (auto& twin : twins) twin->Rewind();
+    }
+
+    void Both(unsigned j, unsigned kind, float t, float x, float y, float z) {
+        animtest::Insert(*animation->tracks[j], kind, t, x, y, z);
+        animtest::Insert(*twins[j], kind, t, x, y, z);
+    }
+
+    // Plays both at t and compares every joint matrix and cursor.
+    void PlayAndCompare(float t) {
+        ASSERT_EQ(played.AdvanceAnimation(t), 0u);
+        zelvans::LocalPoses poses;
+        for (unsigned j = 0; j < kJoints; ++j) {
+            JointTrack& twin = *twins[j];
+            if (twin.RingSize(KEY_POSITION) != 0) {
+                zelvans::EvaluateRing(twin.positionCursor, twin.positionKeys, twin.numPositionKeys, 1.0f, t,
+                                      poses.positions[j]);
+            } else {
+                for (int a = 0; a < 3; ++a) poses.positions[j][a] = expected.joints[j]->translation[a].initial;
+            }
+            if (twin.RingSize(KEY_ROTATION) != 0) {
+                zelvans::EvaluateRing(twin.rotationCursor, twin.rotationKeys, twin.numRotationKeys, 1.0f, t,
+                                      poses.angles[j]);
+            } else {
+                poses.angles[j][0] = poses.angles[j][1] = poses.angles[j][2] = 0.0f;
+            }
+        }
+        zelvans::PoseJoints(expected, poses, kJoints);
+        for (unsigned j = 0; j < kJoints; ++j) {
+            EXPECT_EQ(std::memcmp(played.joints[j]->finalMatrix.m, expected.joints[j]->finalMatrix.m, sizeof(Matrix)),
+                      0)
+                << "joint " << j << " at " << t;
+            const JointTrack& track = *animation->tracks[j];
+            const JointTrack& twin = *twins[j];
+            for (auto cursors : {std::make_pair(track.positionCursor, twin.positionCursor),
+                                 std::make_pair(track.rotationCursor, twin.rotationCursor)}) {
+                ASSERT_EQ(cursors.first == nullptr, cursors.second == nullptr) << "joint " << j;
+                if (cursors.first != nullptr) {
+                    EXPECT_EQ(cursors.first->key->time, cursors.second->key->time) << "joint " << j << " at " << t;
+                }
+            }
+        }
+    }
+
+    CZelvansModelAnimated played, expected;
+    CZelvansAnimationData* animation = nullptr;
+    std::vector<std::unique_ptr<JointTrack>> twins;
+};
+
+TEST_F(FlatKeysTwin, FramesForwardBackAndPastTheLastKey) {
+    for (float t : {0.0f, 16.0f, 33.0f, 50.0f, 100.0f, 99.0f, 250.0f, 20.0f, 640.0f, 999.0f, 1000.0f, 1500.0f, 10.0f})
+        PlayAndCompare(t);
+}
+
+TEST_F(FlatKeysTwin, KeyEditsBetweenFramesAreSeen) {
+    PlayAndCompare(150.0f);
+    Both(0, KEY_POSITION, 200.0f, 9.0f, 9.0f, 9.0f);  // a new value at an existing time
+    PlayAndCompare(170.0f);
+    Both(1, KEY_ROTATION, 175.0f, 1.0f, 2.0f, 3.0f);  // a new key between two
+    PlayAndCompare(180.0f);
+    ASSERT_TRUE(animation->tracks[2]->RemoveKey(KEY_POSITION, 300.0f));
+    ASSERT_TRUE(twins[2]->RemoveKey(KEY_POSITION, 300.0f));
+    PlayAndCompare(260.0f);
+    PlayAndCompare(320.0f);
+    animation->tracks[4]->Clear();  // rings gone: rest pose
+    twins[4]->Clear();
+    PlayAndCompare(330.0f);
+    Both(7, KEY_ROTATION, 0.0f, 0.5f, 0.5f, 0.5f);  // a ring where there was none
+    PlayAndCompare(340.0f);
+}
+
+TEST_F(FlatKeysTwin, RewoundAndMovedCursorsAreFollowed) {
+    PlayAndCompare(450.0f);
+    animation->tracks[0]->Rewind();
+    twins[0]->Rewind();
+    PlayAndCompare(460.0f);
+    // A cursor put on another node of its ring by hand.
+    animation->tracks[6]->positionCursor = animation->tracks[6]->positionKeys->next->next;
+    twins[6]->positionCursor = twins[6]->positionKeys->next->next;
+    PlayAndCompare(470.0f);
+    played.RestartAnimation(0);
+    for (auto& twin : twins) twin->Rewind();
+    PlayAndCompare(30.0f);
+}
+
+// The copy belongs to the animation: one put in the place of a deleted one
+// (possibly at the same address) plays its own keys.
+TEST(FlatKeys, ANewAnimationInAFreedSlotPlaysItsOwnKeys) {
+    CZelvansModelAnimated model;
+    animtest::AddChain(model, 1);
+    model.InitJoints(0);
+    for (float expected : {1.0f, 2.0f, 3.0f}) {
+        CZelvansAnimationData* animation = animtest::NewAnimation(model, "again");
+        animation->duration = 1000.0f;
+        animtest::Insert(*animation->tracks[0], KEY_POSITION, 0.0f, expected);
+        animtest::Insert(*animation->tracks[0], KEY_POSITION, 1000.0f, expected);
+        model.LoadFrame(animation, 0);
+        ASSERT_EQ(model.AdvanceAnimation(500.0f), 0u);
+        EXPECT_EQ(model.joints[0]->finalMatrix.m[12], expected);
+        ASSERT_EQ(model.RemoveAnimation("again"), 0u);
+    }
+}
 
 TEST(WorldLoop, AdvanceNeedsStartAndFollowsTheMask) {
     WorldRig rig;

@@ -1,0 +1,150 @@
+// Flat copies of animations' key rings, kept beside the animations (their
+// records have a fixed layout) and made again after key edits.
+#include "animation/key_arrays.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <unordered_map>
+
+namespace zelvans {
+namespace {
+
+struct Copy {
+    std::unique_ptr<FlatKey[]> keys;
+    std::unique_ptr<JointRings[]> rings;
+    KeyArrays view;
+    const JointTrack* const* tracks = nullptr;  // the track table copied from
+    std::uint64_t edits = 0;                    // KeysEdited count when copied
+};
+
+std::atomic<std::uint64_t> g_edits{0};
+std::mutex g_mutex;
+std::unordered_map<const CZelvansAnimationData*, std::unique_ptr<Copy>>& Copies() {
+    static auto* copies = new std::unordered_map<const CZelvansAnimationData*, std::unique_ptr<Copy>>;
+    return *copies;
+}
+
+// The ring's nodes from its first, at most `count` and stopping at a broken
+// link; returns how many it found.
+std::uint32_t RingLength(const KeyNode* head, std::uint32_t count) {
+    std::uint32_t found = 0;
+    for (const KeyNode* node = head; found < count && node != nullptr && node->key != nullptr; node = node->next)
+        ++found;
+    return found;
+}
+
+// A ring whose links do not reach its count is left out (count 0, no head):
+// playback then takes the ring itself, as before.
+void CopyRing(KeyNode* head, std::uint32_t count, std::uint32_t first, Copy& copy, KeyArrayRing& ring) {
+    ring = KeyArrayRing{};
+    if (count == 0 || RingLength(head, count) != count) return;
+    KeyNode* node = head;
+    for (std::uint32_t i = 0; i < count; ++i, node = node->next) {
+        copy.keys[first + i].key = *node->key;
+        copy.keys[first + i].node = node;
+    }
+    ring.keys = copy.keys.get() + first;
+    ring.count = count;
+    ring.head = head;
+}
+
+bool SameTimes(const KeyArrayRing& a, const KeyArrayRing& b) {
+    if (a.count != b.count) return false;
+    for (std::uint32_t i = 0; i < a.count; ++i) {
+        if (std::memcmp(&a.keys[i].key.time, &b.keys[i].key.time, sizeof(float)) != 0) return false;
+    }
+    return true;
+}
+
+// Animations are usually keyed on every joint at the same frames.
+void MarkSharedTimes(JointRings* joints, unsigned count) {
+    const KeyArrayRing* reference = nullptr;
+    for (unsigned j = 0; j < count; ++j) {
+        for (KeyArrayRing* ring : {&joints[j].position, &joints[j].rotation}) {
+            if (ring->count == 0) continue;
+            if (reference == nullptr) reference = ring;
+            if (SameTimes(*ring, *reference)) ring->cursorAndShared |= KeyArrayRing::kSharedTimes;
+        }
+    }
+}
+
+std::unique_ptr<Copy> MakeCopy(const CZelvansAnimationData& animation) {
+    const unsigned joints = animation.tracks != nullptr ? animation.numJoints : 0;
+    std::size_t total = 0;
+    for (unsigned j = 0; j < joints; ++j) {
+        const JointTrack* track = animation.tracks[j];
+        if (track == nullptr) continue;
+        total += track->RingSize(KEY_POSITION);
+        total += track->RingSize(KEY_ROTATION);
+    }
+    std::unique_ptr<Copy> copy(new (std::nothrow) Copy);
+    if (!copy) return nullptr;
+    copy->keys.reset(new (std::nothrow) FlatKey[total + 1]);
+    copy->rings.reset(new (std::nothrow) JointRings[joints + 1]);
+    if (!copy->keys || !copy->rings) return nullptr;
+
+    std::uint32_t next = 0;
+    for (unsigned j = 0; j < joints; ++j) {
+        JointTrack* track = animation.tracks[j];
+        KeyArrayRing& position = copy->rings[j].position;
+        KeyArrayRing& rotation = copy->rings[j].rotation;
+        if (track == nullptr) {
+            position = rotation = KeyArrayRing{};
+            continue;
+        }
+        CopyRing(track->positionKeys, track->RingSize(KEY_POSITION), next, *copy, position);
+        next += position.count;
+        CopyRing(track->rotationKeys, track->RingSize(KEY_ROTATION), next, *copy, rotation);
+        next += rotation.count;
+    }
+    copy->view.joints = copy->rings.get();
+    MarkSharedTimes(copy->view.joints, joints);
+    copy->view.numJoints = joints;
+    copy->tracks = animation.tracks;
+    return copy;
+}
+
+}  // namespace
+
+KeyArrays* KeyArraysOf(const CZelvansAnimationData& animation) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    // Read before copying: an edit made while copying leaves the copy stale.
+    const std::uint64_t edits = g_edits.load(std::memory_order_acquire);
+    auto& copies = Copies();
+    auto found = copies.find(&animation);
+    if (found != copies.end()) {
+        const Copy& copy = *found->second;
+        if (copy.edits == edits && copy.tracks == animation.tracks &&
+            copy.view.numJoints == (animation.tracks != nullptr ? animation.numJoints : 0u))
+            return &found->second->view;
+        copies.erase(found);
+    }
+    std::unique_ptr<Copy> copy = MakeCopy(animation);
+    if (!copy) return nullptr;
+    copy->edits = edits;
+    try {
+        return &copies.emplace(&animation, std::move(copy)).first->second->view;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void ForgetKeyArrays(const CZelvansAnimationData& animation) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Copies().erase(&animation);
+}
+
+void KeysEdited() { g_edits.fetch_add(1, std::memory_order_acq_rel); }
+
+std::uint32_t FindCursor(const KeyArrayRing& ring, const KeyNode* cursor) {
+    if (cursor == nullptr) return 0;
+    for (std::uint32_t i = 0; i < ring.count; ++i) {
+        if (ring.keys[i].node == cursor) return i;
+    }
+    return kNoKeyIndex;
+}
+
+}  // namespace zelvans

@@ -1,0 +1,65 @@
+// Internal: each animation's key rings copied into one flat array, so that
+// playback walks contiguous keys instead of following node links. The copy
+// is made on first play and made again after any key edit through the track
+// operations; the rings stay the animation's own data.
+#pragma once
+
+#include <cstdint>
+
+#include <zelvans/animation.h>
+
+namespace zelvans {
+
+// A key and the ring node it was copied from (for the public cursors),
+// together so that one cache line holds both.
+struct alignas(32) FlatKey {
+    Key key;
+    KeyNode* node;
+};
+
+// One ring's keys in the flat array, in ring order from the first node, and
+// where playback stands in them. A joint's two rings share a cache line.
+struct KeyArrayRing {
+    const FlatKey* keys = nullptr;
+    const KeyNode* head = nullptr;        // the ring's first node when copied
+    const KeyNode* cursorNode = nullptr;  // the node `cursor` stands for
+    std::uint32_t count = 0;              // 0: no ring of this kind (or a broken one)
+    // Playback position; the top bit says that the key times are, bit for
+    // bit, those of the animation's first ring, so that a walk on one such
+    // ring tells where every other one would stop.
+    std::uint32_t cursorAndShared = 0;
+
+    static constexpr std::uint32_t kSharedTimes = 0x80000000u;
+    std::uint32_t Cursor() const { return cursorAndShared & ~kSharedTimes; }
+    bool SharedTimes() const { return (cursorAndShared & kSharedTimes) != 0; }
+};
+
+// A joint's position and rotation rings, on one cache line.
+struct alignas(64) JointRings {
+    KeyArrayRing position;
+    KeyArrayRing rotation;
+};
+
+struct KeyArrays {
+    JointRings* joints = nullptr;
+    unsigned numJoints = 0;
+};
+
+// The flat keys of an animation, copied now when the animation is new here or
+// keys were edited since; null when out of memory (play from the rings then).
+KeyArrays* KeyArraysOf(const CZelvansAnimationData& animation);
+
+// Drops the copy of an animation that is going away.
+void ForgetKeyArrays(const CZelvansAnimationData& animation);
+
+// Called by every operation that edits keys or rings: copies made before are
+// stale from now on.
+void KeysEdited();
+
+// The index in the ring of a cursor node that is not ring.cursorNode, or
+// kNoKeyIndex when it is not a node of the ring as copied (play from the ring
+// then). A null cursor stands for the first key, as on the ring.
+constexpr std::uint32_t kNoKeyIndex = 0xFFFFFFFFu;
+std::uint32_t FindCursor(const KeyArrayRing& ring, const KeyNode* cursor);
+
+}  // namespace zelvans
