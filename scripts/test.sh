@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: a release build with the whole test
-# suite and an install check, the whole suite again under the address,
+# suite and an install check, the posing tests on the portable paths, the whole suite again under the address,
 # undefined-behaviour and leak sanitizers, every fuzzer briefly, then the
 # Windows cross builds (32-bit DLLs and tests, built; the 64-bit test suites,
 # the renderer's on WGL, and the minimal host run under Wine with Xvfb).
@@ -22,6 +22,12 @@ run_preset() {
 }
 
 run_preset release
+echo "=== portable: the posing paths without vector code, against the same references"
+cmake -S . -B build/portable -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANS_NO_SIMD=ON -DZELVANS_WERROR=ON \
+  -DZELVANS_BUILD_RENDERER=OFF -DZELVANS_BUILD_EDITOR=OFF -DZELVANS_BUILD_TOOLS=OFF \
+  -DZELVANS_BUILD_BENCHMARKS=OFF -DZELVANS_INSTALL=OFF >/dev/null
+cmake --build build/portable --target zelvans_animation_tests -j "$jobs"
+ctest --test-dir build/portable -R '^(PoseReference|FlatKeys|Playback|Blend|Evaluate)' -j "$jobs" --output-on-failure
 echo "=== install: package, minimal host against the installed package"
 bash scripts/check-install.sh build/release
 run_preset sanitize
