@@ -36,12 +36,16 @@ constexpr float kLargestReduced = 8192.0f;
 // x = q * pi/2 + r with |r| <= pi/4: pi/2 in three parts, the first two short
 // enough that q times them is exact for |q| below 2^13, then polynomials for
 // sin and cos on r, swapped and signed by the quadrant q mod 4. Angles beyond
-// kLargestReduced, infinities and NaN take the library functions.
+// kLargestReduced are first brought into [-pi, pi] in double precision (the
+// library's sine is not the same on every processor either); infinities and
+// NaN give NaN.
 void SinCos1(float x, float* sine, float* cosine) {
     if (!(std::fabs(x) <= kLargestReduced)) {
-        *sine = std::sin(x);
-        *cosine = std::cos(x);
-        return;
+        if (!std::isfinite(x)) {
+            *sine = *cosine = x - x;
+            return;
+        }
+        x = static_cast<float>(std::remainder(static_cast<double>(x), 6.283185307179586));
     }
     const float q = x * 0.63661977236758134f;  // 2/pi
     // Round half away from zero by truncation, whatever the rounding mode.

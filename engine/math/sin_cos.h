@@ -9,8 +9,9 @@ namespace zelvans {
 // to within a few units in the last place of float of the library's values.
 // Four or eight angles share one pass through vector registers where the
 // processor has them; every path gives the same bits, so poses agree across
-// machines. Angles beyond a few thousand radians, infinities and NaNs take
-// the library functions, so they give exactly what std::sin and std::cos give.
+// machines. Angles beyond a few thousand radians are reduced in double
+// precision first (accurate to float up to about a million radians);
+// infinities and NaN give NaN.
 void SinCosMany(const float* angles, std::size_t count, float* sines, float* cosines);
 
 // The ways SinCosMany can run.

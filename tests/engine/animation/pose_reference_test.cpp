@@ -155,7 +155,7 @@ TEST(PoseReference, BatchedSinesAndCosinesMatchTheLibrary) {
 // Poses (and the hit boxes on them) must not depend on the processor: every
 // path built here, at every offset into the batch, gives the portable
 // path's bits. Angles cover all quadrants, the reduction's edge, and groups
-// that mix reducible angles with ones the library takes.
+// that mix reducible angles with ones reduced apart.
 TEST(PoseReference, SineAndCosinePathsAgreeBitForBit) {
     std::mt19937 rng(29);
     std::vector<float> angles;
