@@ -152,6 +152,61 @@ TEST(PoseReference, BatchedSinesAndCosinesMatchTheLibrary) {
     }
 }
 
+// Rollback across machines needs the same poses everywhere: a fixed scene,
+// played and blended, gives these exact bits on every path (the portable
+// build runs this test too). Any change to the posing arithmetic changes
+// them, and with them every recorded match.
+TEST(PoseReference, PosesHaveTheSameBitsOnEveryPath) {
+    zelvans::testing::ScopedFakePlatform fake;
+    CZelvansTimer timer{"bits"};
+    std::mt19937 rng(41);
+    // From the generator's own integers: the distributions differ between
+    // standard libraries.
+    const auto uniform = [&rng](float low, float high) {
+        return low + (high - low) * static_cast<float>(rng() % 1000001u) / 1000000.0f;
+    };
+    constexpr unsigned kJoints = 40;
+    CZelvansModelAnimated model;
+    for (unsigned j = 0; j < kJoints; ++j) {
+        CZelvansJoint* joint = nullptr;
+        ASSERT_EQ(model.AddNewJoint(&joint, j == 0 ? NO_INDEX : static_cast<unsigned>(rng() % j)), 0u);
+        joint->rotationOrder = static_cast<std::uint8_t>(1 + rng() % 6);
+    }
+    model.InitJoints(0);
+    for (const char* name : {"first", "second"}) {
+        CZelvansAnimationData* animation = nullptr;
+        ASSERT_EQ(model.AddNewAnimation(name, 0, &animation), 0u);
+        animation->duration = 1000.0f;
+        for (unsigned j = 0; j < kJoints; ++j) {
+            for (float t = 0.0f; t <= 1000.0f; t += 1000.0f / 30.0f) {
+                const float position[3] = {uniform(-10, 10), uniform(-10, 10), uniform(-10, 10)};
+                const float rotation[3] = {uniform(-7, 7), uniform(-7, 7), uniform(-7, 7)};
+                animation->tracks[j]->InsertKey(KEY_POSITION, t, position);
+                animation->tracks[j]->InsertKey(KEY_ROTATION, t, rotation);
+            }
+        }
+    }
+    model.timer = &timer;
+    model.StartAnimation();
+    model.LoadFrame(model.animations[0], 0);
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over every matrix after every step
+    const auto addPose = [&] {
+        for (unsigned j = 0; j < kJoints; ++j) {
+            unsigned char bytes[sizeof(Matrix)];
+            std::memcpy(bytes, model.joints[j]->finalMatrix.m, sizeof bytes);
+            for (unsigned char b : bytes) hash = (hash ^ b) * 1099511628211ull;
+        }
+    };
+    for (int frame = 0; frame < 50; ++frame) {
+        ASSERT_EQ(model.AdvanceAnimation(frame * 1000.0f / 60.0f), 0u);
+        addPose();
+        fake->AdvanceMs(1000.0 / 60.0);
+        ASSERT_EQ(model.BlendAnimation(0, 1, 1.0f, 1.25f, frame / 50.0f, 40.0f), 0u);
+        addPose();
+    }
+    EXPECT_EQ(hash, 0xe6f1756811da26d4ull) << std::hex << hash;
+}
+
 // Poses (and the hit boxes on them) must not depend on the processor: every
 // path built here, at every offset into the batch, gives the portable
 // path's bits. Angles cover all quadrants, the reduction's edge, and groups
