@@ -11,7 +11,7 @@
 #include <zelvans/model.h>
 
 #include "chunk_writer.h"
-#include "model/import_3ds.h"
+#include "formats/import_3ds.h"
 
 #if defined(ZELVANS_BENCH_ASSIMP)
 #include "bench_assimp.h"

@@ -6,7 +6,7 @@
 
 #include <zelvans/model.h>
 
-#include "model/import_3ds.h"
+#include "formats/import_3ds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto model = std::make_unique<CZelvansModelAnimated>();

@@ -9,7 +9,7 @@
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 
-#include "animation/zva_reader.h"
+#include "formats/zva_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CZelvansAnimationData* animation = nullptr;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "model/zvm_reader.h"
+#include "formats/zvm_reader.h"
 
 namespace {
 

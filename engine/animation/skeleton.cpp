@@ -7,7 +7,7 @@
 #include <new>
 
 #include "animation/rotation_order.h"
-#include "scene/text_scan.h"
+#include "formats/text_scan.h"
 
 namespace {
 

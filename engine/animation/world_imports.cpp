@@ -6,8 +6,8 @@
 #include <zelvans/result.h>
 #include <zelvans/world.h>
 
-#include "animation/ms3d_keys.h"
-#include "animation/ms3d_reader.h"
+#include "formats/ms3d_keys.h"
+#include "formats/ms3d_reader.h"
 #include "world/registry.h"
 
 unsigned long CZelvansWorld::AddMilkShapeModel(const char* fileName, float height) {

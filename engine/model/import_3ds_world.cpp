@@ -4,7 +4,7 @@
 #include <zelvans/model.h>
 #include <zelvans/world.h>
 
-#include "model/import_3ds.h"
+#include "formats/import_3ds.h"
 #include "world/registry.h"
 
 unsigned long CZelvansWorld::Add3DSModel(const char* fileName, float height) {

@@ -11,8 +11,8 @@
 #include <map>
 #include <memory>
 
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_file.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_file.h"
 #include "moves/move_api.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <zelvans/result.h>
 
-#include "scene/light_file.h"
-#include "scene/text_scan.h"
+#include "formats/light_file.h"
+#include "formats/text_scan.h"
 
 CZelvansLight::CZelvansLight(unsigned lightType, const char* lightName) {
     zelvans::CopyName(name, sizeof name, nullptr);

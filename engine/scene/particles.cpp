@@ -10,8 +10,8 @@
 #include <zelvans/timer.h>
 
 #include "scene/particle_random.h"
-#include "scene/particle_settings.h"
-#include "scene/text_scan.h"
+#include "formats/particle_settings.h"
+#include "formats/text_scan.h"
 
 namespace zelvans {
 

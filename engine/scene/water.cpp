@@ -6,7 +6,7 @@
 #include <zelvans/result.h>
 
 #include "scene/generated_mesh.h"
-#include "scene/text_scan.h"
+#include "formats/text_scan.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <zelvans/model.h>
 #include <zelvans/world.h>
 
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_file.h"
-#include "fsm/fsm_values.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_values.h"
 #include "zvtool.h"
 
 namespace zvtool {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/light_file.h"
+#include "formats/light_file.h"
 #include "test_paths.h"
 
 namespace {

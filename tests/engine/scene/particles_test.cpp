@@ -12,7 +12,7 @@
 
 #include "fake_platform.h"
 #include "scene/particle_random.h"
-#include "scene/particle_settings.h"
+#include "formats/particle_settings.h"
 #include "test_paths.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "model/zvm_reader.h"
+#include "formats/zvm_reader.h"
 
 #include <zelvans/joint.h>
 #include <zelvans/result.h>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "model/zvm_format.h"
+#include "formats/zvm_format.h"
 
 namespace zelvans {
 namespace {

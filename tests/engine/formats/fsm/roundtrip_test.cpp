@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_file.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_file.h"
 
 using namespace movegraph;
 

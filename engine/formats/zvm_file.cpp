@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <new>
 
-#include "model/zvm_reader.h"
+#include "formats/zvm_reader.h"
 #include "world/registry.h"
 
 namespace {

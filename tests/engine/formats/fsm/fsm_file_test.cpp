@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_file.h"
-#include "fsm/fsm_reasons.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_reasons.h"
 #include "test_paths.h"
 
 using namespace movegraph;

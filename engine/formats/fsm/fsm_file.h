@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "fsm/fsm_document.h"
+#include "formats/fsm/fsm_document.h"
 
 namespace movegraph {
 

@@ -7,8 +7,8 @@
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 
-#include "animation/ms3d_reader.h"
-#include "animation/zva_reader.h"
+#include "formats/ms3d_reader.h"
+#include "formats/zva_reader.h"
 #include "animation_test_util.h"
 #include "bvh_fixture.h"
 #include "fake_platform.h"

@@ -1,11 +1,11 @@
 // MilkShape's relative keys turned into the engine's local keys. The
 // arithmetic runs on plain 3 x 3 rotations for column vectors, in double.
-#include "animation/ms3d_keys.h"
+#include "formats/ms3d_keys.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "animation/ms3d_reader.h"
+#include "formats/ms3d_reader.h"
 
 namespace zelvans {
 namespace {

@@ -1,9 +1,9 @@
-#include "fsm/fsm_validate.h"
+#include "formats/fsm/fsm_validate.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "fsm/fsm_values.h"
+#include "formats/fsm/fsm_values.h"
 
 namespace movegraph {
 

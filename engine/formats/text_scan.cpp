@@ -1,4 +1,4 @@
-#include "scene/text_scan.h"
+#include "formats/text_scan.h"
 
 #include <algorithm>
 #include <cstdio>

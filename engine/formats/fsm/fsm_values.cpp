@@ -1,4 +1,4 @@
-#include "fsm/fsm_values.h"
+#include "formats/fsm/fsm_values.h"
 
 #include <charconv>
 #include <cmath>

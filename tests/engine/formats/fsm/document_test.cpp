@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "fsm/fsm_document.h"
+#include "formats/fsm/fsm_document.h"
 
 using namespace movegraph;
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "model/zvm_format.h"
-#include "model/zvm_reader.h"
+#include "formats/zvm_format.h"
+#include "formats/zvm_reader.h"
 
 namespace zelvans {
 namespace {

@@ -1,5 +1,5 @@
 // MilkShape 3D import: parse into checked records, then build the model.
-#include "animation/ms3d_reader.h"
+#include "formats/ms3d_reader.h"
 
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <new>
 
-#include "animation/byte_reader.h"
-#include "animation/file_bytes.h"
-#include "animation/ms3d_keys.h"
-#include "model/corner_split.h"
+#include "formats/byte_reader.h"
+#include "formats/file_bytes.h"
+#include "formats/ms3d_keys.h"
+#include "formats/corner_split.h"
 
 namespace zelvans {
 namespace {

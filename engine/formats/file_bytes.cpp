@@ -1,4 +1,4 @@
-#include "animation/file_bytes.h"
+#include "formats/file_bytes.h"
 
 #include <cstdio>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "chunk_writer.h"
-#include "model/import_3ds.h"
+#include "formats/import_3ds.h"
 #include "test_paths.h"
 
 namespace {

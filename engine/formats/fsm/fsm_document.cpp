@@ -1,4 +1,4 @@
-#include "fsm/fsm_document.h"
+#include "formats/fsm/fsm_document.h"
 
 #include <algorithm>
 #include <cmath>

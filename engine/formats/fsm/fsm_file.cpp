@@ -1,4 +1,4 @@
-#include "fsm/fsm_file.h"
+#include "formats/fsm/fsm_file.h"
 
 #include <charconv>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "fsm/fsm_reasons.h"
+#include "formats/fsm/fsm_reasons.h"
 
 namespace movegraph {
 

@@ -7,8 +7,8 @@
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 
-#include "animation/file_bytes.h"
-#include "animation/zva_reader.h"
+#include "formats/file_bytes.h"
+#include "formats/zva_reader.h"
 
 namespace zelvans {
 namespace {

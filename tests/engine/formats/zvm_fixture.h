@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "model/zvm_reader.h"
+#include "formats/zvm_reader.h"
 
 namespace zelvans::testing {
 

@@ -13,7 +13,7 @@
 #include <zelvans/result.h>
 #include <zelvans/world.h>
 
-#include "animation/bvh_reader.h"
+#include "formats/bvh_reader.h"
 #include "animation_test_util.h"
 #include "bvh_fixture.h"
 #include "fake_platform.h"

@@ -18,8 +18,8 @@
 #include <zelvans/platform.h>
 #include <zelvans/result.h>
 
-#include "animation/bvh_reader.h"
-#include "animation/file_bytes.h"
+#include "formats/bvh_reader.h"
+#include "formats/file_bytes.h"
 
 namespace zelvans {
 

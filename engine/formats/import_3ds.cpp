@@ -1,4 +1,4 @@
-#include "model/import_3ds.h"
+#include "formats/import_3ds.h"
 
 #include <zelvans/model.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/corner_split.h"
+#include "formats/corner_split.h"
 
 namespace zelvans {
 

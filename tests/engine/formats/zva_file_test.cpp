@@ -7,7 +7,7 @@
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 
-#include "animation/zva_reader.h"
+#include "formats/zva_reader.h"
 #include "animation_test_util.h"
 #include "test_paths.h"
 

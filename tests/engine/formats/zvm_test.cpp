@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "model/zvm_reader.h"
+#include "formats/zvm_reader.h"
 #include "test_paths.h"
 #include "world/registry.h"
 #include "zvm_fixture.h"

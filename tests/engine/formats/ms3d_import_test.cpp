@@ -10,7 +10,7 @@
 #include <zelvans/result.h>
 #include <zelvans/world.h>
 
-#include "animation/ms3d_reader.h"
+#include "formats/ms3d_reader.h"
 #include "fake_platform.h"
 #include "ms3d_fixture.h"
 #include "test_paths.h"

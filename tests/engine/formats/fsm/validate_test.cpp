@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "fsm/fsm_validate.h"
-#include "fsm/fsm_values.h"
+#include "formats/fsm/fsm_validate.h"
+#include "formats/fsm/fsm_values.h"
 
 using namespace movegraph;
 

@@ -1,4 +1,4 @@
-#include "model/corner_split.h"
+#include "formats/corner_split.h"
 
 #include <algorithm>
 #include <new>
