@@ -49,7 +49,7 @@ void BM_ZvmLoad(benchmark::State& state) {
     zelvans::EncodeZvm(*source, bytes.data());
     for (auto _ : state) {
         CZelvansModelAnimated model;
-        if (zelvans::ReadZvm(bytes.data(), bytes.size(), model) != zelvans::ZvmStatus::kOk)
+        if (zelvans::ReadZvm(bytes.data(), bytes.size(), model) != zelvans::ReaderStatus::kOk)
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(model.vertices);
     }

@@ -70,7 +70,7 @@ void Bm3dsImport(benchmark::State& state) {
     const Bytes& bytes = SceneBytes();
     for (auto _ : state) {
         CZelvansModelAnimated model;
-        if (zelvans::Import3ds(bytes.data(), bytes.size(), model) != zelvans::Import3dsError::kNone) {
+        if (zelvans::Import3ds(bytes.data(), bytes.size(), model) != zelvans::ReaderStatus::kOk) {
             state.SkipWithError("import failed");
         }
         benchmark::DoNotOptimize(model.vertices);

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "animation/rotation_order.h"
-#include "formats/text_scan.h"
+#include "formats/names.h"
 
 namespace {
 
@@ -19,7 +19,6 @@ unsigned JointCount(const CZelvansModelAnimated& model) {
 }
 
 // Joint names fold A to Z only, whatever the host's locale.
-bool SameNameIgnoringCase(const char* a, const char* b) { return zelvans::EqualNoCase(a, b); }
 
 // The parent of joint j when it sits in a lower slot; otherwise the joint is
 // treated as a root (a parent in a later slot has no matrix yet).
@@ -135,7 +134,7 @@ unsigned char CZelvansModelAnimated::FindJoint(const char* name) {
     if (!name) return NO_INDEX;
     const unsigned count = JointCount(*this);
     for (unsigned j = 0; j < count; ++j) {
-        if (joints[j] && SameNameIgnoringCase(joints[j]->name, name)) return static_cast<unsigned char>(j);
+        if (joints[j] && zelvans::EqualNoCase(joints[j]->name, name)) return static_cast<unsigned char>(j);
     }
     return NO_INDEX;
 }

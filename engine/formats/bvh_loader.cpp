@@ -20,6 +20,7 @@
 
 #include "formats/bvh_reader.h"
 #include "formats/file_bytes.h"
+#include "formats/names.h"
 
 namespace zelvans {
 
@@ -157,16 +158,6 @@ bool BVHTextStream::NextInt(long* out) {
 
 namespace {
 
-bool SameWordIgnoringCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        char ca = *a, cb = *b;
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<char>(cb - 'A' + 'a');
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
-}
-
 // The animation arrays a 3- or 6-channel record needs, made on first use,
 // every value at `start` (zero angles; the offset for positions, which a
 // position channel replaces axis by axis).
@@ -232,7 +223,7 @@ std::int32_t CZelvansBVHLoader::GetKeyword(const char* token) {
                      {"{", BVH_OPEN_BRACE},        {"}", BVH_CLOSE_BRACE}};
     if (token == nullptr) return BVH_UNKNOWN;
     for (const auto& k : kKeywords) {
-        if (SameWordIgnoringCase(token, k.word)) return k.code;
+        if (zelvans::EqualNoCase(token, k.word)) return k.code;
     }
     return BVH_UNKNOWN;
 }
@@ -508,6 +499,7 @@ unsigned long CZelvansBVHLoader::Load(const std::uint8_t* data, std::size_t size
 
 unsigned long CZelvansBVHLoader::Load(const char* fileName, CZelvansModelAnimated* target, int loadMotion) {
     std::vector<std::uint8_t> bytes;
-    if (!zelvans::ReadWholeFile(fileName, bytes)) return ZELVANS_E_FILE;
+    const zelvans::ReaderStatus read = zelvans::ReadWholeFile(fileName, zelvans::kMaxFileBytes, bytes);
+    if (read != zelvans::ReaderStatus::kOk) return zelvans::ReaderStatusResult(read);
     return Load(bytes.data(), bytes.size(), target, loadMotion);
 }

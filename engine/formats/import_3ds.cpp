@@ -1,4 +1,5 @@
 #include "formats/import_3ds.h"
+#include "formats/file_bytes.h"
 
 #include <zelvans/model.h>
 
@@ -165,7 +166,7 @@ struct SceneRecords {
 
 // A colour chunk's subchunks: 8-bit or float, linear (gamma-corrected)
 // values winning over the plain ones when both are there.
-Import3dsError ReadColor(Span span, float (&out)[3]) {
+ReaderStatus ReadColor(Span span, float (&out)[3]) {
     ChunkWalker walker(span);
     std::uint16_t id;
     Span payload;
@@ -174,11 +175,11 @@ Import3dsError ReadColor(Span span, float (&out)[3]) {
     while (walker.Next(&id, &payload, &bad)) {
         const bool linear = id == kLinearColorByte || id == kLinearColorFloat;
         if (id == kColorFloat || id == kLinearColorFloat) {
-            if (payload.size < 12) return Import3dsError::kTruncated;
+            if (payload.size < 12) return ReaderStatus::kTruncated;
             if (haveLinear && !linear) continue;
             for (int i = 0; i < 3; ++i) out[i] = F32(payload.data + 4 * i);
         } else if (id == kColorByte || id == kLinearColorByte) {
-            if (payload.size < 3) return Import3dsError::kTruncated;
+            if (payload.size < 3) return ReaderStatus::kTruncated;
             if (haveLinear && !linear) continue;
             for (int i = 0; i < 3; ++i) out[i] = static_cast<float>(payload.data[i]) / 255.0f;
         } else {
@@ -186,25 +187,25 @@ Import3dsError ReadColor(Span span, float (&out)[3]) {
         }
         haveLinear = haveLinear || linear;
     }
-    return bad ? Import3dsError::kTruncated : Import3dsError::kNone;
+    return bad ? ReaderStatus::kTruncated : ReaderStatus::kOk;
 }
 
 // Shininess as a fraction: the file stores a percentage.
-Import3dsError ReadPercentage(Span span, float* out) {
+ReaderStatus ReadPercentage(Span span, float* out) {
     ChunkWalker walker(span);
     std::uint16_t id;
     Span payload;
     bool bad = false;
     while (walker.Next(&id, &payload, &bad)) {
         if (id == kPercentInt) {
-            if (payload.size < 2) return Import3dsError::kTruncated;
+            if (payload.size < 2) return ReaderStatus::kTruncated;
             *out = static_cast<float>(static_cast<std::int16_t>(U16(payload.data))) / 100.0f;
         } else if (id == kPercentFloat) {
-            if (payload.size < 4) return Import3dsError::kTruncated;
+            if (payload.size < 4) return ReaderStatus::kTruncated;
             *out = F32(payload.data) / 100.0f;
         }
     }
-    return bad ? Import3dsError::kTruncated : Import3dsError::kNone;
+    return bad ? ReaderStatus::kTruncated : ReaderStatus::kOk;
 }
 
 // The texture map's file name. A malformed map is only ignored: the map is
@@ -224,16 +225,16 @@ void ReadTextureMap(Span span, MaterialRecord* material) {
     }
 }
 
-Import3dsError ReadMaterial(Span span, MaterialRecord* material) {
+ReaderStatus ReadMaterial(Span span, MaterialRecord* material) {
     ChunkWalker walker(span);
     std::uint16_t id;
     Span payload;
     bool bad = false;
     while (walker.Next(&id, &payload, &bad)) {
-        Import3dsError error = Import3dsError::kNone;
+        ReaderStatus error = ReaderStatus::kOk;
         if (id == kMaterialName && !material->hasName) {
             std::size_t used;
-            if (!ReadCString(payload, &material->name, &used)) return Import3dsError::kTruncated;
+            if (!ReadCString(payload, &material->name, &used)) return ReaderStatus::kTruncated;
             material->hasName = true;
         } else if (id == kAmbient) {
             error = ReadColor(payload, material->ambient);
@@ -246,18 +247,18 @@ Import3dsError ReadMaterial(Span span, MaterialRecord* material) {
         } else if (id == kTextureMap) {
             ReadTextureMap(payload, material);
         }
-        if (error != Import3dsError::kNone) return error;
+        if (error != ReaderStatus::kOk) return error;
     }
-    return bad ? Import3dsError::kTruncated : Import3dsError::kNone;
+    return bad ? ReaderStatus::kTruncated : ReaderStatus::kOk;
 }
 
 // The face list: the faces, then subchunks of which the material
 // assignments count.
-Import3dsError ReadFaceList(Span span, MeshRecord* mesh) {
-    if (span.size < 2) return Import3dsError::kTruncated;
+ReaderStatus ReadFaceList(Span span, MeshRecord* mesh) {
+    if (span.size < 2) return ReaderStatus::kTruncated;
     const std::uint32_t count = U16(span.data);
     const std::size_t bytes = std::size_t{count} * 8;
-    if (bytes > span.size - 2) return Import3dsError::kTruncated;
+    if (bytes > span.size - 2) return ReaderStatus::kTruncated;
     mesh->faces = Span{span.data + 2, bytes};
     mesh->numFaces = count;
     mesh->hasFaceList = true;
@@ -275,7 +276,7 @@ Import3dsError ReadFaceList(Span span, MeshRecord* mesh) {
         if (id != kFaceMaterial) continue;
         FaceMaterialList list;
         std::size_t used;
-        if (!ReadCString(payload, &list.name, &used)) return Import3dsError::kTruncated;
+        if (!ReadCString(payload, &list.name, &used)) return ReaderStatus::kTruncated;
         const std::size_t left = payload.size - used;
         if (left >= 2) {
             const std::uint32_t listed = U16(payload.data + used);
@@ -285,26 +286,26 @@ Import3dsError ReadFaceList(Span span, MeshRecord* mesh) {
         }
         mesh->materialLists.push_back(list);
     }
-    return bad ? Import3dsError::kTruncated : Import3dsError::kNone;
+    return bad ? ReaderStatus::kTruncated : ReaderStatus::kOk;
 }
 
-Import3dsError ReadTriMesh(Span span, MeshRecord* mesh) {
+ReaderStatus ReadTriMesh(Span span, MeshRecord* mesh) {
     ChunkWalker walker(span);
     std::uint16_t id;
     Span payload;
     bool bad = false;
     while (walker.Next(&id, &payload, &bad)) {
         if (id == kVertexList && !mesh->hasVertexList) {
-            if (payload.size < 2) return Import3dsError::kTruncated;
+            if (payload.size < 2) return ReaderStatus::kTruncated;
             const std::uint32_t count = U16(payload.data);
             const std::size_t bytes = std::size_t{count} * 12;
-            if (bytes > payload.size - 2) return Import3dsError::kTruncated;
+            if (bytes > payload.size - 2) return ReaderStatus::kTruncated;
             mesh->vertices = Span{payload.data + 2, bytes};
             mesh->numVertices = count;
             mesh->hasVertexList = true;
         } else if (id == kFaceList && !mesh->hasFaceList) {
-            const Import3dsError error = ReadFaceList(payload, mesh);
-            if (error != Import3dsError::kNone) return error;
+            const ReaderStatus error = ReadFaceList(payload, mesh);
+            if (error != ReaderStatus::kOk) return error;
         } else if (id == kTexCoords && !mesh->hasTexCoords && payload.size >= 2) {
             // Coordinates beyond the bytes present are left out, not refused.
             const std::uint32_t listed = U16(payload.data);
@@ -316,70 +317,70 @@ Import3dsError ReadTriMesh(Span span, MeshRecord* mesh) {
             mesh->matrix = payload.data;
         }
     }
-    if (bad) return Import3dsError::kTruncated;
+    if (bad) return ReaderStatus::kTruncated;
     // Every face must name vertices of its own mesh.
     for (std::uint32_t f = 0; f < mesh->numFaces; ++f) {
         const std::uint8_t* face = mesh->faces.data + 8 * std::size_t{f};
         for (int k = 0; k < 3; ++k) {
-            if (U16(face + 2 * k) >= mesh->numVertices) return Import3dsError::kBadIndex;
+            if (U16(face + 2 * k) >= mesh->numVertices) return ReaderStatus::kBadIndex;
         }
     }
-    return Import3dsError::kNone;
+    return ReaderStatus::kOk;
 }
 
 // A named object; only objects with a triangle mesh are mesh objects.
-Import3dsError ReadObject(Span span, SceneRecords* scene) {
+ReaderStatus ReadObject(Span span, SceneRecords* scene) {
     Span name;
     std::size_t used;
-    if (!ReadCString(span, &name, &used)) return Import3dsError::kTruncated;
+    if (!ReadCString(span, &name, &used)) return ReaderStatus::kTruncated;
     ChunkWalker walker(Span{span.data + used, span.size - used});
     std::uint16_t id;
     Span payload;
     bool bad = false;
     while (walker.Next(&id, &payload, &bad)) {
         if (id != kTriMesh) continue;
-        if (scene->numMeshes >= kMax3dsMeshes) return Import3dsError::kTooMany;
+        if (scene->numMeshes >= kMax3dsMeshes) return ReaderStatus::kTooMany;
         MeshRecord& mesh = scene->meshes[scene->numMeshes++];
         mesh.name = name;
         // One mesh per object, as the file format has it.
         return ReadTriMesh(payload, &mesh);
     }
-    return bad ? Import3dsError::kTruncated : Import3dsError::kNone;
+    return bad ? ReaderStatus::kTruncated : ReaderStatus::kOk;
 }
 
-Import3dsError ReadEditor(Span span, SceneRecords* scene) {
+ReaderStatus ReadEditor(Span span, SceneRecords* scene) {
     ChunkWalker walker(span);
     std::uint16_t id;
     Span payload;
     bool bad = false;
     while (walker.Next(&id, &payload, &bad)) {
-        Import3dsError error = Import3dsError::kNone;
+        ReaderStatus error = ReaderStatus::kOk;
         if (id == kObject) {
             error = ReadObject(payload, scene);
         } else if (id == kMaterial) {
-            if (scene->numMaterials >= kMax3dsMaterials) return Import3dsError::kTooMany;
+            if (scene->numMaterials >= kMax3dsMaterials) return ReaderStatus::kTooMany;
             error = ReadMaterial(payload, &scene->materials[scene->numMaterials++]);
         }
-        if (error != Import3dsError::kNone) return error;
+        if (error != ReaderStatus::kOk) return error;
     }
-    return bad ? Import3dsError::kTruncated : Import3dsError::kNone;
+    return bad ? ReaderStatus::kTruncated : ReaderStatus::kOk;
 }
 
-Import3dsError ReadScene(const std::uint8_t* data, std::size_t size, SceneRecords* scene) {
-    if (!data || size < kChunkHeader || U16(data) != kMain) return Import3dsError::kNotA3dsFile;
+ReaderStatus ReadScene(const std::uint8_t* data, std::size_t size, SceneRecords* scene) {
+    if (!data || size < kChunkHeader || U16(data) != kMain) return ReaderStatus::kNotThisFormat;
     ChunkWalker top(Span{data, size});
     std::uint16_t id;
     Span main;
     bool bad = false;
-    if (!top.Next(&id, &main, &bad)) return Import3dsError::kTruncated;
+    if (!top.Next(&id, &main, &bad)) return ReaderStatus::kTruncated;
     ChunkWalker walker(main);
     Span payload;
     while (walker.Next(&id, &payload, &bad)) {
         if (id != kEditor) continue;
-        const Import3dsError error = ReadEditor(payload, scene);
-        if (error != Import3dsError::kNone) return error;
+        const ReaderStatus error = ReadEditor(payload, scene);
+        if (error != ReaderStatus::kOk) return error;
     }
-    return bad ? Import3dsError::kTruncated : Import3dsError::kNone;
+    return bad ? ReaderStatus::kTruncated : ReaderStatus::kOk;
 }
 
 void FillMaterial(const MaterialRecord& record, Material& material) {
@@ -691,7 +692,7 @@ bool BuildMesh(const MeshRecord& mesh, std::uint32_t vertexBase, std::uint32_t f
 }
 
 // The mesh's groups, from `groups` on: name, triangles and material.
-Import3dsError FillGroups(const MeshRecord& mesh, const GroupPlan& plan, std::uint32_t firstTriangle,
+ReaderStatus FillGroups(const MeshRecord& mesh, const GroupPlan& plan, std::uint32_t firstTriangle,
                           Group* groups) {
     for (std::size_t g = 0; g < plan.materials.size(); ++g) {
         Group& group = groups[g];
@@ -700,7 +701,7 @@ Import3dsError FillGroups(const MeshRecord& mesh, const GroupPlan& plan, std::ui
         for (std::uint16_t faceGroup : plan.faceGroup) count += faceGroup == g ? 1u : 0u;
         if (count) {
             group.triangleIndices = new (std::nothrow) std::uint32_t[count];
-            if (!group.triangleIndices) return Import3dsError::kNoMemory;
+            if (!group.triangleIndices) return ReaderStatus::kNoMemory;
             group.numTriangles = count;
             std::uint32_t next = 0;
             for (std::uint32_t f = 0; f < mesh.numFaces; ++f)
@@ -708,12 +709,12 @@ Import3dsError FillGroups(const MeshRecord& mesh, const GroupPlan& plan, std::ui
         }
         if (plan.listed) {
             group.materialIndices = new (std::nothrow) std::uint8_t[1];
-            if (!group.materialIndices) return Import3dsError::kNoMemory;
+            if (!group.materialIndices) return ReaderStatus::kNoMemory;
             group.materialIndices[0] = plan.materials[g];
             group.numMaterialIndices = 1;
         }
     }
-    return Import3dsError::kNone;
+    return ReaderStatus::kOk;
 }
 
 // Vertices the group's triangles use (a mesh without faces: all of its own).
@@ -733,7 +734,7 @@ void CountGroupVertices(CZelvansModelAnimated& model, std::vector<std::uint32_t>
     }
 }
 
-Import3dsError BuildModel(const SceneRecords& scene, CZelvansModelAnimated& model) {
+ReaderStatus BuildModel(const SceneRecords& scene, CZelvansModelAnimated& model) {
     std::uint32_t totalVertices = 0;
     std::uint32_t totalTriangles = 0;
     std::size_t totalGroups = 0;
@@ -751,22 +752,22 @@ Import3dsError BuildModel(const SceneRecords& scene, CZelvansModelAnimated& mode
     }
     if (totalGroups) {
         model.groups = new (std::nothrow) Group[totalGroups];
-        if (!model.groups) return Import3dsError::kNoMemory;
+        if (!model.groups) return ReaderStatus::kNoMemory;
         model.numGroups = static_cast<std::uint8_t>(totalGroups);
     }
     if (totalVertices) {
         model.vertices = new (std::nothrow) AnimatedVertex[totalVertices];
-        if (!model.vertices) return Import3dsError::kNoMemory;
+        if (!model.vertices) return ReaderStatus::kNoMemory;
         model.numVertices = totalVertices;
     }
     if (totalTriangles) {
         model.triangles = new (std::nothrow) Triangle[totalTriangles];
-        if (!model.triangles) return Import3dsError::kNoMemory;
+        if (!model.triangles) return ReaderStatus::kNoMemory;
         model.numTriangles = totalTriangles;
     }
     if (scene.numMaterials) {
         model.materials = new (std::nothrow) Material[scene.numMaterials];
-        if (!model.materials) return Import3dsError::kNoMemory;
+        if (!model.materials) return ReaderStatus::kNoMemory;
         model.numMaterials = static_cast<std::uint8_t>(scene.numMaterials);
         for (unsigned k = 0; k < scene.numMaterials; ++k)
             FillMaterial(scene.materials[k], model.materials[k]);
@@ -786,10 +787,10 @@ Import3dsError BuildModel(const SceneRecords& scene, CZelvansModelAnimated& mode
             if (!SplitDisagreeingCorners(model, range, [meshCorners, meshTriangles](std::uint32_t face, std::uint32_t k) {
                     return Corner{meshTriangles[face].indices[k], meshCorners[3 * std::size_t{face} + k]};
                 }))
-                return Import3dsError::kNoMemory;
+                return ReaderStatus::kNoMemory;
         }
-        const Import3dsError error = FillGroups(mesh, plans[i], triangle, model.groups + group);
-        if (error != Import3dsError::kNone) return error;
+        const ReaderStatus error = FillGroups(mesh, plans[i], triangle, model.groups + group);
+        if (error != ReaderStatus::kOk) return error;
         // A mesh without faces keeps its vertex count in its group.
         if (mesh.numFaces == 0) model.groups[group].numVertices = mesh.numVertices;
         vertexBase += mesh.numVertices;
@@ -798,40 +799,24 @@ Import3dsError BuildModel(const SceneRecords& scene, CZelvansModelAnimated& mode
     }
     std::vector<std::uint32_t> stamp(model.numVertices, 0xFFFFFFFFu);
     CountGroupVertices(model, stamp);
-    return Import3dsError::kNone;
+    return ReaderStatus::kOk;
 }
 
 }  // namespace
 
-Import3dsError Import3ds(const std::uint8_t* data, std::size_t size, CZelvansModelAnimated& model) {
+ReaderStatus Import3ds(const std::uint8_t* data, std::size_t size, CZelvansModelAnimated& model) {
     std::unique_ptr<SceneRecords> scene(new (std::nothrow) SceneRecords);
-    if (!scene) return Import3dsError::kNoMemory;
-    const Import3dsError error = ReadScene(data, size, scene.get());
-    if (error != Import3dsError::kNone) return error;
+    if (!scene) return ReaderStatus::kNoMemory;
+    const ReaderStatus error = ReadScene(data, size, scene.get());
+    if (error != ReaderStatus::kOk) return error;
     return BuildModel(*scene, model);
 }
 
-Import3dsError Import3dsFile(const char* fileName, CZelvansModelAnimated& model) {
-    if (!fileName) return Import3dsError::kCannotOpen;
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (!file) return Import3dsError::kCannotOpen;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return Import3dsError::kCannotOpen;
-    }
-    const std::size_t size = static_cast<std::size_t>(length);
-    if (size < kChunkHeader || size > kMax3dsFileBytes) {
-        std::fclose(file);
-        return size < kChunkHeader ? Import3dsError::kNotA3dsFile : Import3dsError::kNoMemory;
-    }
-    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size]);
-    const bool read = bytes && std::fread(bytes.get(), 1, size, file) == size;
-    std::fclose(file);
-    if (!bytes) return Import3dsError::kNoMemory;
-    if (!read) return Import3dsError::kTruncated;
-    return Import3ds(bytes.get(), size, model);
+ReaderStatus Import3dsFile(const char* fileName, CZelvansModelAnimated& model) {
+    std::vector<std::uint8_t> bytes;
+    const ReaderStatus read = ReadWholeFile(fileName, kMax3dsFileBytes, bytes);
+    if (read != ReaderStatus::kOk) return read;
+    return Import3ds(bytes.data(), bytes.size(), model);
 }
 
 }  // namespace zelvans

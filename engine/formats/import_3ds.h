@@ -9,20 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/reader_status.h"
+
 class CZelvansModelAnimated;
 
 namespace zelvans {
-
-// Why a file was refused; the world reports every reason as ZELVANS_FAIL.
-enum class Import3dsError {
-    kNone,
-    kNotA3dsFile,   // no main chunk at the start
-    kTruncated,     // a chunk or a list runs past its parent or the file
-    kBadIndex,      // a face names a vertex its mesh does not have
-    kTooMany,       // more than 255 meshes or materials
-    kNoMemory,
-    kCannotOpen,
-};
 
 // Most meshes or materials a model can hold (its counts are 8-bit).
 constexpr unsigned kMax3dsMeshes = 255;
@@ -36,10 +27,12 @@ constexpr std::size_t kMax3dsFileBytes = std::size_t{256} << 20;
 // groups (a vertex whose corners differ is split), triangles and materials.
 // A mesh stored mirrored (its matrix has a negative determinant) is mirrored
 // back and its winding reversed. On failure the model may be half filled;
-// its destructor releases what was made.
-Import3dsError Import3ds(const std::uint8_t* data, std::size_t size, CZelvansModelAnimated& model);
+// its destructor releases what was made. Refusals: kNotThisFormat (no main
+// chunk at the start), kTruncated, kBadIndex, kTooMany (more than 255 meshes
+// or materials), kNoMemory; the world reports every one as ZELVANS_FAIL.
+ReaderStatus Import3ds(const std::uint8_t* data, std::size_t size, CZelvansModelAnimated& model);
 
-// Reads the file and imports it.
-Import3dsError Import3dsFile(const char* fileName, CZelvansModelAnimated& model);
+// Reads the file (kCannotOpen, kTooLarge) and imports it.
+ReaderStatus Import3dsFile(const char* fileName, CZelvansModelAnimated& model);
 
 }  // namespace zelvans

@@ -8,7 +8,8 @@ class CZelvansLight;
 
 namespace zelvans {
 
-// Largest light file read; the items a light needs fit in far less.
+// Largest light file read (a larger one is refused); the items a light needs
+// fit in far less.
 constexpr std::size_t kMaxLightFileBytes = 1u << 20;
 
 // Reads the items of a light file into `light` (see LoadFromFile).

@@ -1,5 +1,6 @@
 // MilkShape 3D import: parse into checked records, then build the model.
 #include "formats/ms3d_reader.h"
+#include "formats/names.h"
 
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
@@ -102,11 +103,11 @@ bool ReadKeys(ByteReader& in, std::vector<Key>& keys, std::uint16_t count) {
     return in.ok();
 }
 
-Ms3dStatus ReadJoints(ByteReader& in, Ms3dFile& out) {
+ReaderStatus ReadJoints(ByteReader& in, Ms3dFile& out) {
     const unsigned count = in.U16() & 0xFFu;
-    if (!in.ok()) return Ms3dStatus::Truncated;
-    if (count > MAX_JOINTS) return Ms3dStatus::TooManyJoints;
-    if (!in.Fits(count, MS3D_JOINT_SIZE)) return Ms3dStatus::Truncated;
+    if (!in.ok()) return ReaderStatus::kTruncated;
+    if (count > MAX_JOINTS) return ReaderStatus::kTooMany;
+    if (!in.Fits(count, MS3D_JOINT_SIZE)) return ReaderStatus::kTruncated;
     out.joints.resize(count);
     for (Ms3dJoint& j : out.joints) {
         in.Skip(1);
@@ -117,36 +118,27 @@ Ms3dStatus ReadJoints(ByteReader& in, Ms3dFile& out) {
         const std::uint16_t rotations = in.U16();
         const std::uint16_t positions = in.U16();
         if (!ReadKeys(in, j.rotationKeys, rotations) || !ReadKeys(in, j.positionKeys, positions))
-            return Ms3dStatus::Truncated;
+            return ReaderStatus::kTruncated;
     }
-    return in.ok() ? Ms3dStatus::Ok : Ms3dStatus::Truncated;
+    return in.ok() ? ReaderStatus::kOk : ReaderStatus::kTruncated;
 }
 
 // Indices that would reach outside a table reject the file; references that
 // only lose meaning (bone, material) become "none".
-Ms3dStatus CheckIndices(Ms3dFile& file) {
+ReaderStatus CheckIndices(Ms3dFile& file) {
     for (const Ms3dTriangle& t : file.triangles)
         for (std::uint16_t i : t.indices)
-            if (i >= file.vertices.size()) return Ms3dStatus::BadIndex;
+            if (i >= file.vertices.size()) return ReaderStatus::kBadIndex;
     for (Ms3dGroup& g : file.groups) {
         for (std::uint16_t i : g.triangles)
-            if (i >= file.triangles.size()) return Ms3dStatus::BadIndex;
+            if (i >= file.triangles.size()) return ReaderStatus::kBadIndex;
         if (g.material >= file.materials.size()) g.material = NO_INDEX;
     }
     for (Ms3dVertex& v : file.vertices)
         if (v.joint >= file.joints.size()) v.joint = NO_INDEX;
-    return Ms3dStatus::Ok;
+    return ReaderStatus::kOk;
 }
 
-bool EqualIgnoringAsciiCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        char ca = *a, cb = *b;
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<char>(cb - 'A' + 'a');
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
-}
 
 bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
     const std::size_t nv = file.vertices.size(), nt = file.triangles.size();
@@ -230,7 +222,7 @@ std::vector<int> FileParents(const Ms3dFile& file) {
     for (std::size_t j = 0; j < file.joints.size(); ++j) {
         if (file.joints[j].parent[0] == '\0') continue;
         for (std::size_t p = 0; p < file.joints.size(); ++p) {
-            if (!EqualIgnoringAsciiCase(file.joints[p].name, file.joints[j].parent)) continue;
+            if (!EqualNoCase(file.joints[p].name, file.joints[j].parent)) continue;
             parents[j] = static_cast<int>(p);
             break;
         }
@@ -336,21 +328,21 @@ void RemapVertexJoints(CZelvansModelAnimated& model, const std::vector<std::uint
 
 }  // namespace
 
-Ms3dStatus ParseMs3d(const std::uint8_t* data, std::size_t size, Ms3dFile& out) {
+ReaderStatus ParseMs3d(const std::uint8_t* data, std::size_t size, Ms3dFile& out) {
     ByteReader in(data, size);
     char id[10] = {};
     in.Bytes(id, sizeof id);
     const std::uint32_t version = in.U32();
-    if (!in.ok() || std::memcmp(id, "MS3D000000", 10) != 0 || version != 4) return Ms3dStatus::BadHeader;
+    if (!in.ok() || std::memcmp(id, "MS3D000000", 10) != 0 || version != 4) return ReaderStatus::kNotThisFormat;
 
     if (!ReadVertices(in, out) || !ReadTriangles(in, out) || !ReadGroups(in, out) || !ReadMaterials(in, out))
-        return Ms3dStatus::Truncated;
+        return ReaderStatus::kTruncated;
     out.framesPerSecond = in.F32();
     in.Skip(4);
     out.totalFrames = static_cast<std::int32_t>(in.U32());
-    if (!in.ok()) return Ms3dStatus::Truncated;
-    const Ms3dStatus joints = ReadJoints(in, out);
-    if (joints != Ms3dStatus::Ok) return joints;
+    if (!in.ok()) return ReaderStatus::kTruncated;
+    const ReaderStatus joints = ReadJoints(in, out);
+    if (joints != ReaderStatus::kOk) return joints;
     // Later versions append comments and extra vertex data: not read.
     return CheckIndices(out);
 }
@@ -358,7 +350,7 @@ Ms3dStatus ParseMs3d(const std::uint8_t* data, std::size_t size, Ms3dFile& out) 
 unsigned long LoadMilkShape(const std::uint8_t* data, std::size_t size, CZelvansModelAnimated* model) {
     if (model == nullptr) return ZELVANS_FAIL;
     Ms3dFile file;
-    if (ParseMs3d(data, size, file) != Ms3dStatus::Ok) return ZELVANS_E_FILE;
+    if (ParseMs3d(data, size, file) != ReaderStatus::kOk) return ZELVANS_E_FILE;
     model->flags |= 1u;
     std::vector<int> parents = FileParents(file);
     const std::vector<std::uint8_t> slots = ParentFirstSlots(parents);
@@ -372,7 +364,8 @@ unsigned long LoadMilkShape(const std::uint8_t* data, std::size_t size, CZelvans
 
 unsigned long LoadMilkShape(const char* fileName, CZelvansModelAnimated* model) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(fileName, bytes)) return ZELVANS_E_FILE;
+    const ReaderStatus read = ReadWholeFile(fileName, kMaxFileBytes, bytes);
+    if (read != ReaderStatus::kOk) return ReaderStatusResult(read);
     return LoadMilkShape(bytes.data(), bytes.size(), model);
 }
 

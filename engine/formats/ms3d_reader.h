@@ -10,6 +10,8 @@
 
 #include <zelvans/animation.h>
 
+#include "formats/reader_status.h"
+
 class CZelvansModelAnimated;
 
 namespace zelvans {
@@ -66,15 +68,9 @@ struct Ms3dFile {
     std::vector<Ms3dJoint> joints;
 };
 
-enum class Ms3dStatus {
-    Ok,
-    BadHeader,      // not "MS3D000000" version 4
-    Truncated,      // a count runs past the end of the file
-    BadIndex,       // a vertex or triangle index outside its table
-    TooManyJoints,  // more than the model's 128
-};
-
-Ms3dStatus ParseMs3d(const std::uint8_t* data, std::size_t size, Ms3dFile& out);
+// kNotThisFormat unless "MS3D000000" version 4; kTruncated, kBadIndex,
+// kTooMany (more than the model's 128 joints).
+ReaderStatus ParseMs3d(const std::uint8_t* data, std::size_t size, Ms3dFile& out);
 
 // Fills a model fresh from its constructor. 0, or 0x80004005 when the bytes
 // are not a well-formed version 4 file, or 0xF0000000 when out of memory.

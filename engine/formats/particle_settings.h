@@ -8,6 +8,7 @@ class CZelvansParticleSystem;
 
 namespace zelvans {
 
+// Largest settings file read; a larger one is refused.
 constexpr std::size_t kMaxSettingsFileBytes = 1u << 20;
 
 // Reads the 27 values in order; stops at the first one that is missing or

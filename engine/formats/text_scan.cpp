@@ -11,8 +11,6 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 void TextScanner::SkipSpace() {
@@ -66,37 +64,6 @@ bool TextScanner::Int(std::uint32_t* out) {
     pos_ += static_cast<std::size_t>(end - token);
     if (out) *out = static_cast<std::uint32_t>(static_cast<unsigned long long>(value));
     return true;
-}
-
-bool ReadTextFile(const char* path, std::size_t maxBytes, std::vector<char>* out) {
-    out->clear();
-    if (!path) return false;
-    std::FILE* file = std::fopen(path, "r");
-    if (!file) return false;
-    char chunk[4096];
-    while (out->size() < maxBytes) {
-        const std::size_t want = std::min(sizeof chunk, maxBytes - out->size());
-        const std::size_t got = std::fread(chunk, 1, want, file);
-        out->insert(out->end(), chunk, chunk + got);
-        if (got < want) break;
-    }
-    std::fclose(file);
-    return true;
-}
-
-void CopyName(char* field, std::size_t capacity, const char* text) {
-    if (capacity == 0) return;
-    std::memset(field, 0, capacity);
-    if (!text) return;
-    for (std::size_t i = 0; i + 1 < capacity && text[i]; ++i) field[i] = text[i];
-}
-
-bool EqualNoCase(const char* a, const char* b) {
-    if (!a || !b) return a == b;
-    for (;; ++a, ++b) {
-        if (Lower(*a) != Lower(*b)) return false;
-        if (*a == '\0') return true;
-    }
 }
 
 }  // namespace zelvans

@@ -35,14 +35,5 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Reads at most maxBytes of a file. False when it cannot be opened.
-bool ReadTextFile(const char* path, std::size_t maxBytes, std::vector<char>* out);
-
-// Copies a zero-terminated string into a field of `capacity` bytes, cut at
-// capacity - 1 characters and zero-filling the rest; null gives "".
-void CopyName(char* field, std::size_t capacity, const char* text);
-
-// ASCII case-insensitive equality (A to Z only), as names are compared.
-bool EqualNoCase(const char* a, const char* b);
 
 }  // namespace zelvans

@@ -68,14 +68,14 @@ void PutRing(std::vector<std::uint8_t>& out, const KeyNode* node, std::uint32_t 
 
 }  // namespace
 
-ZvaStatus ReadZva(const std::uint8_t* data, std::size_t size, CZelvansAnimationData** out) {
+ReaderStatus ReadZva(const std::uint8_t* data, std::size_t size, CZelvansAnimationData** out) {
     *out = nullptr;
-    if (data == nullptr || size < ZVA_HEADER_SIZE) return ZvaStatus::Truncated;
+    if (data == nullptr || size < ZVA_HEADER_SIZE) return ReaderStatus::kTruncated;
     const unsigned numJoints = data[76];
-    if (!BlocksFit(data, size, numJoints)) return ZvaStatus::Truncated;
+    if (!BlocksFit(data, size, numJoints)) return ReaderStatus::kTruncated;
 
     CZelvansAnimationData* animation = new (std::nothrow) CZelvansAnimationData;
-    if (animation == nullptr) return ZvaStatus::OutOfMemory;
+    if (animation == nullptr) return ReaderStatus::kNoMemory;
     char name[64];
     std::memcpy(name, data, 63);
     name[63] = '\0';
@@ -85,7 +85,7 @@ ZvaStatus ReadZva(const std::uint8_t* data, std::size_t size, CZelvansAnimationD
     animation->duration = ReadF32(data + 72);
     if (!animation->CreateTracks(static_cast<std::uint8_t>(numJoints))) {
         delete animation;
-        return ZvaStatus::OutOfMemory;
+        return ReaderStatus::kNoMemory;
     }
 
     const std::uint8_t* p = data + ZVA_HEADER_SIZE;
@@ -99,12 +99,12 @@ ZvaStatus ReadZva(const std::uint8_t* data, std::size_t size, CZelvansAnimationD
                               InsertKeys(track, KEY_ROTATION, p + std::size_t{positions} * ZVA_KEY_SIZE, rotations);
         if (!inserted) {
             delete animation;
-            return ZvaStatus::OutOfMemory;
+            return ReaderStatus::kNoMemory;
         }
         p += (std::size_t{positions} + rotations) * ZVA_KEY_SIZE;
     }
     *out = animation;
-    return ZvaStatus::Ok;
+    return ReaderStatus::kOk;
 }
 
 std::vector<std::uint8_t> WriteZva(const CZelvansAnimationData& animation) {
@@ -186,10 +186,10 @@ unsigned long CZelvansModelAnimated::LoadAnimationFromFile(const char* fileName,
     if (slot < 0) return ZELVANS_FAIL;
 
     std::vector<std::uint8_t> bytes;
-    if (!zelvans::ReadWholeFile(fileName, bytes)) return ZELVANS_FAIL;
+    if (zelvans::ReadWholeFile(fileName, zelvans::kMaxFileBytes, bytes) != zelvans::ReaderStatus::kOk) return ZELVANS_FAIL;
 
     CZelvansAnimationData* loaded = nullptr;
-    if (zelvans::ReadZva(bytes.data(), bytes.size(), &loaded) != zelvans::ZvaStatus::Ok) return ZELVANS_FAIL;
+    if (zelvans::ReadZva(bytes.data(), bytes.size(), &loaded) != zelvans::ReaderStatus::kOk) return ZELVANS_FAIL;
     loaded->model = this;
     loaded->index = static_cast<std::uint8_t>(slot);
     animations[slot] = loaded;

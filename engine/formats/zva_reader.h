@@ -10,22 +10,19 @@
 
 #include <zelvans/animation.h>
 
+#include "formats/reader_status.h"
+
 namespace zelvans {
 
 constexpr std::size_t ZVA_HEADER_SIZE = 80;
 constexpr std::size_t ZVA_TRACK_SIZE = 36;
 constexpr std::size_t ZVA_KEY_SIZE = 16;
 
-enum class ZvaStatus {
-    Ok,
-    Truncated,    // shorter than the header and counts announce
-    OutOfMemory,
-};
-
 // Builds a new animation (no model, index 255) from file bytes; keys pass
 // through InsertKey, so rings come out sorted and equal times merged. On
-// anything but Ok, *out is null and nothing was allocated.
-ZvaStatus ReadZva(const std::uint8_t* data, std::size_t size, CZelvansAnimationData** out);
+// anything but kOk (kTruncated when shorter than the header and counts
+// announce, kNoMemory), *out is null and nothing was allocated.
+ReaderStatus ReadZva(const std::uint8_t* data, std::size_t size, CZelvansAnimationData** out);
 
 // The file bytes of an animation with key rings (frame arrays are not stored).
 std::vector<std::uint8_t> WriteZva(const CZelvansAnimationData& animation);

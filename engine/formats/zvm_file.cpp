@@ -3,46 +3,19 @@
 
 #include <cstdio>
 #include <new>
+#include <vector>
 
+#include "formats/file_bytes.h"
 #include "formats/zvm_reader.h"
 #include "world/registry.h"
 
-namespace {
-
-// Reads a whole file into a new buffer (null for an empty file). False when
-// the file cannot be opened or read.
-bool ReadWholeFile(const char* fileName, std::uint8_t** data, std::size_t* size) {
-    *data = nullptr;
-    *size = 0;
-    if (!fileName) return false;
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (!file) return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = ok ? std::ftell(file) : -1;
-    ok = ok && length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok && length > 0) {
-        *data = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(length)];
-        ok = *data &&
-             std::fread(*data, 1, static_cast<std::size_t>(length), file) == static_cast<std::size_t>(length);
-        if (ok) *size = static_cast<std::size_t>(length);
-    }
-    std::fclose(file);
-    if (!ok) {
-        delete[] * data;
-        *data = nullptr;
-    }
-    return ok;
-}
-
-}  // namespace
-
 int CZelvansModelAnimated::ReadFromFile(const char* fileName, unsigned long) {
-    std::uint8_t* data = nullptr;
-    std::size_t size = 0;
-    if (!ReadWholeFile(fileName, &data, &size)) return static_cast<int>(ZELVANS_E_FILE);
-    const zelvans::ZvmStatus status = zelvans::ReadZvm(data, size, *this);
-    delete[] data;
-    return static_cast<int>(zelvans::ZvmStatusResult(status));
+    std::vector<std::uint8_t> bytes;
+    // Any failure to read the file is a file error, out of memory included.
+    if (zelvans::ReadWholeFile(fileName, zelvans::kMaxFileBytes, bytes) != zelvans::ReaderStatus::kOk)
+        return static_cast<int>(ZELVANS_E_FILE);
+    const zelvans::ReaderStatus status = zelvans::ReadZvm(bytes.data(), bytes.size(), *this);
+    return static_cast<int>(zelvans::ReaderStatusResult(status));
 }
 
 // The joints take the writer's changes only once the file is open.

@@ -70,70 +70,70 @@ struct Layout {
     std::size_t jointSize = kJointRecord;
 };
 
-ZvmStatus ReadStructure(const std::uint8_t* data, std::size_t size, Layout& layout) {
-    if (size >= kComparedMagic && std::memcmp(data, kMagic, kComparedMagic) != 0) return ZvmStatus::kBadMagic;
+ReaderStatus ReadStructure(const std::uint8_t* data, std::size_t size, Layout& layout) {
+    if (size >= kComparedMagic && std::memcmp(data, kMagic, kComparedMagic) != 0) return ReaderStatus::kNotThisFormat;
     Cursor c{data, size, 0};
     const std::uint8_t* header = c.Take(kHeaderSize);
-    if (!header) return ZvmStatus::kTruncated;
+    if (!header) return ReaderStatus::kTruncated;
     layout.jointSize = header[kVersionByte] == '2' ? kJointRecordV2 : kJointRecord;
 
     layout.vertexCount = U32(header + kHeaderSize - 4);
     layout.vertexAt = c.pos;
-    if (!c.Holds(layout.vertexCount, kVertexRecord)) return ZvmStatus::kTruncated;
+    if (!c.Holds(layout.vertexCount, kVertexRecord)) return ReaderStatus::kTruncated;
     c.pos += static_cast<std::size_t>(layout.vertexCount) * kVertexRecord;
 
     const std::uint8_t* field = c.Take(kCountField);
-    if (!field) return ZvmStatus::kTruncated;
+    if (!field) return ReaderStatus::kTruncated;
     layout.triangleCount = U32(field);
     layout.triangleAt = c.pos;
-    if (!c.Holds(layout.triangleCount, kTriangleRecord)) return ZvmStatus::kTruncated;
+    if (!c.Holds(layout.triangleCount, kTriangleRecord)) return ReaderStatus::kTruncated;
     c.pos += static_cast<std::size_t>(layout.triangleCount) * kTriangleRecord;
 
-    if (!(field = c.Take(kCountField))) return ZvmStatus::kTruncated;
+    if (!(field = c.Take(kCountField))) return ReaderStatus::kTruncated;
     layout.groupCount = field[0];
     layout.groupAt = c.pos;
     for (unsigned g = 0; g < layout.groupCount; ++g) {
         const std::uint8_t* record = c.Take(kGroupRecord);
-        if (!record) return ZvmStatus::kTruncated;
+        if (!record) return ReaderStatus::kTruncated;
         const std::uint32_t triangleIndices = U32(record + 72);
-        if (!c.Holds(triangleIndices, 4)) return ZvmStatus::kTruncated;
+        if (!c.Holds(triangleIndices, 4)) return ReaderStatus::kTruncated;
         c.pos += static_cast<std::size_t>(triangleIndices) * 4;
-        if (!c.Take(record[84])) return ZvmStatus::kTruncated;
+        if (!c.Take(record[84])) return ReaderStatus::kTruncated;
     }
 
-    if (!(field = c.Take(kCountField))) return ZvmStatus::kTruncated;
+    if (!(field = c.Take(kCountField))) return ReaderStatus::kTruncated;
     layout.materialCount = field[0];
-    if (!c.Holds(layout.materialCount, kMaterialRecord)) return ZvmStatus::kTruncated;
+    if (!c.Holds(layout.materialCount, kMaterialRecord)) return ReaderStatus::kTruncated;
     c.pos += static_cast<std::size_t>(layout.materialCount) * kMaterialRecord;
 
-    if (!(field = c.Take(kCountField))) return ZvmStatus::kTruncated;
+    if (!(field = c.Take(kCountField))) return ReaderStatus::kTruncated;
     layout.jointCount = field[0];
-    if (layout.jointCount > MAX_JOINTS) return ZvmStatus::kTooManyJoints;
+    if (layout.jointCount > MAX_JOINTS) return ReaderStatus::kTooMany;
     layout.jointAt = c.pos;
-    if (!c.Holds(layout.jointCount, layout.jointSize)) return ZvmStatus::kTruncated;
-    return ZvmStatus::kOk;
+    if (!c.Holds(layout.jointCount, layout.jointSize)) return ReaderStatus::kTruncated;
+    return ReaderStatus::kOk;
 }
 
 // Every index the engine and the renderer follow must land inside its table:
 // vertex and influence joints, triangle corners, group triangles and
 // materials, joint parents (in a lower slot) and children.
-ZvmStatus CheckIndices(const std::uint8_t* data, const Layout& layout) {
+ReaderStatus CheckIndices(const std::uint8_t* data, const Layout& layout) {
     const unsigned joints = layout.jointCount;
     for (std::uint32_t i = 0; i < layout.vertexCount; ++i) {
         const std::uint8_t* v = data + layout.vertexAt + static_cast<std::size_t>(i) * kVertexRecord;
         const std::uint8_t joint = v[40];
         const std::uint8_t influences = v[42];
-        if (influences > 4) return ZvmStatus::kBadRecord;
+        if (influences > 4) return ReaderStatus::kBadIndex;
         if (joint == NO_INDEX) continue;
-        if (joint >= joints) return ZvmStatus::kBadRecord;
+        if (joint >= joints) return ReaderStatus::kBadIndex;
         for (unsigned k = 0; k < influences; ++k) {
-            if (v[44 + k * kInfluenceRecord + 4] >= joints) return ZvmStatus::kBadRecord;
+            if (v[44 + k * kInfluenceRecord + 4] >= joints) return ReaderStatus::kBadIndex;
         }
     }
     for (std::uint32_t t = 0; t < layout.triangleCount; ++t) {
         const std::uint8_t* r = data + layout.triangleAt + static_cast<std::size_t>(t) * kTriangleRecord;
         for (unsigned k = 0; k < 3; ++k) {
-            if (U32(r + 8 + 4 * k) >= layout.vertexCount) return ZvmStatus::kBadRecord;
+            if (U32(r + 8 + 4 * k) >= layout.vertexCount) return ReaderStatus::kBadIndex;
         }
     }
     std::size_t at = layout.groupAt;
@@ -144,12 +144,12 @@ ZvmStatus CheckIndices(const std::uint8_t* data, const Layout& layout) {
         const std::uint8_t* indices = record + kGroupRecord;
         for (std::uint32_t t = 0; t < triangles; ++t) {
             if (U32(indices + 4 * static_cast<std::size_t>(t)) >= layout.triangleCount)
-                return ZvmStatus::kBadRecord;
+                return ReaderStatus::kBadIndex;
         }
         const std::uint8_t* materialIndices = indices + 4 * static_cast<std::size_t>(triangles);
         for (unsigned m = 0; m < materials; ++m) {
             if (materialIndices[m] != NO_INDEX && materialIndices[m] >= layout.materialCount)
-                return ZvmStatus::kBadRecord;
+                return ReaderStatus::kBadIndex;
         }
         at += kGroupRecord + 4 * static_cast<std::size_t>(triangles) + materials;
     }
@@ -157,14 +157,14 @@ ZvmStatus CheckIndices(const std::uint8_t* data, const Layout& layout) {
         const std::uint8_t* r = data + layout.jointAt + j * layout.jointSize;
         const std::uint8_t parent = r[69];
         const std::uint8_t children = r[70];
-        if (r[68] != j) return ZvmStatus::kBadRecord;
-        if (parent != NO_INDEX && parent >= j) return ZvmStatus::kBadRecord;
-        if (children > 9) return ZvmStatus::kBadRecord;
+        if (r[68] != j) return ReaderStatus::kBadIndex;
+        if (parent != NO_INDEX && parent >= j) return ReaderStatus::kBadIndex;
+        if (children > 9) return ReaderStatus::kBadIndex;
         for (unsigned k = 0; k < children; ++k) {
-            if (r[71 + k] >= joints) return ZvmStatus::kBadRecord;
+            if (r[71 + k] >= joints) return ReaderStatus::kBadIndex;
         }
     }
-    return ZvmStatus::kOk;
+    return ReaderStatus::kOk;
 }
 
 void DecodeVertex(const std::uint8_t* r, AnimatedVertex& v) {
@@ -243,7 +243,7 @@ void DecodeJoint(const std::uint8_t* r, std::size_t recordSize, CZelvansJoint& j
 }
 
 // Fills the model from a buffer whose structure and indices were checked.
-ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
+ReaderStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
                CZelvansModelAnimated& model) {
     Cursor c{data, size, 0};
     const std::uint8_t* header = c.Take(kHeaderSize);
@@ -253,7 +253,7 @@ ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
     model.numVertices = layout.vertexCount;
     if (layout.vertexCount > 0) {
         model.vertices = new (std::nothrow) AnimatedVertex[layout.vertexCount];
-        if (!model.vertices) return ZvmStatus::kNoMemory;
+        if (!model.vertices) return ReaderStatus::kNoMemory;
         for (std::uint32_t i = 0; i < layout.vertexCount; ++i)
             DecodeVertex(c.Take(kVertexRecord), model.vertices[i]);
     }
@@ -261,7 +261,7 @@ ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
     model.numTriangles = U32(c.Take(kCountField));
     if (model.numTriangles > 0) {
         model.triangles = new (std::nothrow) Triangle[model.numTriangles];
-        if (!model.triangles) return ZvmStatus::kNoMemory;
+        if (!model.triangles) return ReaderStatus::kNoMemory;
         for (std::uint32_t t = 0; t < model.numTriangles; ++t)
             DecodeTriangle(c.Take(kTriangleRecord), model.triangles[t]);
     }
@@ -269,7 +269,7 @@ ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
     model.numGroups = c.Take(kCountField)[0];
     if (model.numGroups > 0) {
         model.groups = new (std::nothrow) Group[model.numGroups];
-        if (!model.groups) return ZvmStatus::kNoMemory;
+        if (!model.groups) return ReaderStatus::kNoMemory;
         for (unsigned g = 0; g < model.numGroups; ++g) {
             Group& group = model.groups[g];
             const std::uint8_t* r = c.Take(kGroupRecord);
@@ -281,7 +281,7 @@ ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
             DecodeBox(r + 88, group.boundingBox);
             if (triangles > 0) {
                 group.triangleIndices = new (std::nothrow) std::uint32_t[triangles];
-                if (!group.triangleIndices) return ZvmStatus::kNoMemory;
+                if (!group.triangleIndices) return ReaderStatus::kNoMemory;
                 group.numTriangles = triangles;
                 const std::uint8_t* p = c.Take(4 * static_cast<std::size_t>(triangles));
                 for (std::uint32_t t = 0; t < triangles; ++t)
@@ -289,7 +289,7 @@ ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
             }
             if (materials > 0) {
                 group.materialIndices = new (std::nothrow) std::uint8_t[materials];
-                if (!group.materialIndices) return ZvmStatus::kNoMemory;
+                if (!group.materialIndices) return ReaderStatus::kNoMemory;
                 group.numMaterialIndices = materials;
                 std::memcpy(group.materialIndices, c.Take(materials), materials);
             }
@@ -299,7 +299,7 @@ ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
     model.numMaterials = c.Take(kCountField)[0];
     if (model.numMaterials > 0) {
         model.materials = new (std::nothrow) Material[model.numMaterials];
-        if (!model.materials) return ZvmStatus::kNoMemory;
+        if (!model.materials) return ReaderStatus::kNoMemory;
         for (unsigned m = 0; m < model.numMaterials; ++m)
             DecodeMaterial(c.Take(kMaterialRecord), model.materials[m]);
     }
@@ -307,47 +307,23 @@ ZvmStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
     c.Take(kCountField);
     for (unsigned j = 0; j < layout.jointCount; ++j) {
         CZelvansJoint* joint = new (std::nothrow) CZelvansJoint();
-        if (!joint) return ZvmStatus::kNoMemory;
+        if (!joint) return ReaderStatus::kNoMemory;
         DecodeJoint(c.Take(layout.jointSize), layout.jointSize, *joint);
         model.joints[j] = joint;
         model.numJoints = static_cast<std::uint8_t>(j + 1);
     }
-    return ZvmStatus::kOk;
+    return ReaderStatus::kOk;
 }
 
 }  // namespace
 
-const char* ZvmStatusText(ZvmStatus status) {
-    switch (status) {
-        case ZvmStatus::kOk:
-            return "read";
-        case ZvmStatus::kBadMagic:
-            return "not a model file (no ZELVAN magic)";
-        case ZvmStatus::kTruncated:
-            return "file ends before the data its counts announce";
-        case ZvmStatus::kTooManyJoints:
-            return "more than 128 joints";
-        case ZvmStatus::kBadRecord:
-            return "a record refers outside its table";
-        case ZvmStatus::kNoMemory:
-            return "out of memory";
-    }
-    return "unknown";
-}
-
-unsigned long ZvmStatusResult(ZvmStatus status) {
-    if (status == ZvmStatus::kOk) return ZELVANS_OK;
-    if (status == ZvmStatus::kNoMemory) return ZELVANS_FAIL;
-    return ZELVANS_E_FILE;
-}
-
-ZvmStatus ReadZvm(const std::uint8_t* data, std::size_t size, CZelvansModelAnimated& model) {
+ReaderStatus ReadZvm(const std::uint8_t* data, std::size_t size, CZelvansModelAnimated& model) {
     if (!data) size = 0;
     Layout layout;
-    ZvmStatus status = ReadStructure(data, size, layout);
-    if (status != ZvmStatus::kOk) return status;
+    ReaderStatus status = ReadStructure(data, size, layout);
+    if (status != ReaderStatus::kOk) return status;
     status = CheckIndices(data, layout);
-    if (status != ZvmStatus::kOk) return status;
+    if (status != ReaderStatus::kOk) return status;
     return Fill(data, size, layout, model);
 }
 

@@ -13,7 +13,7 @@ unsigned long CZelvansWorld::Add3DSModel(const char* fileName, float height) {
     if (!model) return ZELVANS_FAIL;
     // The height is only stored: the vertices keep the file's scale.
     model->height = height;
-    if (zelvans::Import3dsFile(fileName, *model) != zelvans::Import3dsError::kNone) {
+    if (zelvans::Import3dsFile(fileName, *model) != zelvans::ReaderStatus::kOk) {
         delete model;
         return ZELVANS_FAIL;
     }

@@ -4,7 +4,9 @@
 
 #include <zelvans/result.h>
 
+#include "formats/file_bytes.h"
 #include "formats/light_file.h"
+#include "formats/names.h"
 #include "formats/text_scan.h"
 
 CZelvansLight::CZelvansLight(unsigned lightType, const char* lightName) {
@@ -31,9 +33,10 @@ void CZelvansLight::Init() {
 }
 
 unsigned long CZelvansLight::LoadFromFile(const char* fileName) {
-    std::vector<char> text;
-    if (!zelvans::ReadTextFile(fileName, zelvans::kMaxLightFileBytes, &text)) return ZELVANS_FAIL;
-    zelvans::ReadLightText(*this, text.data(), text.size());
+    std::vector<std::uint8_t> text;
+    if (zelvans::ReadWholeFile(fileName, zelvans::kMaxLightFileBytes, text) != zelvans::ReaderStatus::kOk)
+        return ZELVANS_FAIL;
+    zelvans::ReadLightText(*this, reinterpret_cast<const char*>(text.data()), text.size());
     return ZELVANS_OK;
 }
 

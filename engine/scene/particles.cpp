@@ -11,6 +11,8 @@
 
 #include "scene/particle_random.h"
 #include "formats/particle_settings.h"
+#include "formats/file_bytes.h"
+#include "formats/names.h"
 #include "formats/text_scan.h"
 
 namespace zelvans {
@@ -254,9 +256,10 @@ void ReadParticleSettings(CZelvansParticleSystem& system, const char* data, std:
 }  // namespace zelvans
 
 unsigned long CZelvansParticleSystem::LoadSetting(const char* path) {
-    std::vector<char> text;
-    if (!zelvans::ReadTextFile(path, zelvans::kMaxSettingsFileBytes, &text)) return ZELVANS_FAIL;
-    zelvans::ReadParticleSettings(*this, text.data(), text.size());
+    std::vector<std::uint8_t> text;
+    if (zelvans::ReadWholeFile(path, zelvans::kMaxSettingsFileBytes, text) != zelvans::ReaderStatus::kOk)
+        return ZELVANS_FAIL;
+    zelvans::ReadParticleSettings(*this, reinterpret_cast<const char*>(text.data()), text.size());
     return ZELVANS_OK;
 }
 

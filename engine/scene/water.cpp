@@ -6,7 +6,7 @@
 #include <zelvans/result.h>
 
 #include "scene/generated_mesh.h"
-#include "formats/text_scan.h"
+#include "formats/names.h"
 
 namespace {
 

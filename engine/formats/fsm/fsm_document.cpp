@@ -21,8 +21,6 @@ std::int32_t Sub(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 void MovePointBy(FsmPoint& p, std::int32_t dx, std::int32_t dy) {
     p.x = Add(p.x, dx);
     p.y = Add(p.y, dy);
@@ -30,18 +28,6 @@ void MovePointBy(FsmPoint& p, std::int32_t dx, std::int32_t dy) {
 
 }  // namespace
 
-bool NamesEqualIgnoringCase(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b) {
-        if (LowerAscii(*a) != LowerAscii(*b)) return false;
-    }
-    return *a == *b;
-}
-
-void CopyName(char (&to)[kNameSize], const char* from) {
-    std::size_t n = 0;
-    for (; n + 1 < kNameSize && from[n]; ++n) to[n] = from[n];
-    to[n] = 0;
-}
 
 FsmDocument::FsmDocument() = default;
 

@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+#include "formats/names.h"
+
 namespace movegraph {
 
 constexpr int kMaxStates = 256;
@@ -272,9 +274,9 @@ private:
     bool modified_ = false;
 };
 
-// ASCII-only case-insensitive comparison of two names.
-bool NamesEqualIgnoringCase(const char* a, const char* b);
-// Copies at most 63 characters and terminates.
-void CopyName(char (&to)[kNameSize], const char* from);
+// The engine's name rules, for the document's fixed-size names.
+inline bool NamesEqualIgnoringCase(const char* a, const char* b) { return zelvans::EqualNoCase(a, b); }
+// Copies at most 63 characters and zero-fills the rest.
+inline void CopyName(char (&to)[kNameSize], const char* from) { zelvans::CopyName(to, kNameSize, from); }
 
 }  // namespace movegraph

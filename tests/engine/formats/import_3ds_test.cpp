@@ -17,7 +17,7 @@
 
 namespace {
 
-using zelvans::Import3dsError;
+using zelvans::ReaderStatus;
 using zelvans::testing::TempPath;
 using zelvans::testing::WriteFileBytes;
 using Bytes = std::vector<unsigned char>;
@@ -121,7 +121,7 @@ Bytes TwoMeshFile() {
                  MaterialChunk("Blue", 51, 25)});
 }
 
-Import3dsError Import(const Bytes& bytes, CZelvansModelAnimated& model) {
+ReaderStatus Import(const Bytes& bytes, CZelvansModelAnimated& model) {
     // An exact-size copy, so the sanitizer sees any read past the end.
     std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size() ? bytes.size() : 1]);
     if (!bytes.empty()) std::memcpy(exact.get(), bytes.data(), bytes.size());
@@ -130,7 +130,7 @@ Import3dsError Import(const Bytes& bytes, CZelvansModelAnimated& model) {
 
 TEST(Import3ds, TwoMeshesInFileOrder) {
     CZelvansModelAnimated model;
-    ASSERT_EQ(Import(TwoMeshFile(), model), Import3dsError::kNone);
+    ASSERT_EQ(Import(TwoMeshFile(), model), ReaderStatus::kOk);
     ASSERT_EQ(model.numGroups, 2u);
     ASSERT_EQ(model.numVertices, 7u);
     ASSERT_EQ(model.numTriangles, 3u);
@@ -193,7 +193,7 @@ TEST(Import3ds, AssignmentsAndNames) {
     const MeshSpec longName{"ElevenChars", {}, {}, {}};
     CZelvansModelAnimated model;
     ASSERT_EQ(Import(File({MeshObject(plain), MeshObject(missing), MeshObject(longName)}), model),
-              Import3dsError::kNone);
+              ReaderStatus::kOk);
     ASSERT_EQ(model.numGroups, 3u);
     EXPECT_EQ(model.numMaterials, 0u);
     EXPECT_EQ(model.materials, nullptr);
@@ -218,7 +218,7 @@ TEST(Import3ds, LinearColorsAndFloatPercentages) {
     material.Add(diffuse);
     material.Add(Chunk(0xA040).Add(Chunk(0x0031).F32(80.0f)));
     CZelvansModelAnimated model;
-    ASSERT_EQ(Import(File({material}), model), Import3dsError::kNone);
+    ASSERT_EQ(Import(File({material}), model), ReaderStatus::kOk);
     ASSERT_EQ(model.numMaterials, 1u);
     const Material& m = model.materials[0];
     EXPECT_FLOAT_EQ(m.ambient.x, 0.5f);  // the linear colour wins
@@ -255,7 +255,7 @@ TEST(Import3ds, SmoothingGroupsDecideWhereEdgesAreHard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CZelvansModelAnimated model;
-        ASSERT_EQ(Import(File({MeshObject(Ridge(c.top, c.side))}), model), Import3dsError::kNone);
+        ASSERT_EQ(Import(File({MeshObject(Ridge(c.top, c.side))}), model), ReaderStatus::kOk);
         ASSERT_EQ(model.numTriangles, 4u);
         EXPECT_EQ(model.numVertices, c.hard ? 8u : 6u);
         EXPECT_EQ(model.groups[0].numVertices, model.numVertices);
@@ -287,7 +287,7 @@ TEST(Import3ds, VerticesAtOnePlaceSmoothTogetherAndKeepTheirTextureCoordinates) 
     m.faces = {0, 1, 2, 0, 2, 3, 6, 5, 4, 6, 4, 7};
     m.uv = {0, 0, 1, 0, 1, 1, 0, 1, 0.5f, 0.5f, 0.25f, 0.25f, 0.75f, 0.0f, 0.75f, 1.0f};
     CZelvansModelAnimated model;
-    ASSERT_EQ(Import(File({MeshObject(m)}), model), Import3dsError::kNone);
+    ASSERT_EQ(Import(File({MeshObject(m)}), model), ReaderStatus::kOk);
     ASSERT_EQ(model.numVertices, 8u) << "nothing to split";
     for (unsigned v = 0; v < 8; ++v) {
         EXPECT_EQ(model.vertices[v].u, m.uv[2 * v]) << v;
@@ -309,7 +309,7 @@ TEST(Import3ds, EachMaterialOfAMeshKeepsItsFaces) {
     m.uv = {0, 0, 1, 0, 1, 1, 0, 1, 2, 0};
     CZelvansModelAnimated model;
     ASSERT_EQ(Import(File({MaterialChunk("Iron", 10, 0), MaterialChunk("Wood", 200, 0, "wood.jpg"), MeshObject(m)}), model),
-              Import3dsError::kNone);
+              ReaderStatus::kOk);
     ASSERT_EQ(model.numGroups, 2u);
     ASSERT_EQ(model.numMaterials, 2u);
     EXPECT_STREQ(model.materials[1].textureFile, "wood.jpg");
@@ -334,7 +334,7 @@ TEST(Import3ds, EachMaterialOfAMeshKeepsItsFaces) {
     m.listFaces = {{2}, {1}, {}};
     CZelvansModelAnimated partly;
     ASSERT_EQ(Import(File({MaterialChunk("Iron", 10, 0), MaterialChunk("Wood", 200, 0), MeshObject(m)}), partly),
-              Import3dsError::kNone);
+              ReaderStatus::kOk);
     ASSERT_EQ(partly.numGroups, 3u);
     EXPECT_EQ(partly.groups[0].materialIndices[0], 1u);
     EXPECT_EQ(partly.groups[0].triangleIndices[0], 2u);
@@ -365,7 +365,7 @@ TEST(Import3ds, MirroredMeshLandsOnItsTwin) {
     offset.name = "Offset";
     offset.matrix = {-2, 0, 0, 0, 1, 0, 0, 0, 1, -5, 0, 0};
     CZelvansModelAnimated model;
-    ASSERT_EQ(Import(File({MeshObject(right), MeshObject(left), MeshObject(offset)}), model), Import3dsError::kNone);
+    ASSERT_EQ(Import(File({MeshObject(right), MeshObject(left), MeshObject(offset)}), model), ReaderStatus::kOk);
     ASSERT_EQ(model.numTriangles, 12u);
     for (unsigned mesh = 1; mesh < 3; ++mesh) {
         SCOPED_TRACE(mesh == 1 ? "mirrored about x = 0" : "mirrored about x = -5");
@@ -400,7 +400,7 @@ TEST(Import3ds, RefusedFiles) {
     struct Case {
         const char* what;
         Bytes bytes;
-        Import3dsError error;
+        ReaderStatus error;
     };
     const MeshSpec badIndex{"Bad", {0, 0, 0, 1, 0, 0}, {0, 1, 2}, {}};
     const MeshSpec facesOnly{"Faces", {}, {0, 0, 0}, {}};
@@ -415,14 +415,14 @@ TEST(Import3ds, RefusedFiles) {
     Chunk unterminated(0x4000);
     unterminated.Raw({'a', 'b', 'c'});
     const Case cases[] = {
-        {"empty", {}, Import3dsError::kNotA3dsFile},
-        {"not a main chunk", notMain, Import3dsError::kNotA3dsFile},
-        {"length past the end", lying, Import3dsError::kTruncated},
-        {"face names a missing vertex", File({MeshObject(badIndex)}), Import3dsError::kBadIndex},
-        {"faces without vertices", File({MeshObject(facesOnly)}), Import3dsError::kBadIndex},
-        {"256 meshes", File(tooMany), Import3dsError::kTooMany},
-        {"256 materials", File(tooManyMaterials), Import3dsError::kTooMany},
-        {"object name without terminator", File({unterminated}), Import3dsError::kTruncated},
+        {"empty", {}, ReaderStatus::kNotThisFormat},
+        {"not a main chunk", notMain, ReaderStatus::kNotThisFormat},
+        {"length past the end", lying, ReaderStatus::kTruncated},
+        {"face names a missing vertex", File({MeshObject(badIndex)}), ReaderStatus::kBadIndex},
+        {"faces without vertices", File({MeshObject(facesOnly)}), ReaderStatus::kBadIndex},
+        {"256 meshes", File(tooMany), ReaderStatus::kTooMany},
+        {"256 materials", File(tooManyMaterials), ReaderStatus::kTooMany},
+        {"object name without terminator", File({unterminated}), ReaderStatus::kTruncated},
     };
     for (const Case& c : cases) {
         CZelvansModelAnimated model;
@@ -431,7 +431,7 @@ TEST(Import3ds, RefusedFiles) {
     // 255 of each is the most a model holds, and is accepted.
     tooMany.pop_back();
     CZelvansModelAnimated model;
-    EXPECT_EQ(Import(File(tooMany), model), Import3dsError::kNone);
+    EXPECT_EQ(Import(File(tooMany), model), ReaderStatus::kOk);
     EXPECT_EQ(model.numGroups, 255u);
 }
 
@@ -443,15 +443,15 @@ TEST(Import3ds, TruncationAndCorruptionSweeps) {
     for (std::size_t n = 0; n < bytes.size(); ++n) {
         CZelvansModelAnimated model;
         const Bytes prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
-        ASSERT_NE(Import(prefix, model), Import3dsError::kNone) << n;
+        ASSERT_NE(Import(prefix, model), ReaderStatus::kOk) << n;
     }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         for (unsigned char value : {0x00, 0x01, 0x7F, 0xFF}) {
             Bytes corrupt = bytes;
             corrupt[i] = value;
             CZelvansModelAnimated model;
-            const Import3dsError error = Import(corrupt, model);
-            if (error != Import3dsError::kNone) continue;
+            const ReaderStatus error = Import(corrupt, model);
+            if (error != ReaderStatus::kOk) continue;
             // Accepted: everything the model holds is consistent.
             for (unsigned t = 0; t < model.numTriangles; ++t)
                 for (unsigned k = 0; k < 3; ++k) ASSERT_LT(model.triangles[t].indices[k], model.numVertices);
@@ -523,7 +523,7 @@ TEST(Add3DSModel, ReadsAFileWrittenByLib3ds) {
     lib3ds_file_free(file);
 
     CZelvansModelAnimated model;
-    ASSERT_EQ(zelvans::Import3dsFile(path.c_str(), model), Import3dsError::kNone);
+    ASSERT_EQ(zelvans::Import3dsFile(path.c_str(), model), ReaderStatus::kOk);
     ASSERT_EQ(model.numGroups, 1u);
     ASSERT_EQ(model.numVertices, 3u);
     ASSERT_EQ(model.numMaterials, 1u);

@@ -36,7 +36,7 @@ TEST(SeedCorpus, GeneratedFixturesLoadAndAreWritten) {
     }
     const auto zva = zelvans::WriteZva(*a);
     CZelvansAnimationData* back = nullptr;
-    ASSERT_EQ(zelvans::ReadZva(zva.data(), zva.size(), &back), zelvans::ZvaStatus::Ok);
+    ASSERT_EQ(zelvans::ReadZva(zva.data(), zva.size(), &back), zelvans::ReaderStatus::kOk);
     delete back;
     EXPECT_TRUE(zelvans::testing::WriteFileBytes(CorpusPath("zva", "keys.zva"), zva));
 

@@ -89,7 +89,7 @@ TEST(ZvaFile, LayoutOfHeaderAndTrackRecords) {
 
     // An animation without keys loads back with empty rings.
     CZelvansAnimationData* loaded = nullptr;
-    ASSERT_EQ(zelvans::ReadZva(bytes.data(), bytes.size(), &loaded), zelvans::ZvaStatus::Ok);
+    ASSERT_EQ(zelvans::ReadZva(bytes.data(), bytes.size(), &loaded), zelvans::ReaderStatus::kOk);
     EXPECT_EQ(loaded->tracks[1]->positionKeys, nullptr);
     EXPECT_EQ(loaded->tracks[1]->numRotationKeys, 0u);
     delete loaded;
@@ -102,7 +102,7 @@ TEST(ZvaFile, KeysOutOfOrderLoadSortedAndEqualTimesMerge) {
     for (float t : {300.0f, 100.0f, 200.0f, 100.00001f}) file.f32(t).f32(t).f32(0).f32(0);
     file.f32(5).f32(1).f32(2).f32(3);
     CZelvansAnimationData* a = nullptr;
-    ASSERT_EQ(zelvans::ReadZva(file.data.data(), file.data.size(), &a), zelvans::ZvaStatus::Ok);
+    ASSERT_EQ(zelvans::ReadZva(file.data.data(), file.data.size(), &a), zelvans::ReaderStatus::kOk);
     const JointTrack& t = *a->tracks[0];
     EXPECT_EQ(t.jointIndex, 0) << "the block's position gives the joint";
     EXPECT_EQ(animtest::RingTimes(t.positionKeys, t.numPositionKeys), (std::vector<float>{100, 200, 300}));
@@ -120,7 +120,7 @@ TEST(ZvaFile, EveryTruncationIsRejectedAndLeavesTheModelUnchanged) {
         // A fresh exact-size buffer, so the address sanitizer sees its end.
         std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
         CZelvansAnimationData* out = reinterpret_cast<CZelvansAnimationData*>(1);
-        EXPECT_EQ(zelvans::ReadZva(cut.empty() ? nullptr : cut.data(), n, &out), zelvans::ZvaStatus::Truncated) << n;
+        EXPECT_EQ(zelvans::ReadZva(cut.empty() ? nullptr : cut.data(), n, &out), zelvans::ReaderStatus::kTruncated) << n;
         EXPECT_EQ(out, nullptr);
     }
     std::vector<std::uint8_t> half(full.begin(), full.begin() + 200);
@@ -137,7 +137,7 @@ TEST(ZvaFile, CountsLargerThanTheFileAreRejectedWithoutAllocating) {
     file.text("huge", 64).f32(30).f32(30).f32(1000).u8(1).zeros(3);
     file.u8(0).zeros(3).u32(0xFFFFFFFFu).u32(0xFFFFFFFFu).zeros(24).f32(0).f32(0).f32(0).f32(0);
     CZelvansAnimationData* a = nullptr;
-    EXPECT_EQ(zelvans::ReadZva(file.data.data(), file.data.size(), &a), zelvans::ZvaStatus::Truncated);
+    EXPECT_EQ(zelvans::ReadZva(file.data.data(), file.data.size(), &a), zelvans::ReaderStatus::kTruncated);
 }
 
 TEST(ZvaFile, MissingFileFullTableAndEmptySlotFail) {

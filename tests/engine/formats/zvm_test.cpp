@@ -22,7 +22,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using zelvans::ReadZvm;
-using zelvans::ZvmStatus;
+using zelvans::ReaderStatus;
 using zelvans::testing::EncodeToBytes;
 using zelvans::testing::FixtureBytes;
 using zelvans::testing::NewZvmFixture;
@@ -70,7 +70,7 @@ struct Sections {
 
 // Reads `bytes` from a fresh heap buffer of exactly their size, so the
 // sanitizer sees any read past the end.
-ZvmStatus ReadExact(const Bytes& bytes, CZelvansModelAnimated& model) {
+ReaderStatus ReadExact(const Bytes& bytes, CZelvansModelAnimated& model) {
     std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[bytes.size() ? bytes.size() : 1]);
     if (!bytes.empty()) std::memcpy(buffer.get(), bytes.data(), bytes.size());
     return ReadZvm(bytes.empty() ? nullptr : buffer.get(), bytes.size(), model);
@@ -261,7 +261,7 @@ TEST_F(ZvmTest, EmptySectionsAreTheirCountFieldAlone) {
     ASSERT_EQ(b.size(), 86u + 4 * 4);
     for (std::size_t at = 82; at < b.size(); ++at) EXPECT_EQ(b[at], 0);
     CZelvansModelAnimated read;
-    ASSERT_EQ(ReadExact(b, read), ZvmStatus::kOk);
+    ASSERT_EQ(ReadExact(b, read), ReaderStatus::kOk);
     EXPECT_STREQ(read.name, "nothing");
     EXPECT_EQ(read.numJoints, 0);
 }
@@ -276,8 +276,8 @@ TEST_F(ZvmTest, VersionTwoFilesHave540ByteJoints) {
         v2.insert(v2.end(), record, record + 540);
     }
     CZelvansModelAnimated fromV2, fromV3;
-    ASSERT_EQ(ReadExact(v2, fromV2), ZvmStatus::kOk);
-    ASSERT_EQ(ReadExact(v3, fromV3), ZvmStatus::kOk);
+    ASSERT_EQ(ReadExact(v2, fromV2), ReaderStatus::kOk);
+    ASSERT_EQ(ReadExact(v3, fromV3), ReaderStatus::kOk);
     ASSERT_EQ(fromV2.numJoints, 3);
     for (int j = 0; j < 3; ++j) {
         EXPECT_EQ(fromV2.joints[j]->rotationOrder, 1);
@@ -290,13 +290,13 @@ TEST_F(ZvmTest, VersionTwoFilesHave540ByteJoints) {
     Bytes v7 = v3;
     v7[9] = '7';
     CZelvansModelAnimated fromV7;
-    ASSERT_EQ(ReadExact(v7, fromV7), ZvmStatus::kOk);
+    ASSERT_EQ(ReadExact(v7, fromV7), ReaderStatus::kOk);
     EXPECT_EQ(fromV7.joints[2]->rotationOrder, 4);
     // A 540-byte-joint file that claims version 3 is short.
     Bytes lying = v2;
     lying[9] = '3';
     CZelvansModelAnimated refused;
-    EXPECT_EQ(ReadExact(lying, refused), ZvmStatus::kTruncated);
+    EXPECT_EQ(ReadExact(lying, refused), ReaderStatus::kTruncated);
 }
 
 TEST_F(ZvmTest, HighCountBytesAndTrailingBytesAreIgnored) {
@@ -307,7 +307,7 @@ TEST_F(ZvmTest, HighCountBytesAndTrailingBytesAreIgnored) {
     b[s.jointCount + 3] = 0xEF;
     b.insert(b.end(), 100, 0x5A);
     CZelvansModelAnimated model;
-    ASSERT_EQ(ReadExact(b, model), ZvmStatus::kOk);
+    ASSERT_EQ(ReadExact(b, model), ReaderStatus::kOk);
     EXPECT_EQ(model.numGroups, 2);
     EXPECT_EQ(model.numMaterials, 2);
     EXPECT_EQ(model.numJoints, 3);
@@ -317,7 +317,7 @@ TEST_F(ZvmTest, ForeignFileIsRefusedInsteadOfAddingAnEmptyModel) {
     Bytes b = FixtureBytes();
     b[0] = 'X';
     CZelvansModelAnimated model;
-    EXPECT_EQ(ReadExact(b, model), ZvmStatus::kBadMagic);
+    EXPECT_EQ(ReadExact(b, model), ReaderStatus::kNotThisFormat);
     ExpectUntouched(model);
     const std::string path = TempPath("foreign.zvm");
     ASSERT_TRUE(WriteFileBytes(path, b));
@@ -357,12 +357,12 @@ TEST_F(ZvmTest, EveryTruncationIsRefusedWithoutReadingPastTheEnd) {
     for (std::size_t length = 0; length < whole.size(); ++length) {
         const Bytes prefix(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
         CZelvansModelAnimated model;
-        const ZvmStatus status = ReadExact(prefix, model);
-        ASSERT_EQ(status, ZvmStatus::kTruncated) << "length " << length;
+        const ReaderStatus status = ReadExact(prefix, model);
+        ASSERT_EQ(status, ReaderStatus::kTruncated) << "length " << length;
         ExpectUntouched(model);
     }
     CZelvansModelAnimated model;
-    EXPECT_EQ(ReadExact(whole, model), ZvmStatus::kOk);
+    EXPECT_EQ(ReadExact(whole, model), ReaderStatus::kOk);
     // Through the world at a few lengths, one inside each section.
     const Sections s(whole);
     for (std::size_t length : {std::size_t{10}, std::size_t{85}, s.vertices + 200, s.groupCount + 2,
@@ -393,22 +393,22 @@ TEST_F(ZvmTest, CountsTheRemainingBytesCannotHoldAreRefusedBeforeAllocating) {
     struct Case {
         const char* label;
         std::function<void(Bytes&, const Sections&)> damage;
-        ZvmStatus status;
+        ReaderStatus status;
     };
     const Case cases[] = {
         {"vertex count", [](Bytes& b, const Sections&) { PutU32(b, 82, 0xFFFFFFFFu); },
-         ZvmStatus::kTruncated},
+         ReaderStatus::kTruncated},
         {"triangle count", [](Bytes& b, const Sections& s) { PutU32(b, s.triangleCount, 0x40000000u); },
-         ZvmStatus::kTruncated},
-        {"group count", [](Bytes& b, const Sections& s) { b[s.groupCount] = 255; }, ZvmStatus::kTruncated},
+         ReaderStatus::kTruncated},
+        {"group count", [](Bytes& b, const Sections& s) { b[s.groupCount] = 255; }, ReaderStatus::kTruncated},
         {"group triangle indices", [](Bytes& b, const Sections& s) { PutU32(b, s.groups + 72, 0xFFFFFFFFu); },
-         ZvmStatus::kTruncated},
+         ReaderStatus::kTruncated},
         {"material count", [](Bytes& b, const Sections& s) { b[s.materialCount] = 255; },
-         ZvmStatus::kTruncated},
+         ReaderStatus::kTruncated},
         {"one joint more than present", [](Bytes& b, const Sections& s) { b[s.jointCount] = 4; },
-         ZvmStatus::kTruncated},
-        {"129 joints", [](Bytes& b, const Sections& s) { b[s.jointCount] = 129; }, ZvmStatus::kTooManyJoints},
-        {"255 joints", [](Bytes& b, const Sections& s) { b[s.jointCount] = 255; }, ZvmStatus::kTooManyJoints},
+         ReaderStatus::kTruncated},
+        {"129 joints", [](Bytes& b, const Sections& s) { b[s.jointCount] = 129; }, ReaderStatus::kTooMany},
+        {"255 joints", [](Bytes& b, const Sections& s) { b[s.jointCount] = 255; }, ReaderStatus::kTooMany},
     };
     for (const Case& c : cases) {
         Bytes b = FixtureBytes();
@@ -422,16 +422,16 @@ TEST_F(ZvmTest, CountsTheRemainingBytesCannotHoldAreRefusedBeforeAllocating) {
     const Bytes small = SmallGroupAtTheEnd();
     const Sections s(small);
     CZelvansModelAnimated ok;
-    ASSERT_EQ(ReadExact(small, ok), ZvmStatus::kOk);
+    ASSERT_EQ(ReadExact(small, ok), ReaderStatus::kOk);
     Bytes moreTriangles = small;
     PutU32(moreTriangles, s.groups + 72, 3);  // 12 bytes of indices, 12 left in all
     CZelvansModelAnimated a;
-    EXPECT_EQ(ReadExact(moreTriangles, a), ZvmStatus::kTruncated);
+    EXPECT_EQ(ReadExact(moreTriangles, a), ReaderStatus::kTruncated);
     ExpectLoadRefused(moreTriangles, "group triangle indices past the end");
     Bytes moreMaterials = small;
     moreMaterials[s.groups + 84] = 9;  // 9 bytes of material indices, 8 left
     CZelvansModelAnimated m;
-    EXPECT_EQ(ReadExact(moreMaterials, m), ZvmStatus::kTruncated);
+    EXPECT_EQ(ReadExact(moreMaterials, m), ReaderStatus::kTruncated);
     ExpectLoadRefused(moreMaterials, "group material indices past the end");
 }
 
@@ -457,7 +457,7 @@ TEST_F(ZvmTest, IndicesOutsideTheirTablesAreRefused) {
         Bytes b = FixtureBytes();
         c.damage(b, Sections(b));
         CZelvansModelAnimated model;
-        EXPECT_EQ(ReadExact(b, model), ZvmStatus::kBadRecord) << c.label;
+        EXPECT_EQ(ReadExact(b, model), ReaderStatus::kBadIndex) << c.label;
         ExpectUntouched(model);
         ExpectLoadRefused(b, c.label);
     }
@@ -469,7 +469,7 @@ TEST_F(ZvmTest, UnterminatedNamesAreCutToTheirField) {
     std::memset(&b[10], 'n', 64);
     std::memset(&b[s.joints], 'j', 64);
     CZelvansModelAnimated model;
-    ASSERT_EQ(ReadExact(b, model), ZvmStatus::kOk);
+    ASSERT_EQ(ReadExact(b, model), ReaderStatus::kOk);
     EXPECT_EQ(std::string(model.name), std::string(63, 'n'));
     EXPECT_EQ(std::string(model.joints[0]->name), std::string(63, 'j'));
 }
@@ -507,7 +507,7 @@ TEST(ZvmCorpus, WritesTheFixturesAsSeeds) {
     for (const auto& seed : seeds) {
         ASSERT_TRUE(WriteFileBytes((folder / seed.first).string(), seed.second));
         CZelvansModelAnimated check;
-        EXPECT_EQ(ReadExact(seed.second, check), ZvmStatus::kOk) << seed.first;
+        EXPECT_EQ(ReadExact(seed.second, check), ReaderStatus::kOk) << seed.first;
     }
 }
 
