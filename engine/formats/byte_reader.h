@@ -26,6 +26,8 @@ public:
     ByteReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(data ? size : 0) {}
 
     bool ok() const { return ok_; }
+    // Bytes consumed so far.
+    std::size_t offset() const { return offset_; }
     std::size_t remaining() const { return size_ - offset_; }
     // True when `count` records of `recordSize` bytes fit in what is left.
     bool Fits(std::size_t count, std::size_t recordSize) const {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/byte_reader.h"
 #include "formats/corner_split.h"
 
 namespace zelvans {
@@ -53,52 +54,30 @@ struct Span {
     std::size_t size = 0;
 };
 
-std::uint16_t U16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-float F32(const std::uint8_t* p) {
-    const std::uint32_t bits = U32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 // Walks the chunks inside a span, one level deep.
 class ChunkWalker {
 public:
-    explicit ChunkWalker(Span span) : span_(span) {}
+    explicit ChunkWalker(Span span) : in_(span.data, span.size) {}
 
     // Next chunk: its id and payload. False at the end; sets *bad when a
     // header or length does not fit.
     bool Next(std::uint16_t* id, Span* payload, bool* bad) {
-        if (pos_ == span_.size) return false;
-        const std::size_t left = span_.size - pos_;
-        if (left < kChunkHeader) {
+        if (in_.ok() && in_.remaining() == 0) return false;
+        const std::uint8_t* header = in_.Take(kChunkHeader);
+        const std::uint32_t length = header ? LoadU32(header + 2) : 0;
+        const std::uint8_t* body = length >= kChunkHeader ? in_.Take(length - kChunkHeader) : nullptr;
+        if (!body) {
             *bad = true;
             return false;
         }
-        const std::uint8_t* p = span_.data + pos_;
-        const std::uint32_t length = U32(p + 2);
-        if (length < kChunkHeader || length > left) {
-            *bad = true;
-            return false;
-        }
-        *id = U16(p);
-        payload->data = p + kChunkHeader;
+        *id = LoadU16(header);
+        payload->data = body;
         payload->size = length - kChunkHeader;
-        pos_ += length;
         return true;
     }
 
 private:
-    Span span_;
-    std::size_t pos_ = 0;
+    ByteReader in_;
 };
 
 // A zero-terminated string at the start of a span; false when the span has
@@ -177,7 +156,7 @@ ReaderStatus ReadColor(Span span, float (&out)[3]) {
         if (id == kColorFloat || id == kLinearColorFloat) {
             if (payload.size < 12) return ReaderStatus::kTruncated;
             if (haveLinear && !linear) continue;
-            for (int i = 0; i < 3; ++i) out[i] = F32(payload.data + 4 * i);
+            for (int i = 0; i < 3; ++i) out[i] = LoadF32(payload.data + 4 * i);
         } else if (id == kColorByte || id == kLinearColorByte) {
             if (payload.size < 3) return ReaderStatus::kTruncated;
             if (haveLinear && !linear) continue;
@@ -199,10 +178,10 @@ ReaderStatus ReadPercentage(Span span, float* out) {
     while (walker.Next(&id, &payload, &bad)) {
         if (id == kPercentInt) {
             if (payload.size < 2) return ReaderStatus::kTruncated;
-            *out = static_cast<float>(static_cast<std::int16_t>(U16(payload.data))) / 100.0f;
+            *out = static_cast<float>(static_cast<std::int16_t>(LoadU16(payload.data))) / 100.0f;
         } else if (id == kPercentFloat) {
             if (payload.size < 4) return ReaderStatus::kTruncated;
-            *out = F32(payload.data) / 100.0f;
+            *out = LoadF32(payload.data) / 100.0f;
         }
     }
     return bad ? ReaderStatus::kTruncated : ReaderStatus::kOk;
@@ -256,7 +235,7 @@ ReaderStatus ReadMaterial(Span span, MaterialRecord* material) {
 // assignments count.
 ReaderStatus ReadFaceList(Span span, MeshRecord* mesh) {
     if (span.size < 2) return ReaderStatus::kTruncated;
-    const std::uint32_t count = U16(span.data);
+    const std::uint32_t count = LoadU16(span.data);
     const std::size_t bytes = std::size_t{count} * 8;
     if (bytes > span.size - 2) return ReaderStatus::kTruncated;
     mesh->faces = Span{span.data + 2, bytes};
@@ -279,7 +258,7 @@ ReaderStatus ReadFaceList(Span span, MeshRecord* mesh) {
         if (!ReadCString(payload, &list.name, &used)) return ReaderStatus::kTruncated;
         const std::size_t left = payload.size - used;
         if (left >= 2) {
-            const std::uint32_t listed = U16(payload.data + used);
+            const std::uint32_t listed = LoadU16(payload.data + used);
             const std::uint32_t present = static_cast<std::uint32_t>((left - 2) / 2);
             list.numFaces = listed < present ? listed : present;
             list.faces = Span{payload.data + used + 2, std::size_t{list.numFaces} * 2};
@@ -297,7 +276,7 @@ ReaderStatus ReadTriMesh(Span span, MeshRecord* mesh) {
     while (walker.Next(&id, &payload, &bad)) {
         if (id == kVertexList && !mesh->hasVertexList) {
             if (payload.size < 2) return ReaderStatus::kTruncated;
-            const std::uint32_t count = U16(payload.data);
+            const std::uint32_t count = LoadU16(payload.data);
             const std::size_t bytes = std::size_t{count} * 12;
             if (bytes > payload.size - 2) return ReaderStatus::kTruncated;
             mesh->vertices = Span{payload.data + 2, bytes};
@@ -308,7 +287,7 @@ ReaderStatus ReadTriMesh(Span span, MeshRecord* mesh) {
             if (error != ReaderStatus::kOk) return error;
         } else if (id == kTexCoords && !mesh->hasTexCoords && payload.size >= 2) {
             // Coordinates beyond the bytes present are left out, not refused.
-            const std::uint32_t listed = U16(payload.data);
+            const std::uint32_t listed = LoadU16(payload.data);
             const std::uint32_t present = static_cast<std::uint32_t>((payload.size - 2) / 8);
             mesh->numTexCoords = listed < present ? listed : present;
             mesh->texCoords = Span{payload.data + 2, std::size_t{mesh->numTexCoords} * 8};
@@ -322,7 +301,7 @@ ReaderStatus ReadTriMesh(Span span, MeshRecord* mesh) {
     for (std::uint32_t f = 0; f < mesh->numFaces; ++f) {
         const std::uint8_t* face = mesh->faces.data + 8 * std::size_t{f};
         for (int k = 0; k < 3; ++k) {
-            if (U16(face + 2 * k) >= mesh->numVertices) return ReaderStatus::kBadIndex;
+            if (LoadU16(face + 2 * k) >= mesh->numVertices) return ReaderStatus::kBadIndex;
         }
     }
     return ReaderStatus::kOk;
@@ -367,7 +346,7 @@ ReaderStatus ReadEditor(Span span, SceneRecords* scene) {
 }
 
 ReaderStatus ReadScene(const std::uint8_t* data, std::size_t size, SceneRecords* scene) {
-    if (!data || size < kChunkHeader || U16(data) != kMain) return ReaderStatus::kNotThisFormat;
+    if (!data || size < kChunkHeader || LoadU16(data) != kMain) return ReaderStatus::kNotThisFormat;
     ChunkWalker top(Span{data, size});
     std::uint16_t id;
     Span main;
@@ -427,7 +406,7 @@ GroupPlan PlanGroups(const SceneRecords& scene, const MeshRecord& mesh) {
         const std::uint8_t material = FindMaterial(scene, list.name);
         listMaterial.push_back(material);
         for (std::uint32_t i = 0; i < list.numFaces; ++i) {
-            const std::uint32_t face = U16(list.faces.data + 2 * std::size_t{i});
+            const std::uint32_t face = LoadU16(list.faces.data + 2 * std::size_t{i});
             if (face < mesh.numFaces) faceMaterial[face] = material;
         }
     }
@@ -486,7 +465,7 @@ bool MirrorBack(const std::uint8_t* matrix, std::uint32_t numVertices, float* xy
     if (!matrix) return false;
     Vec3 axis[4];
     for (int r = 0; r < 4; ++r)
-        axis[r] = {F32(matrix + 12 * r), F32(matrix + 12 * r + 4), F32(matrix + 12 * r + 8)};
+        axis[r] = {LoadF32(matrix + 12 * r), LoadF32(matrix + 12 * r + 4), LoadF32(matrix + 12 * r + 8)};
     const Vec3 yz = Cross(axis[1], axis[2]);
     const float determinant = Dot(axis[0], yz);
     if (!(determinant < 0.0f)) return false;
@@ -569,7 +548,7 @@ bool SmoothCornerNormals(AnimatedVertex* vertices, std::uint32_t numVertices, co
         faceNormals[f] = Unit(Cross(Sub(p0, p1), Sub(p1, p2)));
     }
     auto groupOf = [&](std::uint32_t f) {
-        return smoothGroups.size ? U32(smoothGroups.data + 4 * std::size_t{f}) : 0xFFFFFFFFu;
+        return smoothGroups.size ? LoadU32(smoothGroups.data + 4 * std::size_t{f}) : 0xFFFFFFFFu;
     };
     auto setCorner = [&](std::uint32_t f, int k, Vec3 n) {
         CornerValues& corner = corners[3 * std::size_t{f} + static_cast<std::size_t>(k)];
@@ -654,7 +633,7 @@ bool SmoothCornerNormals(AnimatedVertex* vertices, std::uint32_t numVertices, co
 bool BuildMesh(const MeshRecord& mesh, std::uint32_t vertexBase, std::uint32_t firstTriangle,
                CZelvansModelAnimated& model, std::vector<CornerValues>& corners) {
     std::vector<float> xyz(std::size_t{mesh.numVertices} * 3);
-    for (std::size_t i = 0; i < xyz.size(); ++i) xyz[i] = F32(mesh.vertices.data + 4 * i);
+    for (std::size_t i = 0; i < xyz.size(); ++i) xyz[i] = LoadF32(mesh.vertices.data + 4 * i);
     const bool mirrored = MirrorBack(mesh.matrix, mesh.numVertices, xyz.data());
     AnimatedVertex* vertices = model.vertices + vertexBase;
     for (std::uint32_t v = 0; v < mesh.numVertices; ++v) {
@@ -666,8 +645,8 @@ bool BuildMesh(const MeshRecord& mesh, std::uint32_t vertexBase, std::uint32_t f
         vertices[v].location[2] = -p[1];
         // Both the file and the renderer count v from the image's bottom row.
         if (v < mesh.numTexCoords) {
-            vertices[v].u = F32(mesh.texCoords.data + 8 * std::size_t{v});
-            vertices[v].v = F32(mesh.texCoords.data + 8 * std::size_t{v} + 4);
+            vertices[v].u = LoadF32(mesh.texCoords.data + 8 * std::size_t{v});
+            vertices[v].v = LoadF32(mesh.texCoords.data + 8 * std::size_t{v} + 4);
         }
     }
     Triangle* triangles = model.triangles + firstTriangle;
@@ -675,7 +654,7 @@ bool BuildMesh(const MeshRecord& mesh, std::uint32_t vertexBase, std::uint32_t f
         const std::uint8_t* face = mesh.faces.data + 8 * std::size_t{f};
         Triangle& t = triangles[f];
         t.numIndices = 3;
-        for (int k = 0; k < 3; ++k) t.indices[k] = U16(face + 2 * k) + vertexBase;
+        for (int k = 0; k < 3; ++k) t.indices[k] = LoadU16(face + 2 * k) + vertexBase;
         // Mirroring turned the faces inside out.
         if (mirrored) std::swap(t.indices[1], t.indices[2]);
     }

@@ -7,33 +7,13 @@
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 
+#include "formats/byte_reader.h"
+#include "formats/byte_writer.h"
 #include "formats/file_bytes.h"
 #include "formats/zva_reader.h"
 
 namespace zelvans {
 namespace {
-
-std::uint32_t ReadU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-float ReadF32(const std::uint8_t* p) {
-    const std::uint32_t bits = ReadU32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void PutF32(std::vector<std::uint8_t>& out, float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    PutU32(out, bits);
-}
 
 // Walks the file's blocks without building anything: every count must be
 // covered by the bytes that follow it.
@@ -41,8 +21,8 @@ bool BlocksFit(const std::uint8_t* data, std::size_t size, unsigned numJoints) {
     std::size_t offset = ZVA_HEADER_SIZE;
     for (unsigned j = 0; j < numJoints; ++j) {
         if (size - offset < ZVA_TRACK_SIZE) return false;
-        const std::uint32_t rotations = ReadU32(data + offset + 4);
-        const std::uint32_t positions = ReadU32(data + offset + 8);
+        const std::uint32_t rotations = LoadU32(data + offset + 4);
+        const std::uint32_t positions = LoadU32(data + offset + 8);
         offset += ZVA_TRACK_SIZE;
         const std::size_t keysLeft = (size - offset) / ZVA_KEY_SIZE;
         if (positions > keysLeft || rotations > keysLeft - positions) return false;
@@ -53,16 +33,16 @@ bool BlocksFit(const std::uint8_t* data, std::size_t size, unsigned numJoints) {
 
 bool InsertKeys(JointTrack& track, unsigned kind, const std::uint8_t* p, std::uint32_t count) {
     for (std::uint32_t k = 0; k < count; ++k, p += ZVA_KEY_SIZE) {
-        const float value[3] = {ReadF32(p + 4), ReadF32(p + 8), ReadF32(p + 12)};
-        if (!track.InsertKey(kind, ReadF32(p), value)) return false;
+        const float value[3] = {LoadF32(p + 4), LoadF32(p + 8), LoadF32(p + 12)};
+        if (!track.InsertKey(kind, LoadF32(p), value)) return false;
     }
     return true;
 }
 
-void PutRing(std::vector<std::uint8_t>& out, const KeyNode* node, std::uint32_t count) {
+void PutRing(ByteWriter& out, const KeyNode* node, std::uint32_t count) {
     for (std::uint32_t k = 0; k < count && node != nullptr; ++k, node = node->next) {
-        PutF32(out, node->key->time);
-        for (int i = 0; i < 3; ++i) PutF32(out, node->key->value[i]);
+        out.F32(node->key->time);
+        out.F32s(node->key->value, 3);
     }
 }
 
@@ -80,9 +60,9 @@ ReaderStatus ReadZva(const std::uint8_t* data, std::size_t size, CZelvansAnimati
     std::memcpy(name, data, 63);
     name[63] = '\0';
     animation->SetName(name);
-    animation->framesPerSecond = ReadF32(data + 64);
-    animation->numFrames = ReadF32(data + 68);
-    animation->duration = ReadF32(data + 72);
+    animation->framesPerSecond = LoadF32(data + 64);
+    animation->numFrames = LoadF32(data + 68);
+    animation->duration = LoadF32(data + 72);
     if (!animation->CreateTracks(static_cast<std::uint8_t>(numJoints))) {
         delete animation;
         return ReaderStatus::kNoMemory;
@@ -92,8 +72,8 @@ ReaderStatus ReadZva(const std::uint8_t* data, std::size_t size, CZelvansAnimati
     for (unsigned j = 0; j < numJoints; ++j) {
         JointTrack& track = *animation->tracks[j];
         track.jointIndex = static_cast<std::uint8_t>(j);
-        const std::uint32_t rotations = ReadU32(p + 4);
-        const std::uint32_t positions = ReadU32(p + 8);
+        const std::uint32_t rotations = LoadU32(p + 4);
+        const std::uint32_t positions = LoadU32(p + 8);
         p += ZVA_TRACK_SIZE;
         const bool inserted = InsertKeys(track, KEY_POSITION, p, positions) &&
                               InsertKeys(track, KEY_ROTATION, p + std::size_t{positions} * ZVA_KEY_SIZE, rotations);
@@ -108,40 +88,42 @@ ReaderStatus ReadZva(const std::uint8_t* data, std::size_t size, CZelvansAnimati
 }
 
 std::vector<std::uint8_t> WriteZva(const CZelvansAnimationData& animation) {
-    std::vector<std::uint8_t> out;
+    // An animation without a track table is written with no tracks.
+    const std::uint8_t numJoints = animation.tracks != nullptr ? animation.numJoints : 0;
     std::size_t size = ZVA_HEADER_SIZE;
-    for (unsigned j = 0; j < animation.numJoints; ++j) {
+    for (unsigned j = 0; j < numJoints; ++j) {
         const JointTrack& t = *animation.tracks[j];
         size += ZVA_TRACK_SIZE + ZVA_KEY_SIZE * (static_cast<std::size_t>(t.RingSize(KEY_POSITION)) +
                                                  t.RingSize(KEY_ROTATION));
     }
-    out.reserve(size);
+    std::vector<std::uint8_t> bytes(size);
+    ByteWriter out(bytes.data(), bytes.size());
 
     // Bytes after the name's terminator are written as zero.
     char name[64] = {};
     for (std::size_t i = 0; i + 1 < sizeof name && animation.name[i] != '\0'; ++i) name[i] = animation.name[i];
-    out.insert(out.end(), name, name + sizeof name);
-    PutF32(out, animation.framesPerSecond);
-    PutF32(out, animation.numFrames);
-    PutF32(out, animation.duration);
-    const std::uint8_t numJoints = animation.tracks != nullptr ? animation.numJoints : 0;
-    out.push_back(numJoints);
-    out.insert(out.end(), 3, 0);
+    out.Bytes(name, sizeof name);
+    out.F32(animation.framesPerSecond);
+    out.F32(animation.numFrames);
+    out.F32(animation.duration);
+    out.U8(numJoints);
+    out.Zeros(3);
 
     for (unsigned j = 0; j < numJoints; ++j) {
         const JointTrack& t = *animation.tracks[j];
         const std::uint32_t positions = t.RingSize(KEY_POSITION);
         const std::uint32_t rotations = t.RingSize(KEY_ROTATION);
         // Pointer fields of the record are not significant and stay zero.
-        out.push_back(t.jointIndex);
-        out.insert(out.end(), 3, 0);
-        PutU32(out, rotations);
-        PutU32(out, positions);
-        out.insert(out.end(), 24, 0);
+        out.U8(t.jointIndex);
+        out.Zeros(3);
+        out.U32(rotations);
+        out.U32(positions);
+        out.Zeros(24);
         PutRing(out, t.positionKeys, positions);
         PutRing(out, t.rotationKeys, rotations);
     }
-    return out;
+    bytes.resize(out.offset());
+    return bytes;
 }
 
 bool IsSafeAnimationFileName(const char* name) {

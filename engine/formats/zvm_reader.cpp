@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "formats/byte_reader.h"
 #include "formats/zvm_format.h"
 
 namespace zelvans {
@@ -13,20 +14,8 @@ namespace {
 
 using namespace zvm;
 
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-float F32(const std::uint8_t* p) {
-    const std::uint32_t bits = U32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 void Floats(const std::uint8_t* p, float* out, unsigned n) {
-    for (unsigned i = 0; i < n; ++i) out[i] = F32(p + 4 * i);
+    for (unsigned i = 0; i < n; ++i) out[i] = LoadF32(p + 4 * i);
 }
 
 // Copies a fixed-size text field and makes sure it ends in a zero, so later
@@ -35,25 +24,6 @@ void Text(const std::uint8_t* p, char* out, std::size_t size) {
     std::memcpy(out, p, size);
     out[size - 1] = '\0';
 }
-
-// Every read is checked against the bytes left, by subtraction.
-struct Cursor {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t pos;
-
-    std::size_t Remaining() const { return size - pos; }
-    const std::uint8_t* Take(std::size_t n) {
-        if (n > size - pos) return nullptr;
-        const std::uint8_t* p = data + pos;
-        pos += n;
-        return p;
-    }
-    // True when `count` records of `recordSize` bytes fit in what is left.
-    bool Holds(std::uint64_t count, std::size_t recordSize) const {
-        return count <= Remaining() / recordSize;
-    }
-};
 
 // Where each section starts and how many records it holds, as found by the
 // structural pass.
@@ -72,45 +42,45 @@ struct Layout {
 
 ReaderStatus ReadStructure(const std::uint8_t* data, std::size_t size, Layout& layout) {
     if (size >= kComparedMagic && std::memcmp(data, kMagic, kComparedMagic) != 0) return ReaderStatus::kNotThisFormat;
-    Cursor c{data, size, 0};
+    ByteReader c(data, size);
     const std::uint8_t* header = c.Take(kHeaderSize);
     if (!header) return ReaderStatus::kTruncated;
     layout.jointSize = header[kVersionByte] == '2' ? kJointRecordV2 : kJointRecord;
 
-    layout.vertexCount = U32(header + kHeaderSize - 4);
-    layout.vertexAt = c.pos;
-    if (!c.Holds(layout.vertexCount, kVertexRecord)) return ReaderStatus::kTruncated;
-    c.pos += static_cast<std::size_t>(layout.vertexCount) * kVertexRecord;
+    layout.vertexCount = LoadU32(header + kHeaderSize - 4);
+    layout.vertexAt = c.offset();
+    if (!c.Fits(layout.vertexCount, kVertexRecord)) return ReaderStatus::kTruncated;
+    c.Skip(static_cast<std::size_t>(layout.vertexCount) * kVertexRecord);
 
     const std::uint8_t* field = c.Take(kCountField);
     if (!field) return ReaderStatus::kTruncated;
-    layout.triangleCount = U32(field);
-    layout.triangleAt = c.pos;
-    if (!c.Holds(layout.triangleCount, kTriangleRecord)) return ReaderStatus::kTruncated;
-    c.pos += static_cast<std::size_t>(layout.triangleCount) * kTriangleRecord;
+    layout.triangleCount = LoadU32(field);
+    layout.triangleAt = c.offset();
+    if (!c.Fits(layout.triangleCount, kTriangleRecord)) return ReaderStatus::kTruncated;
+    c.Skip(static_cast<std::size_t>(layout.triangleCount) * kTriangleRecord);
 
     if (!(field = c.Take(kCountField))) return ReaderStatus::kTruncated;
     layout.groupCount = field[0];
-    layout.groupAt = c.pos;
+    layout.groupAt = c.offset();
     for (unsigned g = 0; g < layout.groupCount; ++g) {
         const std::uint8_t* record = c.Take(kGroupRecord);
         if (!record) return ReaderStatus::kTruncated;
-        const std::uint32_t triangleIndices = U32(record + 72);
-        if (!c.Holds(triangleIndices, 4)) return ReaderStatus::kTruncated;
-        c.pos += static_cast<std::size_t>(triangleIndices) * 4;
+        const std::uint32_t triangleIndices = LoadU32(record + 72);
+        if (!c.Fits(triangleIndices, 4)) return ReaderStatus::kTruncated;
+        c.Skip(static_cast<std::size_t>(triangleIndices) * 4);
         if (!c.Take(record[84])) return ReaderStatus::kTruncated;
     }
 
     if (!(field = c.Take(kCountField))) return ReaderStatus::kTruncated;
     layout.materialCount = field[0];
-    if (!c.Holds(layout.materialCount, kMaterialRecord)) return ReaderStatus::kTruncated;
-    c.pos += static_cast<std::size_t>(layout.materialCount) * kMaterialRecord;
+    if (!c.Fits(layout.materialCount, kMaterialRecord)) return ReaderStatus::kTruncated;
+    c.Skip(static_cast<std::size_t>(layout.materialCount) * kMaterialRecord);
 
     if (!(field = c.Take(kCountField))) return ReaderStatus::kTruncated;
     layout.jointCount = field[0];
     if (layout.jointCount > MAX_JOINTS) return ReaderStatus::kTooMany;
-    layout.jointAt = c.pos;
-    if (!c.Holds(layout.jointCount, layout.jointSize)) return ReaderStatus::kTruncated;
+    layout.jointAt = c.offset();
+    if (!c.Fits(layout.jointCount, layout.jointSize)) return ReaderStatus::kTruncated;
     return ReaderStatus::kOk;
 }
 
@@ -133,17 +103,17 @@ ReaderStatus CheckIndices(const std::uint8_t* data, const Layout& layout) {
     for (std::uint32_t t = 0; t < layout.triangleCount; ++t) {
         const std::uint8_t* r = data + layout.triangleAt + static_cast<std::size_t>(t) * kTriangleRecord;
         for (unsigned k = 0; k < 3; ++k) {
-            if (U32(r + 8 + 4 * k) >= layout.vertexCount) return ReaderStatus::kBadIndex;
+            if (LoadU32(r + 8 + 4 * k) >= layout.vertexCount) return ReaderStatus::kBadIndex;
         }
     }
     std::size_t at = layout.groupAt;
     for (unsigned g = 0; g < layout.groupCount; ++g) {
         const std::uint8_t* record = data + at;
-        const std::uint32_t triangles = U32(record + 72);
+        const std::uint32_t triangles = LoadU32(record + 72);
         const std::uint8_t materials = record[84];
         const std::uint8_t* indices = record + kGroupRecord;
         for (std::uint32_t t = 0; t < triangles; ++t) {
-            if (U32(indices + 4 * static_cast<std::size_t>(t)) >= layout.triangleCount)
+            if (LoadU32(indices + 4 * static_cast<std::size_t>(t)) >= layout.triangleCount)
                 return ReaderStatus::kBadIndex;
         }
         const std::uint8_t* materialIndices = indices + 4 * static_cast<std::size_t>(triangles);
@@ -168,54 +138,54 @@ ReaderStatus CheckIndices(const std::uint8_t* data, const Layout& layout) {
 }
 
 void DecodeVertex(const std::uint8_t* r, AnimatedVertex& v) {
-    v.flags = U32(r);
+    v.flags = LoadU32(r);
     v.referenceCount = r[4];
     Floats(r + 8, v.location, 3);
     Floats(r + 20, v.normal, 3);
-    v.u = F32(r + 32);
-    v.v = F32(r + 36);
+    v.u = LoadF32(r + 32);
+    v.v = LoadF32(r + 36);
     v.jointIndex = r[40];
     v.selected = r[41];
     v.numInfluences = r[42];
     for (unsigned k = 0; k < 4; ++k) {
         const std::uint8_t* p = r + 44 + k * kInfluenceRecord;
-        v.influences[k].weight = F32(p);
+        v.influences[k].weight = LoadF32(p);
         v.influences[k].jointIndex = p[4];
         Floats(p + 8, v.influences[k].offset, 3);
     }
 }
 
 void DecodeTriangle(const std::uint8_t* r, Triangle& t) {
-    t.flags = U32(r);
-    t.numIndices = U32(r + 4);
-    for (unsigned k = 0; k < 3; ++k) t.indices[k] = U32(r + 8 + 4 * k);
+    t.flags = LoadU32(r);
+    t.numIndices = LoadU32(r + 4);
+    for (unsigned k = 0; k < 3; ++k) t.indices[k] = LoadU32(r + 8 + 4 * k);
     t.reserved = r[20];
 }
 
 void DecodeBox(const std::uint8_t* r, Box& box) {
-    box.min.SetValue(F32(r), F32(r + 4), F32(r + 8), F32(r + 12));
-    box.max.SetValue(F32(r + 16), F32(r + 20), F32(r + 24), F32(r + 28));
+    box.min.SetValue(LoadF32(r), LoadF32(r + 4), LoadF32(r + 8), LoadF32(r + 12));
+    box.max.SetValue(LoadF32(r + 16), LoadF32(r + 20), LoadF32(r + 24), LoadF32(r + 28));
 }
 
 void DecodeColour(const std::uint8_t* r, Vector& colour) {
-    colour.SetValue(F32(r), F32(r + 4), F32(r + 8), F32(r + 12));
+    colour.SetValue(LoadF32(r), LoadF32(r + 4), LoadF32(r + 8), LoadF32(r + 12));
 }
 
 void DecodeMaterial(const std::uint8_t* r, Material& m) {
     Text(r, m.name, kNameSize);
-    m.materialFlags = U32(r + 64);
+    m.materialFlags = LoadU32(r + 64);
     DecodeColour(r + 68, m.ambient);
     DecodeColour(r + 84, m.diffuse);
     DecodeColour(r + 100, m.specular);
     DecodeColour(r + 116, m.emissive);
-    m.shininess = F32(r + 132);
-    m.textureId = static_cast<std::int32_t>(U32(r + 136));
+    m.shininess = LoadF32(r + 132);
+    m.textureId = static_cast<std::int32_t>(LoadU32(r + 136));
     Text(r + 140, m.textureFile, kTextureFileSize);
 }
 
 void DecodeJoint(const std::uint8_t* r, std::size_t recordSize, CZelvansJoint& j) {
     Text(r, j.name, kNameSize);
-    j.reserved = U32(r + 64);
+    j.reserved = LoadU32(r + 64);
     j.index = r[68];
     j.parentIndex = r[69];
     j.numChildren = r[70];
@@ -226,14 +196,14 @@ void DecodeJoint(const std::uint8_t* r, std::size_t recordSize, CZelvansJoint& j
         const std::uint8_t* p = r + 84 + a * 80;
         RotationChannel& channel = j.rotation[a];
         std::memcpy(channel.reserved, p, kChannelReserved);
-        channel.maxAngle = F32(p + 64);
-        channel.minAngle = F32(p + 68);
-        channel.initial = F32(p + 72);
-        channel.current = F32(p + 76);
+        channel.maxAngle = LoadF32(p + 64);
+        channel.minAngle = LoadF32(p + 68);
+        channel.initial = LoadF32(p + 72);
+        channel.current = LoadF32(p + 76);
     }
     for (unsigned a = 0; a < 3; ++a) {
-        j.translation[a].initial = F32(r + 324 + a * 8);
-        j.translation[a].current = F32(r + 328 + a * 8);
+        j.translation[a].initial = LoadF32(r + 324 + a * 8);
+        j.translation[a].current = LoadF32(r + 328 + a * 8);
     }
     Floats(r + 348, j.absoluteMatrix.m, 16);
     Floats(r + 412, j.relativeMatrix.m, 16);
@@ -245,11 +215,11 @@ void DecodeJoint(const std::uint8_t* r, std::size_t recordSize, CZelvansJoint& j
 // Fills the model from a buffer whose structure and indices were checked.
 ReaderStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
                CZelvansModelAnimated& model) {
-    Cursor c{data, size, 0};
+    ByteReader c(data, size);
     const std::uint8_t* header = c.Take(kHeaderSize);
     Text(header + kMagicSize, model.name, kNameSize);
-    model.flags = U32(header + 74);
-    model.height = F32(header + 78);
+    model.flags = LoadU32(header + 74);
+    model.height = LoadF32(header + 78);
     model.numVertices = layout.vertexCount;
     if (layout.vertexCount > 0) {
         model.vertices = new (std::nothrow) AnimatedVertex[layout.vertexCount];
@@ -258,7 +228,7 @@ ReaderStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layo
             DecodeVertex(c.Take(kVertexRecord), model.vertices[i]);
     }
 
-    model.numTriangles = U32(c.Take(kCountField));
+    model.numTriangles = LoadU32(c.Take(kCountField));
     if (model.numTriangles > 0) {
         model.triangles = new (std::nothrow) Triangle[model.numTriangles];
         if (!model.triangles) return ReaderStatus::kNoMemory;
@@ -274,9 +244,9 @@ ReaderStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layo
             Group& group = model.groups[g];
             const std::uint8_t* r = c.Take(kGroupRecord);
             Text(r, group.name, kNameSize);
-            group.reserved = U32(r + 64);
-            group.numVertices = U32(r + 68);
-            const std::uint32_t triangles = U32(r + 72);
+            group.reserved = LoadU32(r + 64);
+            group.numVertices = LoadU32(r + 68);
+            const std::uint32_t triangles = LoadU32(r + 72);
             const std::uint8_t materials = r[84];
             DecodeBox(r + 88, group.boundingBox);
             if (triangles > 0) {
@@ -285,7 +255,7 @@ ReaderStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layo
                 group.numTriangles = triangles;
                 const std::uint8_t* p = c.Take(4 * static_cast<std::size_t>(triangles));
                 for (std::uint32_t t = 0; t < triangles; ++t)
-                    group.triangleIndices[t] = U32(p + 4 * static_cast<std::size_t>(t));
+                    group.triangleIndices[t] = LoadU32(p + 4 * static_cast<std::size_t>(t));
             }
             if (materials > 0) {
                 group.materialIndices = new (std::nothrow) std::uint8_t[materials];

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "formats/byte_writer.h"
 #include "formats/zvm_format.h"
 #include "formats/zvm_reader.h"
 
@@ -10,39 +11,12 @@ namespace {
 
 using namespace zvm;
 
-// Appends little-endian fields to a buffer sized by ZvmEncodedSize.
-struct Writer {
-    std::uint8_t* out;
-
-    void Bytes(const void* p, std::size_t n) {
-        std::memcpy(out, p, n);
-        out += n;
-    }
-    void Zeros(std::size_t n) {
-        std::memset(out, 0, n);
-        out += n;
-    }
-    void U8(std::uint8_t v) { *out++ = v; }
-    void U32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) *out++ = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-    void F32(float f) {
-        std::uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        U32(bits);
-    }
-    void Floats(const float* f, unsigned n) {
-        for (unsigned i = 0; i < n; ++i) F32(f[i]);
-    }
-    void Vec(const Vector& v) {
-        F32(v.x);
-        F32(v.y);
-        F32(v.z);
-        F32(v.w);
-    }
-    // Count fields of one byte are written as a 4-byte word.
-    void CountField(std::uint8_t count) { U32(count); }
-};
+void WriteVector(ByteWriter& w, const Vector& v) {
+    w.F32(v.x);
+    w.F32(v.y);
+    w.F32(v.z);
+    w.F32(v.w);
+}
 
 std::uint32_t GroupTriangles(const Group& g) {
     return g.triangleIndices ? g.numTriangles : 0;
@@ -68,12 +42,12 @@ std::uint8_t MaterialsToWrite(const CZelvansModelAnimated& m) {
 
 // Bind-pose location, normal, texture coordinates, flags, joint and mark,
 // with the current skin weights and offsets.
-void WriteVertex(Writer& w, const AnimatedVertex& bind, const AnimatedVertex& current) {
+void WriteVertex(ByteWriter& w, const AnimatedVertex& bind, const AnimatedVertex& current) {
     w.U32(bind.flags);
     w.U8(bind.referenceCount);
     w.Zeros(3);
-    w.Floats(bind.location, 3);
-    w.Floats(bind.normal, 3);
+    w.F32s(bind.location, 3);
+    w.F32s(bind.normal, 3);
     w.F32(bind.u);
     w.F32(bind.v);
     w.U8(bind.jointIndex);
@@ -84,11 +58,11 @@ void WriteVertex(Writer& w, const AnimatedVertex& bind, const AnimatedVertex& cu
         w.F32(influence.weight);
         w.U8(influence.jointIndex);
         w.Zeros(3);
-        w.Floats(influence.offset, 3);
+        w.F32s(influence.offset, 3);
     }
 }
 
-void WriteTriangle(Writer& w, const Triangle& t) {
+void WriteTriangle(ByteWriter& w, const Triangle& t) {
     w.U32(t.flags);
     w.U32(t.numIndices);
     for (std::uint32_t index : t.indices) w.U32(index);
@@ -96,7 +70,7 @@ void WriteTriangle(Writer& w, const Triangle& t) {
     w.Zeros(3);
 }
 
-void WriteGroup(Writer& w, const Group& g) {
+void WriteGroup(ByteWriter& w, const Group& g) {
     w.Bytes(g.name, kNameSize);
     w.U32(g.reserved);
     w.U32(g.numVertices);
@@ -106,19 +80,19 @@ void WriteGroup(Writer& w, const Group& g) {
     w.Zeros(8);  // the two array references
     w.U8(materials);
     w.Zeros(3);
-    w.Vec(g.boundingBox.min);
-    w.Vec(g.boundingBox.max);
+    WriteVector(w, g.boundingBox.min);
+    WriteVector(w, g.boundingBox.max);
     for (std::uint32_t t = 0; t < triangles; ++t) w.U32(g.triangleIndices[t]);
     if (materials > 0) w.Bytes(g.materialIndices, materials);
 }
 
-void WriteMaterial(Writer& w, const Material& m) {
+void WriteMaterial(ByteWriter& w, const Material& m) {
     w.Bytes(m.name, kNameSize);
     w.U32(m.materialFlags);
-    w.Vec(m.ambient);
-    w.Vec(m.diffuse);
-    w.Vec(m.specular);
-    w.Vec(m.emissive);
+    WriteVector(w, m.ambient);
+    WriteVector(w, m.diffuse);
+    WriteVector(w, m.specular);
+    WriteVector(w, m.emissive);
     w.F32(m.shininess);
     w.U32(static_cast<std::uint32_t>(m.textureId));
     w.Bytes(m.textureFile, kTextureFileSize);
@@ -126,7 +100,7 @@ void WriteMaterial(Writer& w, const Material& m) {
 
 // Translations are written times `translationScale`; the live joint keeps its
 // own values, so saving never changes the model in memory.
-void WriteJoint(Writer& w, const CZelvansJoint& j, float translationScale) {
+void WriteJoint(ByteWriter& w, const CZelvansJoint& j, float translationScale) {
     w.Bytes(j.name, kNameSize);
     w.U32(j.reserved);
     w.U8(j.index);
@@ -147,9 +121,9 @@ void WriteJoint(Writer& w, const CZelvansJoint& j, float translationScale) {
         w.F32(channel.initial * translationScale);
         w.F32(channel.current * translationScale);
     }
-    w.Floats(j.absoluteMatrix.m, 16);
-    w.Floats(j.relativeMatrix.m, 16);
-    w.Floats(j.finalMatrix.m, 16);
+    w.F32s(j.absoluteMatrix.m, 16);
+    w.F32s(j.relativeMatrix.m, 16);
+    w.F32s(j.finalMatrix.m, 16);
     w.U8(j.rotationOrder);
     w.Zeros(3);
 }
@@ -170,7 +144,7 @@ std::size_t ZvmEncodedSize(const CZelvansModelAnimated& model) {
 }
 
 void EncodeZvm(CZelvansModelAnimated& model, std::uint8_t* out) {
-    Writer w{out};
+    ByteWriter w(out, ZvmEncodedSize(model));
     w.Bytes(kMagic, kMagicSize);
     w.Bytes(model.name, kNameSize);
     w.U32(model.flags);
@@ -185,16 +159,17 @@ void EncodeZvm(CZelvansModelAnimated& model, std::uint8_t* out) {
     w.U32(triangles);
     for (std::uint32_t t = 0; t < triangles; ++t) WriteTriangle(w, model.triangles[t]);
 
+    // Count fields of one byte are written as a 4-byte word.
     const std::uint8_t groups = GroupsToWrite(model);
-    w.CountField(groups);
+    w.U32(groups);
     for (unsigned g = 0; g < groups; ++g) WriteGroup(w, model.groups[g]);
 
     const std::uint8_t materials = MaterialsToWrite(model);
-    w.CountField(materials);
+    w.U32(materials);
     for (unsigned m = 0; m < materials; ++m) WriteMaterial(w, model.materials[m]);
 
     const unsigned joints = JointsToWrite(model);
-    w.CountField(static_cast<std::uint8_t>(joints));
+    w.U32(static_cast<std::uint8_t>(joints));
     const CZelvansJoint empty;
     for (unsigned j = 0; j < joints; ++j) {
         CZelvansJoint* joint = model.joints[j];
