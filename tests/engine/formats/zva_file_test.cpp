@@ -185,4 +185,23 @@ TEST(ZvaFile, FrameArrayAnimationsAreNotSaved) {
     EXPECT_FALSE(std::filesystem::exists("mocap.zva"));
 }
 
+// Joints but no track table: the file holds the header and no tracks, and
+// the table is never read.
+TEST(ZvaFile, AnAnimationWithoutATrackTableIsWrittenWithNoTracks) {
+    CZelvansModelAnimated model;
+    animtest::AddChain(model, 2);
+    CZelvansAnimationData* a = animtest::NewAnimation(model, "bare");
+    for (unsigned j = 0; j < a->numJoints; ++j) delete a->tracks[j];
+    delete[] a->tracks;
+    a->tracks = nullptr;
+    ASSERT_EQ(a->numJoints, 2u);
+    const std::vector<std::uint8_t> bytes = zelvans::WriteZva(*a);
+    ASSERT_EQ(bytes.size(), 80u);
+    EXPECT_EQ(bytes[76], 0u);
+    CZelvansAnimationData* read = nullptr;
+    ASSERT_EQ(zelvans::ReadZva(bytes.data(), bytes.size(), &read), zelvans::ReaderStatus::kOk);
+    EXPECT_EQ(read->numJoints, 0u);
+    delete read;
+}
+
 }  // namespace
