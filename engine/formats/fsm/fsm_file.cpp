@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "formats/file_bytes.h"
 #include "formats/fsm/fsm_reasons.h"
 
 namespace movegraph {
@@ -411,32 +412,13 @@ std::string WriteFsm(const FsmDocument& doc) {
 }
 
 bool LoadFsmFile(const std::string& path, FsmDocument& doc, const char** reason) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        *reason = text::kReasonCannotOpen;
+    std::vector<std::uint8_t> bytes;
+    const zelvans::ReaderStatus read = zelvans::ReadWholeFile(path.c_str(), kMaxFsmFileSize, bytes);
+    if (read != zelvans::ReaderStatus::kOk) {
+        *reason = read == zelvans::ReaderStatus::kTooLarge ? text::kReasonTooLarge : text::kReasonCannotOpen;
         return false;
     }
-    std::vector<char> bytes;
-    char chunk[65536];
-    bool tooLarge = false, readError = false;
-    for (;;) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, f);
-        if (got > kMaxFsmFileSize - bytes.size()) {
-            tooLarge = true;
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (got < sizeof chunk) {
-            readError = std::ferror(f) != 0;
-            break;
-        }
-    }
-    std::fclose(f);
-    if (tooLarge || readError) {
-        *reason = tooLarge ? text::kReasonTooLarge : text::kReasonCannotOpen;
-        return false;
-    }
-    return ReadFsm(bytes.data(), bytes.size(), doc, reason);
+    return ReadFsm(reinterpret_cast<const char*>(bytes.data()), bytes.size(), doc, reason);
 }
 
 bool SaveFsmFile(const std::string& path, FsmDocument& doc, const char** reason) {
