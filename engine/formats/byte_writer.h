@@ -11,11 +11,11 @@ namespace zelvans {
 
 class ByteWriter {
 public:
-    ByteWriter(std::uint8_t* out, std::size_t size) : out_(out), size_(out ? size : 0) {}
+    ByteWriter(std::uint8_t* out, std::size_t size) : begin_(out), next_(out), end_(out ? out + size : out) {}
 
     bool ok() const { return ok_; }
     // Bytes written so far.
-    std::size_t offset() const { return offset_; }
+    std::size_t offset() const { return static_cast<std::size_t>(next_ - begin_); }
 
     void Bytes(const void* data, std::size_t n) {
         if (std::uint8_t* p = Room(n)) std::memcpy(p, data, n);
@@ -46,22 +46,33 @@ public:
         for (std::size_t i = 0; i < n; ++i) F32(values[i]);
     }
 
+    // A writer over the next `n` bytes, for one record: one check here, and
+    // the record's own writes stay within it (a local writer the compiler
+    // keeps in registers). When they do not fit, both writers fail.
+    ByteWriter Record(std::size_t n) {
+        std::uint8_t* const p = Room(n);
+        ByteWriter record(p, p ? n : 0);
+        record.ok_ = p != nullptr;
+        return record;
+    }
+
 private:
     // The next `n` bytes to fill, or null (and the writer failed) when they
-    // do not fit.
+    // do not fit. A failed writer has no room left, so one compare serves.
     std::uint8_t* Room(std::size_t n) {
-        if (!ok_ || n > size_ - offset_) {
+        std::uint8_t* const p = next_;
+        if (n > static_cast<std::size_t>(end_ - p)) {
+            end_ = p;
             ok_ = false;
             return nullptr;
         }
-        std::uint8_t* p = out_ + offset_;
-        offset_ += n;
+        next_ = p + n;
         return p;
     }
 
-    std::uint8_t* out_;
-    std::size_t size_;
-    std::size_t offset_ = 0;
+    std::uint8_t* begin_;
+    std::uint8_t* next_;
+    std::uint8_t* end_;
     bool ok_ = true;
 };
 

@@ -42,7 +42,8 @@ std::uint8_t MaterialsToWrite(const CZelvansModelAnimated& m) {
 
 // Bind-pose location, normal, texture coordinates, flags, joint and mark,
 // with the current skin weights and offsets.
-void WriteVertex(ByteWriter& w, const AnimatedVertex& bind, const AnimatedVertex& current) {
+void WriteVertex(ByteWriter& out, const AnimatedVertex& bind, const AnimatedVertex& current) {
+    ByteWriter w = out.Record(kVertexRecord);
     w.U32(bind.flags);
     w.U8(bind.referenceCount);
     w.Zeros(3);
@@ -62,7 +63,8 @@ void WriteVertex(ByteWriter& w, const AnimatedVertex& bind, const AnimatedVertex
     }
 }
 
-void WriteTriangle(ByteWriter& w, const Triangle& t) {
+void WriteTriangle(ByteWriter& out, const Triangle& t) {
+    ByteWriter w = out.Record(kTriangleRecord);
     w.U32(t.flags);
     w.U32(t.numIndices);
     for (std::uint32_t index : t.indices) w.U32(index);
@@ -82,11 +84,13 @@ void WriteGroup(ByteWriter& w, const Group& g) {
     w.Zeros(3);
     WriteVector(w, g.boundingBox.min);
     WriteVector(w, g.boundingBox.max);
-    for (std::uint32_t t = 0; t < triangles; ++t) w.U32(g.triangleIndices[t]);
+    ByteWriter indices = w.Record(4 * static_cast<std::size_t>(triangles));
+    for (std::uint32_t t = 0; t < triangles; ++t) indices.U32(g.triangleIndices[t]);
     if (materials > 0) w.Bytes(g.materialIndices, materials);
 }
 
-void WriteMaterial(ByteWriter& w, const Material& m) {
+void WriteMaterial(ByteWriter& out, const Material& m) {
+    ByteWriter w = out.Record(kMaterialRecord);
     w.Bytes(m.name, kNameSize);
     w.U32(m.materialFlags);
     WriteVector(w, m.ambient);
@@ -100,7 +104,8 @@ void WriteMaterial(ByteWriter& w, const Material& m) {
 
 // Translations are written times `translationScale`; the live joint keeps its
 // own values, so saving never changes the model in memory.
-void WriteJoint(ByteWriter& w, const CZelvansJoint& j, float translationScale) {
+void WriteJoint(ByteWriter& out, const CZelvansJoint& j, float translationScale) {
+    ByteWriter w = out.Record(kJointRecord);
     w.Bytes(j.name, kNameSize);
     w.U32(j.reserved);
     w.U8(j.index);
