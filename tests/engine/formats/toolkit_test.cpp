@@ -103,6 +103,28 @@ TEST(ByteWriter, AFieldPastTheEndFailsAndWritesNothingMore) {
     EXPECT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0);
 }
 
+// A record's writes stay inside it; a record that does not fit fails both.
+TEST(ByteWriter, RecordsKeepTheirWritesInside) {
+    std::uint8_t bytes[6];
+    std::memset(bytes, 0xEE, sizeof bytes);
+    ByteWriter out(bytes, sizeof bytes);
+    ByteWriter record = out.Record(3);
+    record.U16(0x0201);
+    record.U16(0x0403);
+    EXPECT_FALSE(record.ok());
+    out.U8(9);
+    EXPECT_TRUE(out.ok());
+    EXPECT_EQ(out.offset(), 4u);
+    const std::uint8_t expected[] = {1, 2, 0xEE, 9, 0xEE, 0xEE};
+    EXPECT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0);
+
+    ByteWriter tooLong = out.Record(3);
+    EXPECT_FALSE(tooLong.ok());
+    EXPECT_FALSE(out.ok());
+    tooLong.U8(1);
+    EXPECT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0);
+}
+
 TEST(ReadWholeFile, ReadsUpToTheCapAndRefusesMore) {
     const std::string path = zelvans::testing::TempPath("whole.bin");
     const std::vector<unsigned char> content = {1, 2, 3, 4, 5};
