@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "formats/names.h"
+
 CZelvansAnimationData::CZelvansAnimationData()
     : index(255),
       name{},
@@ -41,9 +43,7 @@ bool CZelvansAnimationData::CreateTracks(std::uint8_t count) {
 }
 
 void CZelvansAnimationData::SetName(const char* newName) {
-    std::memset(name, 0, sizeof name);
-    if (newName == nullptr) return;
-    for (std::size_t i = 0; i + 1 < sizeof name && newName[i] != '\0'; ++i) name[i] = newName[i];
+    zelvans::CopyName(name, sizeof name, newName);
 }
 
 float CZelvansAnimationData::FrameTime(unsigned frame) const {
