@@ -23,8 +23,8 @@ ReaderStatus ReadZvm(const std::uint8_t* data, std::size_t size, CZelvansModelAn
 // Bytes EncodeZvm writes for `model`.
 std::size_t ZvmEncodedSize(const CZelvansModelAnimated& model);
 // Writes the version 3 file into `out` (ZvmEncodedSize bytes). Like the
-// writer of the model file it clears each joint's `highlighted` and
-// multiplies its translations by `jointScale`, in the joints themselves.
+// writer of the model file it clears each joint's `highlighted`; translations
+// are written times `jointScale`, the joints themselves keep theirs.
 void EncodeZvm(CZelvansModelAnimated& model, std::uint8_t* out);
 
 }  // namespace zelvans
