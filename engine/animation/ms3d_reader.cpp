@@ -38,19 +38,16 @@ bool ReadTriangles(ByteReader& in, Ms3dFile& out) {
     const std::uint16_t count = in.U16();
     if (!in.Fits(count, MS3D_TRIANGLE_SIZE)) return false;
     const std::uint8_t* p = in.Take(count * MS3D_TRIANGLE_SIZE);
-    // Reserved, not resized: every field is written below.
-    out.triangles.clear();
-    out.triangles.reserve(count);
-    for (std::uint16_t i = 0; i < count; ++i) {
-        Ms3dTriangle t;
+    out.triangles.resize(count);
+    for (Ms3dTriangle& t : out.triangles) {
         // flags (2), indices, normals, s, t, smoothing group and group (2)
         for (int k = 0; k < 3; ++k) t.indices[k] = LoadU16(p + 2 + 2 * k);
-        for (int k = 0; k < 9; ++k) t.normals[k / 3][k % 3] = LoadF32(p + 8 + 4 * k);
         for (int k = 0; k < 3; ++k) {
-            t.s[k] = LoadF32(p + 44 + 4 * k);
-            t.t[k] = LoadF32(p + 56 + 4 * k);
+            CornerValues& corner = t.corners[k];
+            for (int a = 0; a < 3; ++a) corner.normal[a] = LoadF32(p + 8 + 12 * k + 4 * a);
+            corner.u = LoadF32(p + 44 + 4 * k);
+            corner.v = 1.0f - LoadF32(p + 56 + 4 * k);
         }
-        out.triangles.push_back(t);
         p += MS3D_TRIANGLE_SIZE;
     }
     return in.ok();
@@ -148,11 +145,26 @@ bool EqualIgnoringAsciiCase(const char* a, const char* b) {
     }
 }
 
+// Each triangle corner keeps its own normal and texture coordinates.
+void SplitFileCorners(const Ms3dFile& file, Triangle* triangles, CornerSplit& split) {
+    const Ms3dTriangle* in = file.triangles.data();
+    split.Split(triangles, [in](std::uint32_t i, std::uint32_t k) { return Corner{in[i].indices[k], &in[i].corners[k]}; });
+}
+
 bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
     const std::size_t nv = file.vertices.size(), nt = file.triangles.size();
     const std::size_t ng = file.groups.size(), nm = file.materials.size();
-    if (nv != 0 && (model.vertices = new (std::nothrow) AnimatedVertex[nv]) == nullptr) return false;
-    model.numVertices = static_cast<std::uint32_t>(nv);
+    if (nt != 0 && (model.triangles = new (std::nothrow) Triangle[nt]) == nullptr) return false;
+    model.numTriangles = static_cast<std::uint32_t>(nt);
+    for (std::size_t i = 0; i < nt; ++i) model.triangles[i].numIndices = 3;
+    // The corners are split before the vertices are allocated, so the array
+    // is made once, copies included.
+    CornerSplit split({0, model.numTriangles, 0, static_cast<std::uint32_t>(nv)}, static_cast<std::uint32_t>(nv));
+    SplitFileCorners(file, model.triangles, split);
+
+    const std::size_t total = nv + split.NumCopies();
+    if (total != 0 && (model.vertices = new (std::nothrow) AnimatedVertex[total]) == nullptr) return false;
+    model.numVertices = static_cast<std::uint32_t>(total);
     for (std::size_t i = 0; i < nv; ++i) {
         const Ms3dVertex& in = file.vertices[i];
         AnimatedVertex& v = model.vertices[i];
@@ -163,12 +175,9 @@ bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
         v.numInfluences = 1;
         v.influences[0].weight = 1.0f;
         v.influences[0].jointIndex = in.joint;
+        split.SetFirstValue(static_cast<std::uint32_t>(i), v);
     }
-
-    if (nt != 0 && (model.triangles = new (std::nothrow) Triangle[nt]) == nullptr) return false;
-    model.numTriangles = static_cast<std::uint32_t>(nt);
-    // The indices are set with the corners' values.
-    for (std::size_t i = 0; i < nt; ++i) model.triangles[i].numIndices = 3;
+    split.WriteCopies(model.vertices);
 
     if (ng != 0 && (model.groups = new (std::nothrow) Group[ng]) == nullptr) return false;
     model.numGroups = static_cast<std::uint8_t>(ng);
@@ -204,23 +213,6 @@ bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
         std::memcpy(m.textureFile, in.texture, sizeof in.texture);
     }
     return true;
-}
-
-// Each triangle corner keeps its own normal and texture coordinates. The
-// file's t counts from the top row of the image; textures are uploaded
-// bottom row first, so v = 1 - t.
-bool ApplyCornerValues(const Ms3dFile& file, CZelvansModelAnimated& model) {
-    const Ms3dTriangle* triangles = file.triangles.data();
-    const CornerRange all{0, model.numTriangles, 0, model.numVertices};
-    return SplitDisagreeingCorners(model, all, [triangles](std::uint32_t i, std::uint32_t k) {
-        const Ms3dTriangle& in = triangles[i];
-        Corner corner;
-        corner.vertex = in.indices[k];
-        std::memcpy(corner.values.normal, in.normals[k], sizeof corner.values.normal);
-        corner.values.u = in.s[k];
-        corner.values.v = 1.0f - in.t[k];
-        return corner;
-    });
 }
 
 // The parent of each file joint (its file index, or -1): the first joint
@@ -362,10 +354,9 @@ unsigned long LoadMilkShape(const std::uint8_t* data, std::size_t size, CZelvans
     model->flags |= 1u;
     std::vector<int> parents = FileParents(file);
     const std::vector<std::uint8_t> slots = ParentFirstSlots(parents);
-    // Split corners first: copies keep the whole record, so the joint remap
-    // below reaches them too.
-    if (!BuildMesh(file, *model) || !ApplyCornerValues(file, *model) || !BuildSkeleton(file, parents, slots, *model))
-        return ZELVANS_FAIL;
+    // The mesh, copies of split vertices included, is built before the joint
+    // remap below, so the remap reaches the copies too.
+    if (!BuildMesh(file, *model) || !BuildSkeleton(file, parents, slots, *model)) return ZELVANS_FAIL;
     RemapVertexJoints(*model, slots);
     return ZELVANS_OK;
 }

@@ -10,6 +10,8 @@
 
 #include <zelvans/animation.h>
 
+#include "model/corner_split.h"
+
 class CZelvansModelAnimated;
 
 namespace zelvans {
@@ -30,9 +32,14 @@ struct Ms3dVertex {
 
 struct Ms3dTriangle {
     std::uint16_t indices[3];  // checked against the vertices
-    float normals[3][3];
-    float s[3];
-    float t[3];
+    // Per corner its normal and texture coordinates, v = 1 - t: the file's t
+    // counts from the top row of the image; textures are uploaded bottom row
+    // first.
+    CornerValues corners[3];
+
+    // Left unset: the reader writes every field, so a table of them is not
+    // cleared first.
+    Ms3dTriangle() {}
 };
 
 struct Ms3dGroup {
