@@ -34,22 +34,41 @@ bool ReadVertices(ByteReader& in, Ms3dFile& out) {
     return in.ok();
 }
 
+// The corners are split as the records are read, while they are in cache.
+// The file's t counts from the top row of the image; textures are uploaded
+// bottom row first, so v = 1 - t.
 bool ReadTriangles(ByteReader& in, Ms3dFile& out) {
     const std::uint16_t count = in.U16();
     if (!in.Fits(count, MS3D_TRIANGLE_SIZE)) return false;
-    const std::uint8_t* p = in.Take(count * MS3D_TRIANGLE_SIZE);
-    out.triangles.resize(count);
-    for (Ms3dTriangle& t : out.triangles) {
-        // flags (2), indices, normals, s, t, smoothing group and group (2)
-        for (int k = 0; k < 3; ++k) t.indices[k] = LoadU16(p + 2 + 2 * k);
-        for (int k = 0; k < 3; ++k) {
-            CornerValues& corner = t.corners[k];
-            for (int a = 0; a < 3; ++a) corner.normal[a] = LoadF32(p + 8 + 12 * k + 4 * a);
-            corner.u = LoadF32(p + 44 + 4 * k);
-            corner.v = 1.0f - LoadF32(p + 56 + 4 * k);
-        }
-        p += MS3D_TRIANGLE_SIZE;
+    const std::uint8_t* records = in.Take(count * MS3D_TRIANGLE_SIZE);
+    const std::uint32_t numVertices = static_cast<std::uint32_t>(out.vertices.size());
+    if (count == 0) return in.ok();
+    if (numVertices == 0) {
+        out.triangleIndexBad = true;
+        return in.ok();
     }
+    out.triangles.resize(count);
+    out.corners = CornerSplit({0, count, 0, numVertices}, numVertices);
+    // flags (2), indices, normals, s, t, smoothing group and group (2). A
+    // file naming vertices it does not hold is refused once it is read;
+    // until then such a corner names vertex 0.
+    bool bad = false;
+    auto cornerAt = [records, numVertices, &bad](std::uint32_t i, std::uint32_t k) {
+        const std::uint8_t* p = records + i * MS3D_TRIANGLE_SIZE;
+        Corner corner;
+        corner.vertex = LoadU16(p + 2 + 2 * k);
+        if (corner.vertex >= numVertices) {
+            bad = true;
+            corner.vertex = 0;
+        }
+        for (std::uint32_t a = 0; a < 3; ++a) corner.values.normal[a] = LoadF32(p + 8 + 12 * k + 4 * a);
+        corner.values.u = LoadF32(p + 44 + 4 * k);
+        corner.values.v = 1.0f - LoadF32(p + 56 + 4 * k);
+        return corner;
+    };
+    Ms3dTriangle* triangles = out.triangles.data();
+    out.corners.Split(cornerAt, [triangles](std::uint32_t i) { return triangles[i].indices; });
+    out.triangleIndexBad = bad;
     return in.ok();
 }
 
@@ -122,9 +141,7 @@ Ms3dStatus ReadJoints(ByteReader& in, Ms3dFile& out) {
 // Indices that would reach outside a table reject the file; references that
 // only lose meaning (bone, material) become "none".
 Ms3dStatus CheckIndices(Ms3dFile& file) {
-    for (const Ms3dTriangle& t : file.triangles)
-        for (std::uint16_t i : t.indices)
-            if (i >= file.vertices.size()) return Ms3dStatus::BadIndex;
+    if (file.triangleIndexBad) return Ms3dStatus::BadIndex;
     for (Ms3dGroup& g : file.groups) {
         for (std::uint16_t i : g.triangles)
             if (i >= file.triangles.size()) return Ms3dStatus::BadIndex;
@@ -145,24 +162,12 @@ bool EqualIgnoringAsciiCase(const char* a, const char* b) {
     }
 }
 
-// Each triangle corner keeps its own normal and texture coordinates.
-void SplitFileCorners(const Ms3dFile& file, Triangle* triangles, CornerSplit& split) {
-    const Ms3dTriangle* in = file.triangles.data();
-    split.Split(triangles, [in](std::uint32_t i, std::uint32_t k) { return Corner{in[i].indices[k], &in[i].corners[k]}; });
-}
-
 bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
     const std::size_t nv = file.vertices.size(), nt = file.triangles.size();
     const std::size_t ng = file.groups.size(), nm = file.materials.size();
-    if (nt != 0 && (model.triangles = new (std::nothrow) Triangle[nt]) == nullptr) return false;
-    model.numTriangles = static_cast<std::uint32_t>(nt);
-    for (std::size_t i = 0; i < nt; ++i) model.triangles[i].numIndices = 3;
-    // The corners are split before the vertices are allocated, so the array
-    // is made once, copies included.
-    CornerSplit split({0, model.numTriangles, 0, static_cast<std::uint32_t>(nv)}, static_cast<std::uint32_t>(nv));
-    SplitFileCorners(file, model.triangles, split);
-
-    const std::size_t total = nv + split.NumCopies();
+    // The corners were split on reading, so the vertex array is made once,
+    // copies included.
+    const std::size_t total = nv + file.corners.NumCopies();
     if (total != 0 && (model.vertices = new (std::nothrow) AnimatedVertex[total]) == nullptr) return false;
     model.numVertices = static_cast<std::uint32_t>(total);
     for (std::size_t i = 0; i < nv; ++i) {
@@ -175,9 +180,17 @@ bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
         v.numInfluences = 1;
         v.influences[0].weight = 1.0f;
         v.influences[0].jointIndex = in.joint;
-        split.SetFirstValue(static_cast<std::uint32_t>(i), v);
+        file.corners.SetFirstValue(static_cast<std::uint32_t>(i), v);
     }
-    split.WriteCopies(model.vertices);
+    file.corners.WriteCopies(model.vertices);
+
+    if (nt != 0 && (model.triangles = new (std::nothrow) Triangle[nt]) == nullptr) return false;
+    model.numTriangles = static_cast<std::uint32_t>(nt);
+    for (std::size_t i = 0; i < nt; ++i) {
+        Triangle& t = model.triangles[i];
+        t.numIndices = 3;
+        for (int k = 0; k < 3; ++k) t.indices[k] = file.triangles[i].indices[k];
+    }
 
     if (ng != 0 && (model.groups = new (std::nothrow) Group[ng]) == nullptr) return false;
     model.numGroups = static_cast<std::uint8_t>(ng);

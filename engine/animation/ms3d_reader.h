@@ -1,7 +1,9 @@
 // Internal: MilkShape 3D (.ms3d, version 4) files. The parser reads the whole
 // file into plain records, checking every count against the bytes left and
 // every index against its table, before anything is built; the builder then
-// fills a fresh animated model from checked data.
+// fills a fresh animated model from checked data. The triangles' corners are
+// split while they are read (their values are not kept as records), so the
+// builder knows the vertex count up front.
 #pragma once
 
 #include <cstddef>
@@ -30,12 +32,11 @@ struct Ms3dVertex {
     std::uint8_t referenceCount;
 };
 
+// A triangle's corners are split as they are read (see CornerSplit): each
+// corner keeps its own normal and texture coordinates, so its index may name
+// a copy of the file's vertex, numbered after the file's vertices.
 struct Ms3dTriangle {
-    std::uint16_t indices[3];  // checked against the vertices
-    // Per corner its normal and texture coordinates, v = 1 - t: the file's t
-    // counts from the top row of the image; textures are uploaded bottom row
-    // first.
-    CornerValues corners[3];
+    std::uint32_t indices[3];
 
     // Left unset: the reader writes every field, so a table of them is not
     // cleared first.
@@ -66,6 +67,8 @@ struct Ms3dJoint {
 struct Ms3dFile {
     std::vector<Ms3dVertex> vertices;
     std::vector<Ms3dTriangle> triangles;
+    CornerSplit corners;             // the values and copies of the triangles' corners
+    bool triangleIndexBad = false;  // a corner names no vertex of the file
     std::vector<Ms3dGroup> groups;
     std::vector<Ms3dMaterial> materials;
     float framesPerSecond = 0.0f;

@@ -13,7 +13,7 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 CornerSplit::CornerSplit(const CornerRange& range, std::uint32_t firstCopyIndex)
     : range_(range), firstCopyIndex_(firstCopyIndex), seen_(range.numVertices, 0), firstValues_(std::size_t{range.numVertices} + 1) {}
 
-std::uint32_t CornerSplit::CopyFor(std::uint32_t vertex, const CornerValues& corner) {
+std::uint32_t CornerSplit::CopyFor(std::uint32_t vertex, CornerValues corner) {
     if (firstCopy_.empty()) firstCopy_.assign(range_.numVertices, kNone);
     std::uint32_t& first = firstCopy_[vertex - range_.firstVertex];
     std::uint32_t copy = first, last = kNone;
@@ -33,24 +33,18 @@ std::uint32_t CornerSplit::CopyFor(std::uint32_t vertex, const CornerValues& cor
 
 bool CornerSplit::FirstValuesHoldNaN() const {
     if (exact_) return false;
-    // Slots no corner reached are zero. No branches, so the loop vectorises.
-    bool held = false;
+    // Slots no corner reached are zero. A NaN is the one value unequal to
+    // itself; the sum of the comparisons keeps the loop free of branches.
+    unsigned held = 0;
     for (std::uint32_t i = 0; i < range_.numVertices; ++i) {
         const CornerValues& c = firstValues_[i];
-        held |= (c.normal[0] != c.normal[0]) | (c.normal[1] != c.normal[1]) | (c.normal[2] != c.normal[2]) |
-                (c.u != c.u) | (c.v != c.v);
+        held += (c.normal[0] != c.normal[0]) + (c.normal[1] != c.normal[1]) + (c.normal[2] != c.normal[2]) +
+                (c.u != c.u) + (c.v != c.v);
     }
-    return held;
+    return held != 0;
 }
 
-void CornerSplit::PointCopiesBack(Triangle* triangles) const {
-    for (std::uint32_t i = 0; i < range_.numTriangles; ++i)
-        for (std::uint32_t& index : triangles[i].indices)
-            if (index >= firstCopyIndex_) index = copySource_[index - firstCopyIndex_];
-}
-
-void CornerSplit::RestartExact(Triangle* triangles) {
-    PointCopiesBack(triangles);
+void CornerSplit::RestartExact() {
     exact_ = true;
     std::fill(seen_.begin(), seen_.end(), std::uint8_t{0});
     firstCopy_.clear();
@@ -78,7 +72,8 @@ bool CornerSplit::ApplyTo(CZelvansModelAnimated& model) const {
     const std::uint32_t original = firstCopyIndex_;
     AnimatedVertex* grown = new (std::nothrow) AnimatedVertex[std::size_t{original} + copyValues_.size()];
     if (!grown) {
-        PointCopiesBack(model.triangles + range_.firstTriangle);
+        Triangle* triangles = model.triangles + range_.firstTriangle;
+        PointCopiesBack([triangles](std::uint32_t i) { return triangles[i].indices; });
         return false;
     }
     std::copy(model.vertices, model.vertices + original, grown);

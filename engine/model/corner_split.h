@@ -18,11 +18,10 @@ struct CornerValues {
 };
 static_assert(sizeof(CornerValues) == 20, "compared as 20 bytes");
 
-// One triangle corner: the vertex it names and its own values, where the
-// caller holds them.
+// One triangle corner: the vertex it names and its own values.
 struct Corner {
     std::uint32_t vertex;
-    const CornerValues* values;
+    CornerValues values;
 };
 
 inline void SetCornerValues(AnimatedVertex& v, const CornerValues& c) {
@@ -46,21 +45,26 @@ struct CornerRange {
 // whose corners agree pay for none of it.
 class CornerSplit {
 public:
+    // An empty split, of no triangles and no vertices.
+    CornerSplit() : CornerSplit(CornerRange{0, 0, 0, 0}, 0) {}
     // Copies are numbered from `firstCopyIndex` on, in the order they are made.
     CornerSplit(const CornerRange& range, std::uint32_t firstCopyIndex);
 
-    // For the range's triangles (`triangles` points at the first):
-    // `cornerAt(i, k)` gives corner k (0 to 2) of triangle i, read straight
-    // from wherever the caller holds it, its vertex already checked to lie in
-    // the range. Sets each triangle's indices from its corners, pointing the
-    // disagreeing ones at copies; the vertex records are left to the caller
-    // (SetFirstValues, WriteCopies).
-    template <typename CornerAt>
-    void Split(Triangle* triangles, CornerAt cornerAt) {
-        Pass(triangles, cornerAt);
+    // For the range's triangles: `cornerAt(i, k)` gives corner k (0 to 2) of
+    // triangle i, read straight from wherever the caller holds it, its vertex
+    // already checked to lie in the range; `indicesOf(i)` gives the three
+    // indices to set for triangle i, pointing the disagreeing corners at
+    // copies. The vertex records are left to the caller (SetFirstValues,
+    // WriteCopies).
+    template <typename CornerAt, typename IndicesOf>
+    void Split(CornerAt cornerAt, IndicesOf indicesOf) {
+        Pass(cornerAt, indicesOf);
         if (!FirstValuesHoldNaN()) return;
-        RestartExact(triangles);
-        Pass(triangles, cornerAt);
+        // Equal bits are equal numbers unless a value is NaN: split again,
+        // comparing numbers only.
+        PointCopiesBack(indicesOf);
+        RestartExact();
+        Pass(cornerAt, indicesOf);
     }
 
     std::uint32_t NumCopies() const { return static_cast<std::uint32_t>(copyValues_.size()); }
@@ -71,7 +75,7 @@ public:
     // The same for one vertex, for a caller filling its records anyway.
     void SetFirstValue(std::uint32_t vertex, AnimatedVertex& record) const {
         const std::uint32_t slot = vertex - range_.firstVertex;
-        if (seen_[slot]) SetCornerValues(record, firstValues_[slot]);
+        if (slot < range_.numVertices && seen_[slot]) SetCornerValues(record, firstValues_[slot]);
     }
 
     // Writes the copies at their indices: each its vertex's whole record
@@ -85,38 +89,38 @@ public:
     bool ApplyTo(CZelvansModelAnimated& model) const;
 
 private:
-    // Compared as numbers: 0 and -0 are one value (and NaN none). Bitwise
-    // and, so the five comparisons cost no branches.
+    // Compared as numbers: 0 and -0 are one value (and NaN none).
     static bool Agree(const CornerValues& a, const CornerValues& c) {
         return a.normal[0] == c.normal[0] && a.normal[1] == c.normal[1] && a.normal[2] == c.normal[2] &&
                a.u == c.u && a.v == c.v;
     }
-    // The quick test most corners pass: the same 20 bytes, compared as
-    // integers (no float compares, no branches).
-    static bool SameBits(const CornerValues& a, const CornerValues& c) {
-        const unsigned char* pa = reinterpret_cast<const unsigned char*>(&a);
-        const unsigned char* pc = reinterpret_cast<const unsigned char*>(&c);
-        std::uint64_t a0, a1, c0, c1;
-        std::uint32_t a2, c2;
-        std::memcpy(&a0, pa, 8);
-        std::memcpy(&c0, pc, 8);
-        std::memcpy(&a1, pa + 8, 8);
-        std::memcpy(&c1, pc + 8, 8);
-        std::memcpy(&a2, pa + 16, 4);
-        std::memcpy(&c2, pc + 16, 4);
-        return ((a0 ^ c0) | (a1 ^ c1) | (a2 ^ c2)) == 0;
+    static std::uint32_t Bits(float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return b;
     }
-    static void CopyBits(const CornerValues& from, CornerValues& to) { std::memcpy(&to, &from, sizeof to); }
-    template <typename CornerAt>
-    void Pass(Triangle* triangles, CornerAt cornerAt);
-    std::uint32_t CopyFor(std::uint32_t vertex, const CornerValues& corner);
-    // Equal bits are equal numbers unless a value is NaN: true when a first
-    // corner holds one, and the corners must then be split again, exactly.
+    // The quick test most corners pass: the same bits, compared as integers
+    // (no float compares, no branches).
+    static bool SameBits(const CornerValues& a, const CornerValues& c) {
+        return ((Bits(a.normal[0]) ^ Bits(c.normal[0])) | (Bits(a.normal[1]) ^ Bits(c.normal[1])) |
+                (Bits(a.normal[2]) ^ Bits(c.normal[2])) | (Bits(a.u) ^ Bits(c.u)) | (Bits(a.v) ^ Bits(c.v))) == 0;
+    }
+    template <typename CornerAt, typename IndicesOf>
+    void Pass(CornerAt cornerAt, IndicesOf indicesOf);
+    // By value: built only on this rare path.
+    std::uint32_t CopyFor(std::uint32_t vertex, CornerValues corner);
     bool FirstValuesHoldNaN() const;
-    // Forgets the pass, its copies' corners pointed back at their vertices
-    // (the caller's accessor may read the vertices from the triangles).
-    void RestartExact(Triangle* triangles);
-    void PointCopiesBack(Triangle* triangles) const;
+    // Points the corners that went to copies back at their vertices (the
+    // caller's accessor may read the vertices from the triangles).
+    template <typename IndicesOf>
+    void PointCopiesBack(IndicesOf indicesOf) const {
+        for (std::uint32_t i = 0; i < range_.numTriangles; ++i) {
+            std::uint32_t* indices = indicesOf(i);
+            for (int k = 0; k < 3; ++k)
+                if (indices[k] >= firstCopyIndex_) indices[k] = copySource_[indices[k] - firstCopyIndex_];
+        }
+    }
+    void RestartExact();
 
     CornerRange range_;
     std::uint32_t firstCopyIndex_;
@@ -131,29 +135,33 @@ private:
     std::vector<CornerValues> copyValues_;
 };
 
-template <typename CornerAt>
-void CornerSplit::Pass(Triangle* triangles, CornerAt cornerAt) {
+template <typename CornerAt, typename IndicesOf>
+void CornerSplit::Pass(CornerAt cornerAt, IndicesOf indicesOf) {
     // Held in locals: the stores below could otherwise alias the members.
     std::uint8_t* const seen = seen_.data();
     CornerValues* const first = firstValues_.data();
     const std::uint32_t firstVertex = range_.firstVertex, spare = range_.numVertices;
     const bool exact = exact_;
     for (std::uint32_t i = 0; i < range_.numTriangles; ++i) {
-        std::uint32_t* indices = triangles[i].indices;
+        std::uint32_t* indices = indicesOf(i);
         for (std::uint32_t k = 0; k < 3; ++k) {
             const Corner corner = cornerAt(i, k);
-            const CornerValues& values = *corner.values;
             const std::uint32_t slot = corner.vertex - firstVertex;
             const std::uint32_t later = seen[slot];
             seen[slot] = 1;
-            const bool quick = (later == 0) | (SameBits(first[slot], values) & !exact);
+            const bool quick = (later == 0) | (SameBits(first[slot], corner.values) & !exact);
             // Whether a vertex was seen before follows no pattern, so the
             // values are stored without a branch: a later corner's go to the
             // spare slot past the range's.
             const std::uint32_t mask = 0u - later;
-            CopyBits(values, first[(slot & ~mask) | (spare & mask)]);
+            CornerValues& kept = first[(slot & ~mask) | (spare & mask)];
+            kept.normal[0] = corner.values.normal[0];
+            kept.normal[1] = corner.values.normal[1];
+            kept.normal[2] = corner.values.normal[2];
+            kept.u = corner.values.u;
+            kept.v = corner.values.v;
             std::uint32_t index = corner.vertex;
-            if (!quick && !Agree(first[slot], values)) index = CopyFor(corner.vertex, values);
+            if (!quick && !Agree(first[slot], corner.values)) index = CopyFor(corner.vertex, corner.values);
             indices[k] = index;
         }
     }
@@ -168,7 +176,8 @@ void CornerSplit::Pass(Triangle* triangles, CornerAt cornerAt) {
 template <typename CornerAt>
 bool SplitDisagreeingCorners(CZelvansModelAnimated& model, const CornerRange& range, CornerAt cornerAt) {
     CornerSplit split(range, model.numVertices);
-    split.Split(model.triangles + range.firstTriangle, cornerAt);
+    Triangle* triangles = model.triangles + range.firstTriangle;
+    split.Split(cornerAt, [triangles](std::uint32_t i) { return triangles[i].indices; });
     return split.ApplyTo(model);
 }
 

@@ -784,7 +784,7 @@ Import3dsError BuildModel(const SceneRecords& scene, CZelvansModelAnimated& mode
             const CornerValues* meshCorners = corners.data();
             const Triangle* meshTriangles = model.triangles + triangle;
             if (!SplitDisagreeingCorners(model, range, [meshCorners, meshTriangles](std::uint32_t face, std::uint32_t k) {
-                    return Corner{meshTriangles[face].indices[k], &meshCorners[3 * std::size_t{face} + k]};
+                    return Corner{meshTriangles[face].indices[k], meshCorners[3 * std::size_t{face} + k]};
                 }))
                 return Import3dsError::kNoMemory;
         }

@@ -247,6 +247,8 @@ TEST(Ms3dImport, BadFilesAreRejectedAndDanglingReferencesBecomeNone) {
     } cases[] = {
         {"version 3", [](Ms3dRecipe& s) { s.version = 3; }, ZELVANS_E_FILE},
         {"vertex index past the vertices", [](Ms3dRecipe& s) { s.triangles[1].c = 4; }, ZELVANS_E_FILE},
+        {"largest vertex index in the first corner", [](Ms3dRecipe& s) { s.triangles[0].a = 0xFFFF; }, ZELVANS_E_FILE},
+        {"triangles without vertices", [](Ms3dRecipe& s) { s.vertices.clear(); }, ZELVANS_E_FILE},
         {"triangle index past the triangles", [](Ms3dRecipe& s) { s.groups[1].triangles = {2}; }, ZELVANS_E_FILE},
         {"129 joints",
          [](Ms3dRecipe& s) {
