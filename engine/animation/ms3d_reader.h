@@ -30,6 +30,9 @@ struct Ms3dVertex {
     float location[3];
     std::uint8_t joint;  // checked: a joint slot, or 255 for none
     std::uint8_t referenceCount;
+
+    // Left unset: the reader writes every field.
+    Ms3dVertex() {}
 };
 
 // A triangle's corners are split as they are read (see CornerSplit): each

@@ -1,6 +1,7 @@
 #include "model/corner_split.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace zelvans {
@@ -33,13 +34,16 @@ std::uint32_t CornerSplit::CopyFor(std::uint32_t vertex, CornerValues corner) {
 
 bool CornerSplit::FirstValuesHoldNaN() const {
     if (exact_) return false;
-    // Slots no corner reached are zero. A NaN is the one value unequal to
-    // itself; the sum of the comparisons keeps the loop free of branches.
-    unsigned held = 0;
-    for (std::uint32_t i = 0; i < range_.numVertices; ++i) {
-        const CornerValues& c = firstValues_[i];
-        held += (c.normal[0] != c.normal[0]) + (c.normal[1] != c.normal[1]) + (c.normal[2] != c.normal[2]) +
-                (c.u != c.u) + (c.v != c.v);
+    // Slots no corner reached are zero. Read as one run of 32-bit patterns
+    // (a NaN has all exponent bits and some mantissa bit set), so the loop
+    // vectorises.
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(firstValues_.data());
+    const std::size_t words = std::size_t{range_.numVertices} * (sizeof(CornerValues) / 4);
+    std::uint32_t held = 0;
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, bytes + 4 * i, 4);
+        held |= (bits & 0x7FFFFFFFu) > 0x7F800000u;
     }
     return held != 0;
 }
