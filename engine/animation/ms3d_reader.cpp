@@ -47,7 +47,8 @@ bool ReadTriangles(ByteReader& in, Ms3dFile& out) {
         out.triangleIndexBad = true;
         return in.ok();
     }
-    out.triangles.resize(count);
+    out.triangles.reset(new Triangle[count]);
+    out.numTriangles = count;
     out.corners = CornerSplit({0, count, 0, numVertices}, numVertices);
     // flags (2), indices, normals, s, t, smoothing group and group (2). A
     // file naming vertices it does not hold is refused once it is read;
@@ -66,7 +67,8 @@ bool ReadTriangles(ByteReader& in, Ms3dFile& out) {
         corner.values.v = 1.0f - LoadF32(p + 56 + 4 * k);
         return corner;
     };
-    Ms3dTriangle* triangles = out.triangles.data();
+    Triangle* triangles = out.triangles.get();
+    for (std::uint32_t i = 0; i < count; ++i) triangles[i].numIndices = 3;
     out.corners.Split(cornerAt, [triangles](std::uint32_t i) { return triangles[i].indices; });
     out.triangleIndexBad = bad;
     return in.ok();
@@ -144,7 +146,7 @@ Ms3dStatus CheckIndices(Ms3dFile& file) {
     if (file.triangleIndexBad) return Ms3dStatus::BadIndex;
     for (Ms3dGroup& g : file.groups) {
         for (std::uint16_t i : g.triangles)
-            if (i >= file.triangles.size()) return Ms3dStatus::BadIndex;
+            if (i >= file.numTriangles) return Ms3dStatus::BadIndex;
         if (g.material >= file.materials.size()) g.material = NO_INDEX;
     }
     for (Ms3dVertex& v : file.vertices)
@@ -162,8 +164,8 @@ bool EqualIgnoringAsciiCase(const char* a, const char* b) {
     }
 }
 
-bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
-    const std::size_t nv = file.vertices.size(), nt = file.triangles.size();
+bool BuildMesh(Ms3dFile& file, CZelvansModelAnimated& model) {
+    const std::size_t nv = file.vertices.size(), nt = file.numTriangles;
     const std::size_t ng = file.groups.size(), nm = file.materials.size();
     // The corners were split on reading, so the vertex array is made once,
     // copies included.
@@ -184,13 +186,8 @@ bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
     }
     file.corners.WriteCopies(model.vertices);
 
-    if (nt != 0 && (model.triangles = new (std::nothrow) Triangle[nt]) == nullptr) return false;
+    model.triangles = file.triangles.release();
     model.numTriangles = static_cast<std::uint32_t>(nt);
-    for (std::size_t i = 0; i < nt; ++i) {
-        Triangle& t = model.triangles[i];
-        t.numIndices = 3;
-        for (int k = 0; k < 3; ++k) t.indices[k] = file.triangles[i].indices[k];
-    }
 
     if (ng != 0 && (model.groups = new (std::nothrow) Group[ng]) == nullptr) return false;
     model.numGroups = static_cast<std::uint8_t>(ng);

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <zelvans/animation.h>
@@ -35,17 +36,6 @@ struct Ms3dVertex {
     Ms3dVertex() {}
 };
 
-// A triangle's corners are split as they are read (see CornerSplit): each
-// corner keeps its own normal and texture coordinates, so its index may name
-// a copy of the file's vertex, numbered after the file's vertices.
-struct Ms3dTriangle {
-    std::uint32_t indices[3];
-
-    // Left unset: the reader writes every field, so a table of them is not
-    // cleared first.
-    Ms3dTriangle() {}
-};
-
 struct Ms3dGroup {
     char name[33];
     std::vector<std::uint16_t> triangles;  // checked against the triangles
@@ -69,7 +59,11 @@ struct Ms3dJoint {
 
 struct Ms3dFile {
     std::vector<Ms3dVertex> vertices;
-    std::vector<Ms3dTriangle> triangles;
+    // The model's triangles, made as they are read: each corner keeps its
+    // own normal and texture coordinates, so its index may name a copy of
+    // the file's vertex, numbered after the file's vertices (see CornerSplit).
+    std::unique_ptr<Triangle[]> triangles;
+    std::size_t numTriangles = 0;
     CornerSplit corners;             // the values and copies of the triangles' corners
     bool triangleIndexBad = false;  // a corner names no vertex of the file
     std::vector<Ms3dGroup> groups;
