@@ -12,7 +12,10 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 }  // namespace
 
 CornerSplit::CornerSplit(const CornerRange& range, std::uint32_t firstCopyIndex)
-    : range_(range), firstCopyIndex_(firstCopyIndex), seen_(range.numVertices, 0), firstValues_(std::size_t{range.numVertices} + 1) {}
+    : range_(range),
+      firstCopyIndex_(firstCopyIndex),
+      seen_(range.numVertices, 0),
+      firstValues_(std::size_t{range.numVertices} + 1) {}
 
 std::uint32_t CornerSplit::CopyFor(std::uint32_t vertex, CornerValues corner) {
     if (firstCopy_.empty()) firstCopy_.assign(range_.numVertices, kNone);

@@ -16,7 +16,7 @@ struct CornerValues {
     float normal[3];
     float u, v;
 };
-static_assert(sizeof(CornerValues) == 20, "compared as 20 bytes");
+static_assert(sizeof(CornerValues) == 20, "five floats, read as 32-bit words");
 
 // One triangle corner: the vertex it names and its own values.
 struct Corner {
