@@ -125,8 +125,6 @@ int Play(const PlayOptions& o) {
     for (int p = 0; p < 2; ++p) {
         models[p] = Import(world.world, files[p], 0.0f, reason);
         if (models[p] == nullptr) return Error(files[p], reason);
-        // Distinct names: the same file may be loaded for both players.
-        std::snprintf(models[p]->name, sizeof models[p]->name, "P%d", p + 1);
         movetext::AddJointBoxes(*models[p]);
     }
     CZelvansMoveGraph graph1, graph2;
