@@ -51,9 +51,10 @@ CZelvansModelAnimated* Added(CZelvansWorld& world, std::uint32_t before) {
     return model && model->kind == MODEL_KIND_ANIMATED ? static_cast<CZelvansModelAnimated*>(model) : nullptr;
 }
 
-// Takes the model that just became the last entry back out again. Its timer
-// stays in the world's list, as timers do until the world ends.
-void TakeBack(CZelvansWorld& world, std::uint32_t before) {
+// Takes the model that just became the last entry back out again, with the
+// totals and bounds from before it came. Its timer stays in the world's list,
+// as timers do until the world ends.
+void TakeBack(CZelvansWorld& world, std::uint32_t before, const Box& boundsBefore) {
     if (world.numModels != before + 1) return;
     const CZelvansModel* model = world.models[before];
     if (model) {
@@ -61,7 +62,7 @@ void TakeBack(CZelvansWorld& world, std::uint32_t before) {
         world.totalTriangles -= model->numTriangles;
     }
     zelvans::RemoveModelAt(world, before);
-    world.Compile();
+    world.bounds = boundsBefore;
 }
 
 unsigned long AddByKind(CZelvansWorld& world, std::uint32_t kind, const char* fileName, float height,
@@ -132,15 +133,16 @@ ZELVANS_API std::uint32_t ZELVANS_CALL ZelvansImportFile(CZelvansWorld* world, c
         return ZELVANS_FAIL;
     }
     const std::uint32_t before = world->numModels;
+    const Box boundsBefore = world->bounds;
     if (AddByKind(*world, kind, fileName, height, &why) != ZELVANS_OK) return ZELVANS_FAIL;
     CZelvansModelAnimated* added = Added(*world, before);
     if (!added) {
-        TakeBack(*world, before);
+        TakeBack(*world, before, boundsBefore);
         why = "the file holds no animated model";
         return ZELVANS_FAIL;
     }
     if (kind == IMPORT_FILE_BVH && added->numJoints == 0) {
-        TakeBack(*world, before);
+        TakeBack(*world, before, boundsBefore);
         why = "no HIERARCHY with joints in the BVH file";
         return ZELVANS_FAIL;
     }

@@ -65,13 +65,15 @@ struct WorldState {
     explicit WorldState(const CZelvansWorld& w)
         : numModels(w.numModels), totalVertices(w.totalVertices), totalTriangles(w.totalTriangles) {
         std::memcpy(models, w.models, sizeof models);
+        std::memcpy(bounds, &w.bounds, sizeof bounds);
     }
     bool operator==(const WorldState& o) const {
         return numModels == o.numModels && totalVertices == o.totalVertices && totalTriangles == o.totalTriangles &&
-               std::memcmp(models, o.models, sizeof models) == 0;
+               std::memcmp(models, o.models, sizeof models) == 0 && std::memcmp(bounds, o.bounds, sizeof bounds) == 0;
     }
     std::uint32_t numModels, totalVertices, totalTriangles;
     CZelvansModel* models[MAX_MODELS];
+    unsigned char bounds[sizeof(Box)];
 };
 
 TEST(ImportKind, TellsTheKindFromTheExtensionInEitherCase) {
@@ -203,6 +205,13 @@ TEST_F(ImportFile, FailuresSayWhyAndLeaveTheWorldAsItWas) {
         EXPECT_STREQ(reason, c.reason);
         EXPECT_TRUE(WorldState(world) == before);
     }
+}
+
+TEST_F(ImportFile, AJointlessBvhLeavesAnEmptyWorldAsItWas) {
+    const std::string path = Write("jointless.bvh", TextBytes("HIERARCHY\nMOTION\nFrames: 0\nFrame Time: 0.1\n"));
+    const WorldState before(world);
+    EXPECT_EQ(ZelvansImportFile(&world, path.c_str(), 0.0f, nullptr, nullptr), ZELVANS_FAIL);
+    EXPECT_TRUE(WorldState(world) == before);
 }
 
 TEST_F(ImportFile, FullModelTableIsSaidSo) {
