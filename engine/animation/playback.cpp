@@ -128,19 +128,34 @@ std::uint32_t RotationRing(const JointTrack* track) {
                : 0;
 }
 
-// The track's position at time t, or the joint's rest position when the track
-// has no position keys.
-Lanes PositionLanes(JointTrack* track, const CZelvansJoint* joint, float s, float t) {
+// A frame array's value at a place: the frame's value moving linearly towards
+// the next frame's, as between ring keys; the last frame holds to the end.
+// The array must hold count >= 1 frames.
+Lanes FrameLanes(const Key* frames, std::uint32_t count, zelvans::FramePlace place) {
+    if (place.frame >= count - 1) return KeyLanes(frames[count - 1]);
+    const Lanes before = KeyLanes(frames[place.frame]);
+    if (place.along == 0.0f) return before;
+    return Add(before, Scale(Sub(KeyLanes(frames[place.frame + 1]), before), place.along));
+}
+
+// The track's position at time t (its frame array at `place` when it has
+// one), or the joint's rest position when the track has no position keys.
+Lanes PositionLanes(JointTrack* track, const CZelvansJoint* joint, float s, float t, zelvans::FramePlace place) {
     const std::uint32_t n = PositionRing(track);
     if (n != 0) return EvaluateRingLanes(track->positionCursor, track->positionKeys, n, s, t);
+    if (track != nullptr && track->positionFrames != nullptr && track->numPositionKeys != 0)
+        return FrameLanes(track->positionFrames, track->numPositionKeys, place);
     if (joint == nullptr) return ValueLanes(0.0f, 0.0f, 0.0f);
     return ValueLanes(joint->translation[0].initial, joint->translation[1].initial, joint->translation[2].initial);
 }
 
-// The track's angles at time t, or no turn when it has no rotation keys.
-Lanes RotationLanes(JointTrack* track, float s, float t) {
+// The track's angles at time t (or at `place` in its frame array), or no turn
+// when it has no rotation keys.
+Lanes RotationLanes(JointTrack* track, float s, float t, zelvans::FramePlace place) {
     const std::uint32_t n = RotationRing(track);
     if (n != 0) return EvaluateRingLanes(track->rotationCursor, track->rotationKeys, n, s, t);
+    if (track != nullptr && track->rotationFrames != nullptr && track->numRotationKeys != 0)
+        return FrameLanes(track->rotationFrames, track->numRotationKeys, place);
     return ValueLanes(0.0f, 0.0f, 0.0f);
 }
 
@@ -230,11 +245,12 @@ unsigned long CZelvansModelAnimated::AdvanceAnimation(float time) {
     }
     const unsigned count = PosedJoints(animation->numJoints < numJoints ? animation->numJoints : numJoints);
     PrefetchCursors(*animation, count);
+    const zelvans::FramePlace place = zelvans::FramePlaceAt(*animation, timeScale, t);
     zelvans::LocalPoses poses;
     for (unsigned j = 0; j < count; ++j) {
         JointTrack* track = TrackOf(*animation, j);
-        StoreValue(PositionLanes(track, joints[j], timeScale, t), poses.positions[j]);
-        StoreValue(RotationLanes(track, timeScale, t), poses.angles[j]);
+        StoreValue(PositionLanes(track, joints[j], timeScale, t, place), poses.positions[j]);
+        StoreValue(RotationLanes(track, timeScale, t, place), poses.angles[j]);
     }
     zelvans::PoseJoints(*this, poses, count);
     zelvans::PoseBoxes(*this);
@@ -253,6 +269,8 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
     PrefetchCursors(*from, count);
     PrefetchCursors(*to, count);
     const float firstTime = now + firstOffset, firstShare = 1.0f - weight;
+    const zelvans::FramePlace fromPlace = zelvans::FramePlaceAt(*from, firstScale, firstTime);
+    const zelvans::FramePlace toPlace = zelvans::FramePlaceAt(*to, secondScale, now);
     zelvans::LocalPoses poses;
     // Joint by joint, the first animation then the second: each ring still
     // sees its two times in that order, as when one animation is walked
@@ -260,13 +278,14 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
     const Lanes zero = ValueLanes(0.0f, 0.0f, 0.0f);
     for (unsigned j = 0; j < count; ++j) {
         JointTrack* fromTrack = TrackOf(*from, j);
-        const Lanes fromPosition = PositionLanes(fromTrack, joints[j], firstScale, firstTime);
+        const Lanes fromPosition = PositionLanes(fromTrack, joints[j], firstScale, firstTime, fromPlace);
         // The outgoing move's angles near a full turn count from the other
         // side, so a blend does not swing the long way round.
-        const Lanes fromAngles = FromFullTurnAbove(RotationLanes(fromTrack, firstScale, firstTime), 6.25f, 6.2831855f);
+        const Lanes fromAngles =
+            FromFullTurnAbove(RotationLanes(fromTrack, firstScale, firstTime, fromPlace), 6.25f, 6.2831855f);
         JointTrack* toTrack = TrackOf(*to, j);
-        const Lanes toPosition = PositionLanes(toTrack, joints[j], secondScale, now);
-        const Lanes toAngles = RotationLanes(toTrack, secondScale, now);
+        const Lanes toPosition = PositionLanes(toTrack, joints[j], secondScale, now, toPlace);
+        const Lanes toAngles = RotationLanes(toTrack, secondScale, now, toPlace);
         StoreValue(Add(Add(zero, Scale(fromPosition, firstShare)), Scale(toPosition, weight)), poses.positions[j]);
         StoreValue(Add(Add(zero, Scale(fromAngles, firstShare)), Scale(toAngles, weight)), poses.angles[j]);
     }
