@@ -128,17 +128,73 @@ std::uint32_t RotationRing(const JointTrack* track) {
                : 0;
 }
 
-// The track's position at time t, or the joint's rest position when the track
-// has no position keys.
-Lanes PositionLanes(JointTrack* track, const CZelvansJoint* joint, float s, float t) {
-    const std::uint32_t n = PositionRing(track);
-    if (n != 0) return EvaluateRingLanes(track->positionCursor, track->positionKeys, n, s, t);
+// The frame-array path is kept out of line, so that the ring path around its
+// call stays small enough to be inlined into the per-frame loops.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZELVANS_PLAYBACK_OUT_OF_LINE __attribute__((noinline, cold))
+#elif defined(_MSC_VER)
+#define ZELVANS_PLAYBACK_OUT_OF_LINE __declspec(noinline)
+#else
+#define ZELVANS_PLAYBACK_OUT_OF_LINE
+#endif
+
+// Where the posing time falls among an animation's frames, worked out on
+// first use: keyed animations never ask.
+class FrameClock {
+public:
+    FrameClock(const CZelvansAnimationData& animation, float s, float t) : animation_(animation), s_(s), t_(t) {}
+    zelvans::FramePlace Place() {
+        if (!known_) place_ = zelvans::FramePlaceAt(animation_, s_, t_);
+        known_ = true;
+        return place_;
+    }
+
+private:
+    const CZelvansAnimationData& animation_;
+    float s_, t_;
+    bool known_ = false;
+    zelvans::FramePlace place_{};
+};
+
+// A frame array's value at a place: the frame's value moving linearly towards
+// the next frame's, as between ring keys; the last frame holds to the end.
+// The array must hold count >= 1 frames.
+Lanes FrameLanes(const Key* frames, std::uint32_t count, zelvans::FramePlace place) {
+    if (place.frame >= count - 1) return KeyLanes(frames[count - 1]);
+    const Lanes before = KeyLanes(frames[place.frame]);
+    if (place.along == 0.0f) return before;
+    return Add(before, Scale(Sub(KeyLanes(frames[place.frame + 1]), before), place.along));
+}
+
+Lanes RestPosition(const CZelvansJoint* joint) {
     if (joint == nullptr) return ValueLanes(0.0f, 0.0f, 0.0f);
     return ValueLanes(joint->translation[0].initial, joint->translation[1].initial, joint->translation[2].initial);
 }
 
-// The track's angles at time t, or no turn when it has no rotation keys.
-Lanes RotationLanes(JointTrack* track, float s, float t) {
+ZELVANS_PLAYBACK_OUT_OF_LINE Lanes FramePosition(const JointTrack& track, const CZelvansJoint* joint,
+                                                 FrameClock& clock) {
+    if (track.numPositionKeys == 0) return RestPosition(joint);
+    return FrameLanes(track.positionFrames, track.numPositionKeys, clock.Place());
+}
+
+ZELVANS_PLAYBACK_OUT_OF_LINE Lanes FrameRotation(const JointTrack& track, FrameClock& clock) {
+    if (track.numRotationKeys == 0) return ValueLanes(0.0f, 0.0f, 0.0f);
+    return FrameLanes(track.rotationFrames, track.numRotationKeys, clock.Place());
+}
+
+// The track's position at time t (from its frame array when it has one), or
+// the joint's rest position when the track has no position keys.
+Lanes PositionLanes(JointTrack* track, const CZelvansJoint* joint, float s, float t, FrameClock& frames) {
+    if (track != nullptr && track->positionFrames != nullptr) return FramePosition(*track, joint, frames);
+    const std::uint32_t n = PositionRing(track);
+    if (n != 0) return EvaluateRingLanes(track->positionCursor, track->positionKeys, n, s, t);
+    return RestPosition(joint);
+}
+
+// The track's angles at time t (from its frame array when it has one), or no
+// turn when it has no rotation keys.
+Lanes RotationLanes(JointTrack* track, float s, float t, FrameClock& frames) {
+    if (track != nullptr && track->rotationFrames != nullptr) return FrameRotation(*track, frames);
     const std::uint32_t n = RotationRing(track);
     if (n != 0) return EvaluateRingLanes(track->rotationCursor, track->rotationKeys, n, s, t);
     return ValueLanes(0.0f, 0.0f, 0.0f);
@@ -230,11 +286,12 @@ unsigned long CZelvansModelAnimated::AdvanceAnimation(float time) {
     }
     const unsigned count = PosedJoints(animation->numJoints < numJoints ? animation->numJoints : numJoints);
     PrefetchCursors(*animation, count);
+    FrameClock frames(*animation, timeScale, t);
     zelvans::LocalPoses poses;
     for (unsigned j = 0; j < count; ++j) {
         JointTrack* track = TrackOf(*animation, j);
-        StoreValue(PositionLanes(track, joints[j], timeScale, t), poses.positions[j]);
-        StoreValue(RotationLanes(track, timeScale, t), poses.angles[j]);
+        StoreValue(PositionLanes(track, joints[j], timeScale, t, frames), poses.positions[j]);
+        StoreValue(RotationLanes(track, timeScale, t, frames), poses.angles[j]);
     }
     zelvans::PoseJoints(*this, poses, count);
     zelvans::PoseBoxes(*this);
@@ -253,6 +310,7 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
     PrefetchCursors(*from, count);
     PrefetchCursors(*to, count);
     const float firstTime = now + firstOffset, firstShare = 1.0f - weight;
+    FrameClock fromFrames(*from, firstScale, firstTime), toFrames(*to, secondScale, now);
     zelvans::LocalPoses poses;
     // Joint by joint, the first animation then the second: each ring still
     // sees its two times in that order, as when one animation is walked
@@ -260,13 +318,14 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
     const Lanes zero = ValueLanes(0.0f, 0.0f, 0.0f);
     for (unsigned j = 0; j < count; ++j) {
         JointTrack* fromTrack = TrackOf(*from, j);
-        const Lanes fromPosition = PositionLanes(fromTrack, joints[j], firstScale, firstTime);
+        const Lanes fromPosition = PositionLanes(fromTrack, joints[j], firstScale, firstTime, fromFrames);
         // The outgoing move's angles near a full turn count from the other
         // side, so a blend does not swing the long way round.
-        const Lanes fromAngles = FromFullTurnAbove(RotationLanes(fromTrack, firstScale, firstTime), 6.25f, 6.2831855f);
+        const Lanes fromAngles =
+            FromFullTurnAbove(RotationLanes(fromTrack, firstScale, firstTime, fromFrames), 6.25f, 6.2831855f);
         JointTrack* toTrack = TrackOf(*to, j);
-        const Lanes toPosition = PositionLanes(toTrack, joints[j], secondScale, now);
-        const Lanes toAngles = RotationLanes(toTrack, secondScale, now);
+        const Lanes toPosition = PositionLanes(toTrack, joints[j], secondScale, now, toFrames);
+        const Lanes toAngles = RotationLanes(toTrack, secondScale, now, toFrames);
         StoreValue(Add(Add(zero, Scale(fromPosition, firstShare)), Scale(toPosition, weight)), poses.positions[j]);
         StoreValue(Add(Add(zero, Scale(fromAngles, firstShare)), Scale(toAngles, weight)), poses.angles[j]);
     }

@@ -484,15 +484,9 @@ unsigned long CZelvansBVHLoader::Load(const std::uint8_t* data, std::size_t size
         moved = nullptr;
     }
     scratch->numAnimations = 0;
-    // Skin on joints the new skeleton lacks would be drawn from missing
-    // joints: such vertices are left unskinned.
-    for (std::uint32_t v = 0; v < target->numVertices && target->vertices != nullptr; ++v) {
-        AnimatedVertex& vertex = target->vertices[v];
-        bool lost = vertex.jointIndex != NO_INDEX && vertex.jointIndex >= target->numJoints;
-        for (unsigned i = 0; i < vertex.numInfluences && i < 4; ++i)
-            lost = lost || (vertex.jointIndex != NO_INDEX && vertex.influences[i].jointIndex >= target->numJoints);
-        if (lost) vertex.jointIndex = NO_INDEX;
-    }
+    // Skin on joints the new skeleton lacks stays as it is: posing draws such
+    // vertices where they rest, and a later skeleton that has the joints, or
+    // the next save, still finds the weights.
     delete scratch;
     return ZELVANS_OK;
 }

@@ -35,25 +35,43 @@ bool ReadVertices(ByteReader& in, Ms3dFile& out) {
     return in.ok();
 }
 
+// The corners are split as the records are read, while they are in cache.
+// The file's t counts from the top row of the image; textures are uploaded
+// bottom row first, so v = 1 - t.
 bool ReadTriangles(ByteReader& in, Ms3dFile& out) {
     const std::uint16_t count = in.U16();
     if (!in.Fits(count, MS3D_TRIANGLE_SIZE)) return false;
-    const std::uint8_t* p = in.Take(count * MS3D_TRIANGLE_SIZE);
-    // Reserved, not resized: every field is written below.
-    out.triangles.clear();
-    out.triangles.reserve(count);
-    for (std::uint16_t i = 0; i < count; ++i) {
-        Ms3dTriangle t;
-        // flags (2), indices, normals, s, t, smoothing group and group (2)
-        for (int k = 0; k < 3; ++k) t.indices[k] = LoadU16(p + 2 + 2 * k);
-        for (int k = 0; k < 9; ++k) t.normals[k / 3][k % 3] = LoadF32(p + 8 + 4 * k);
-        for (int k = 0; k < 3; ++k) {
-            t.s[k] = LoadF32(p + 44 + 4 * k);
-            t.t[k] = LoadF32(p + 56 + 4 * k);
-        }
-        out.triangles.push_back(t);
-        p += MS3D_TRIANGLE_SIZE;
+    const std::uint8_t* records = in.Take(count * MS3D_TRIANGLE_SIZE);
+    const std::uint32_t numVertices = static_cast<std::uint32_t>(out.vertices.size());
+    if (count == 0) return in.ok();
+    if (numVertices == 0) {
+        out.triangleIndexBad = true;
+        return in.ok();
     }
+    out.triangles.reset(new Triangle[count]);
+    out.numTriangles = count;
+    out.corners = CornerSplit({0, count, 0, numVertices}, numVertices);
+    // flags (2), indices, normals, s, t, smoothing group and group (2). A
+    // file naming vertices it does not hold is refused once it is read;
+    // until then such a corner names vertex 0.
+    bool bad = false;
+    auto cornerAt = [records, numVertices, &bad](std::uint32_t i, std::uint32_t k) {
+        const std::uint8_t* p = records + i * MS3D_TRIANGLE_SIZE;
+        Corner corner;
+        corner.vertex = LoadU16(p + 2 + 2 * k);
+        if (corner.vertex >= numVertices) {
+            bad = true;
+            corner.vertex = 0;
+        }
+        for (std::uint32_t a = 0; a < 3; ++a) corner.values.normal[a] = LoadF32(p + 8 + 12 * k + 4 * a);
+        corner.values.u = LoadF32(p + 44 + 4 * k);
+        corner.values.v = 1.0f - LoadF32(p + 56 + 4 * k);
+        return corner;
+    };
+    Triangle* triangles = out.triangles.get();
+    for (std::uint32_t i = 0; i < count; ++i) triangles[i].numIndices = 3;
+    out.corners.Split(cornerAt, [triangles](std::uint32_t i) { return triangles[i].indices; });
+    out.triangleIndexBad = bad;
     return in.ok();
 }
 
@@ -126,12 +144,10 @@ ReaderStatus ReadJoints(ByteReader& in, Ms3dFile& out) {
 // Indices that would reach outside a table reject the file; references that
 // only lose meaning (bone, material) become "none".
 ReaderStatus CheckIndices(Ms3dFile& file) {
-    for (const Ms3dTriangle& t : file.triangles)
-        for (std::uint16_t i : t.indices)
-            if (i >= file.vertices.size()) return ReaderStatus::kBadIndex;
+    if (file.triangleIndexBad) return ReaderStatus::kBadIndex;
     for (Ms3dGroup& g : file.groups) {
         for (std::uint16_t i : g.triangles)
-            if (i >= file.triangles.size()) return ReaderStatus::kBadIndex;
+            if (i >= file.numTriangles) return ReaderStatus::kBadIndex;
         if (g.material >= file.materials.size()) g.material = NO_INDEX;
     }
     for (Ms3dVertex& v : file.vertices)
@@ -140,11 +156,14 @@ ReaderStatus CheckIndices(Ms3dFile& file) {
 }
 
 
-bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
-    const std::size_t nv = file.vertices.size(), nt = file.triangles.size();
+bool BuildMesh(Ms3dFile& file, CZelvansModelAnimated& model) {
+    const std::size_t nv = file.vertices.size(), nt = file.numTriangles;
     const std::size_t ng = file.groups.size(), nm = file.materials.size();
-    if (nv != 0 && (model.vertices = new (std::nothrow) AnimatedVertex[nv]) == nullptr) return false;
-    model.numVertices = static_cast<std::uint32_t>(nv);
+    // The corners were split on reading, so the vertex array is made once,
+    // copies included.
+    const std::size_t total = nv + file.corners.NumCopies();
+    if (total != 0 && (model.vertices = new (std::nothrow) AnimatedVertex[total]) == nullptr) return false;
+    model.numVertices = static_cast<std::uint32_t>(total);
     for (std::size_t i = 0; i < nv; ++i) {
         const Ms3dVertex& in = file.vertices[i];
         AnimatedVertex& v = model.vertices[i];
@@ -155,12 +174,12 @@ bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
         v.numInfluences = 1;
         v.influences[0].weight = 1.0f;
         v.influences[0].jointIndex = in.joint;
+        file.corners.SetFirstValue(static_cast<std::uint32_t>(i), v);
     }
+    file.corners.WriteCopies(model.vertices);
 
-    if (nt != 0 && (model.triangles = new (std::nothrow) Triangle[nt]) == nullptr) return false;
+    model.triangles = file.triangles.release();
     model.numTriangles = static_cast<std::uint32_t>(nt);
-    // The indices are set with the corners' values.
-    for (std::size_t i = 0; i < nt; ++i) model.triangles[i].numIndices = 3;
 
     if (ng != 0 && (model.groups = new (std::nothrow) Group[ng]) == nullptr) return false;
     model.numGroups = static_cast<std::uint8_t>(ng);
@@ -196,23 +215,6 @@ bool BuildMesh(const Ms3dFile& file, CZelvansModelAnimated& model) {
         std::memcpy(m.textureFile, in.texture, sizeof in.texture);
     }
     return true;
-}
-
-// Each triangle corner keeps its own normal and texture coordinates. The
-// file's t counts from the top row of the image; textures are uploaded
-// bottom row first, so v = 1 - t.
-bool ApplyCornerValues(const Ms3dFile& file, CZelvansModelAnimated& model) {
-    const Ms3dTriangle* triangles = file.triangles.data();
-    const CornerRange all{0, model.numTriangles, 0, model.numVertices};
-    return SplitDisagreeingCorners(model, all, [triangles](std::uint32_t i, std::uint32_t k) {
-        const Ms3dTriangle& in = triangles[i];
-        Corner corner;
-        corner.vertex = in.indices[k];
-        std::memcpy(corner.values.normal, in.normals[k], sizeof corner.values.normal);
-        corner.values.u = in.s[k];
-        corner.values.v = 1.0f - in.t[k];
-        return corner;
-    });
 }
 
 // The parent of each file joint (its file index, or -1): the first joint
@@ -354,10 +356,9 @@ unsigned long LoadMilkShape(const std::uint8_t* data, std::size_t size, CZelvans
     model->flags |= 1u;
     std::vector<int> parents = FileParents(file);
     const std::vector<std::uint8_t> slots = ParentFirstSlots(parents);
-    // Split corners first: copies keep the whole record, so the joint remap
-    // below reaches them too.
-    if (!BuildMesh(file, *model) || !ApplyCornerValues(file, *model) || !BuildSkeleton(file, parents, slots, *model))
-        return ZELVANS_FAIL;
+    // The mesh, copies of split vertices included, is built before the joint
+    // remap below, so the remap reaches the copies too.
+    if (!BuildMesh(file, *model) || !BuildSkeleton(file, parents, slots, *model)) return ZELVANS_FAIL;
     RemapVertexJoints(*model, slots);
     return ZELVANS_OK;
 }

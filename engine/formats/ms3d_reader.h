@@ -1,15 +1,19 @@
 // Internal: MilkShape 3D (.ms3d, version 4) files. The parser reads the whole
 // file into plain records, checking every count against the bytes left and
 // every index against its table, before anything is built; the builder then
-// fills a fresh animated model from checked data.
+// fills a fresh animated model from checked data. The triangles' corners are
+// split while they are read (their values are not kept as records), so the
+// builder knows the vertex count up front.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <zelvans/animation.h>
 
+#include "formats/corner_split.h"
 #include "formats/reader_status.h"
 
 class CZelvansModelAnimated;
@@ -28,13 +32,9 @@ struct Ms3dVertex {
     float location[3];
     std::uint8_t joint;  // checked: a joint slot, or 255 for none
     std::uint8_t referenceCount;
-};
 
-struct Ms3dTriangle {
-    std::uint16_t indices[3];  // checked against the vertices
-    float normals[3][3];
-    float s[3];
-    float t[3];
+    // Left unset: the reader writes every field.
+    Ms3dVertex() {}
 };
 
 struct Ms3dGroup {
@@ -60,7 +60,13 @@ struct Ms3dJoint {
 
 struct Ms3dFile {
     std::vector<Ms3dVertex> vertices;
-    std::vector<Ms3dTriangle> triangles;
+    // The model's triangles, made as they are read: each corner keeps its
+    // own normal and texture coordinates, so its index may name a copy of
+    // the file's vertex, numbered after the file's vertices (see CornerSplit).
+    std::unique_ptr<Triangle[]> triangles;
+    std::size_t numTriangles = 0;
+    CornerSplit corners;             // the values and copies of the triangles' corners
+    bool triangleIndexBad = false;  // a corner names no vertex of the file
     std::vector<Ms3dGroup> groups;
     std::vector<Ms3dMaterial> materials;
     float framesPerSecond = 0.0f;

@@ -85,20 +85,15 @@ ReaderStatus ReadStructure(const std::uint8_t* data, std::size_t size, Layout& l
 }
 
 // Every index the engine and the renderer follow must land inside its table:
-// vertex and influence joints, triangle corners, group triangles and
-// materials, joint parents (in a lower slot) and children.
+// triangle corners, group triangles and materials, joint parents (in a lower
+// slot) and children. Skin joints are looked up with a check (skin kept from
+// another skeleton may name joints this one lacks), so only the influence
+// count is bounded.
 ReaderStatus CheckIndices(const std::uint8_t* data, const Layout& layout) {
     const unsigned joints = layout.jointCount;
     for (std::uint32_t i = 0; i < layout.vertexCount; ++i) {
         const std::uint8_t* v = data + layout.vertexAt + static_cast<std::size_t>(i) * kVertexRecord;
-        const std::uint8_t joint = v[40];
-        const std::uint8_t influences = v[42];
-        if (influences > 4) return ReaderStatus::kBadIndex;
-        if (joint == NO_INDEX) continue;
-        if (joint >= joints) return ReaderStatus::kBadIndex;
-        for (unsigned k = 0; k < influences; ++k) {
-            if (v[44 + k * kInfluenceRecord + 4] >= joints) return ReaderStatus::kBadIndex;
-        }
+        if (v[42] > 4) return ReaderStatus::kBadIndex;
     }
     for (std::uint32_t t = 0; t < layout.triangleCount; ++t) {
         const std::uint8_t* r = data + layout.triangleAt + static_cast<std::size_t>(t) * kTriangleRecord;

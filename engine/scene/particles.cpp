@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include <zelvans/model_names.h>
 #include <zelvans/result.h>
 #include <zelvans/timer.h>
 
@@ -182,8 +183,9 @@ CZelvansParticleSystem::CZelvansParticleSystem(const char* systemName)
       duration(-1.0f),
       showTime(0.0f) {
     // The renderer recognises particle systems by this prefix.
-    char fullName[sizeof name] = "Particle System";
-    const std::size_t prefix = std::strlen(fullName);
+    char fullName[sizeof name] = {};
+    const std::size_t prefix = sizeof PARTICLE_SYSTEM_NAME_PREFIX - 1;
+    std::memcpy(fullName, PARTICLE_SYSTEM_NAME_PREFIX, prefix);
     zelvans::CopyName(fullName + prefix, sizeof fullName - prefix, systemName);
     zelvans::CopyName(name, sizeof name, fullName);
     materials = new (std::nothrow) Material[MAX_PARTICLE_MATERIALS];

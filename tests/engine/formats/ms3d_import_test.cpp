@@ -163,6 +163,56 @@ TEST(Ms3dImport, CornersThatDisagreeSplitTheirVertexAndCornersThatAgreeShareIt) 
         for (int k = 0; k < 3; ++k) EXPECT_LT(model.triangles[t].indices[k], 8u);
 }
 
+// Corner values are compared as numbers: -0 agrees with 0, and a NaN agrees
+// with nothing, not even the same bits, so each NaN corner after a vertex's
+// first gets a vertex of its own.
+TEST(Ms3dImport, CornerValuesAreComparedAsNumbers) {
+    const float nan = std::nanf("");
+    struct Case {
+        const char* name;
+        float firstX, secondX;  // the normal's x at vertex 0's two corners
+        float otherX;           // the normal's x at vertex 2's second corner
+        std::uint32_t vertices;
+        std::uint32_t secondTriangle[3];
+    };
+    const Case cases[] = {
+        {"all agree", 0.0f, 0.0f, 0.0f, 4, {0, 2, 3}},
+        {"-0 agrees with 0", 0.0f, -0.0f, -0.0f, 4, {0, 2, 3}},
+        {"a different normal splits", 0.0f, 0.5f, 0.0f, 5, {4, 2, 3}},
+        {"the same NaN twice splits", nan, nan, 0.0f, 5, {4, 2, 3}},
+        {"a NaN after a number splits", 0.0f, nan, 0.0f, 5, {4, 2, 3}},
+        {"copies keep the order corners are met", 0.5f, nan, 0.5f, 6, {4, 5, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ms3dRecipe quad;
+        for (int i = 0; i < 4; ++i) quad.vertices.push_back({float(i & 1), float(i >> 1), 0, -1});
+        quad.triangles = {{0, 1, 2}, {0, 2, 3}};
+        const Ms3dRecipe::C plain{{0, 0, 1}, 0, 0};
+        quad.corners = {{plain, plain, plain}, {plain, plain, plain}};
+        quad.corners[0][0].normal[0] = c.firstX;
+        quad.corners[1][0].normal[0] = c.secondX;
+        quad.corners[1][1].normal[0] = c.otherX;
+        quad.groups = {{"quad", {0, 1}, -1}};
+        quad.joints.clear();
+        CZelvansModelAnimated model;
+        ASSERT_EQ(Load(WriteMs3d(quad), model), ZELVANS_OK);
+        EXPECT_EQ(model.numVertices, c.vertices);
+        ASSERT_EQ(model.numTriangles, 2u);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(model.triangles[0].indices[k], static_cast<std::uint32_t>(k));
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(model.triangles[1].indices[k], c.secondTriangle[k]) << "corner " << k;
+        // Every corner reads back its own normal (NaN as NaN).
+        for (unsigned t = 0; t < 2; ++t) {
+            for (unsigned k = 0; k < 3 && model.triangles[t].indices[k] < model.numVertices; ++k) {
+                const float x = model.vertices[model.triangles[t].indices[k]].normal[0];
+                const float want = quad.corners[t][k].normal[0];
+                if (std::isnan(want)) EXPECT_TRUE(std::isnan(x)) << t << "," << k;
+                else EXPECT_EQ(x, want) << t << "," << k;
+            }
+        }
+    }
+}
+
 TEST(Ms3dImport, ParentMatchingNoJointMakesARootAndATenthChildIsNotListed) {
     Ms3dRecipe s = SmallCharacter();
     s.joints[1].parent = "nobody";
@@ -197,6 +247,8 @@ TEST(Ms3dImport, BadFilesAreRejectedAndDanglingReferencesBecomeNone) {
     } cases[] = {
         {"version 3", [](Ms3dRecipe& s) { s.version = 3; }, ZELVANS_E_FILE},
         {"vertex index past the vertices", [](Ms3dRecipe& s) { s.triangles[1].c = 4; }, ZELVANS_E_FILE},
+        {"largest vertex index in the first corner", [](Ms3dRecipe& s) { s.triangles[0].a = 0xFFFF; }, ZELVANS_E_FILE},
+        {"triangles without vertices", [](Ms3dRecipe& s) { s.vertices.clear(); }, ZELVANS_E_FILE},
         {"triangle index past the triangles", [](Ms3dRecipe& s) { s.groups[1].triangles = {2}; }, ZELVANS_E_FILE},
         {"129 joints",
          [](Ms3dRecipe& s) {

@@ -444,8 +444,6 @@ TEST_F(ZvmTest, IndicesOutsideTheirTablesAreRefused) {
         {"triangle corner", [](Bytes& b, const Sections& s) { PutU32(b, s.triangleCount + 4 + 16, 5); }},
         {"group triangle", [](Bytes& b, const Sections& s) { PutU32(b, s.groups + 120 + 4, 3); }},
         {"group material", [](Bytes& b, const Sections& s) { b[s.groups + 120 + 8] = 2; }},
-        {"vertex joint", [](Bytes& b, const Sections& s) { b[s.vertices + 40] = 3; }},
-        {"influence joint", [](Bytes& b, const Sections& s) { b[s.vertices + 3 * 124 + 44 + 20 + 4] = 3; }},
         {"five influences", [](Bytes& b, const Sections& s) { b[s.vertices + 42] = 5; }},
         {"joint slot", [](Bytes& b, const Sections& s) { b[s.joints + 68] = 1; }},
         {"parent after child", [](Bytes& b, const Sections& s) { b[s.joints + 69] = 2; }},
@@ -461,6 +459,28 @@ TEST_F(ZvmTest, IndicesOutsideTheirTablesAreRefused) {
         ExpectUntouched(model);
         ExpectLoadRefused(b, c.label);
     }
+}
+
+// Skin kept from another skeleton names joints this one lacks: the file is
+// read as stored, and loading it (bounds, joint set-up) follows no such joint.
+TEST_F(ZvmTest, SkinOnJointsTheSkeletonLacksIsReadAsStored) {
+    Bytes b = FixtureBytes();
+    const Sections s(b);
+    b[s.vertices + 40] = 3;
+    b[s.vertices + 3 * 124 + 44 + 20 + 4] = 200;
+    CZelvansModelAnimated model;
+    ASSERT_EQ(ReadExact(b, model), ReaderStatus::kOk);
+    ASSERT_EQ(model.numJoints, 3);
+    EXPECT_EQ(model.vertices[0].jointIndex, 3);
+    EXPECT_EQ(model.vertices[3].influences[1].jointIndex, 200);
+    EXPECT_EQ(model.vertices[3].influences[1].weight, GetF32(b, s.vertices + 3 * 124 + 44 + 20));
+
+    const std::string path = TempPath("foreign_skin.zvm");
+    ASSERT_TRUE(WriteFileBytes(path, b));
+    CZelvansModel* loaded = nullptr;
+    ASSERT_EQ(world.LoadModel(path.c_str(), &loaded, 0), ZELVANS_OK);
+    const auto& animated = *static_cast<CZelvansModelAnimated*>(loaded);
+    EXPECT_EQ(animated.vertices[3].influences[1].jointIndex, 200);
 }
 
 TEST_F(ZvmTest, UnterminatedNamesAreCutToTheirField) {
