@@ -11,10 +11,10 @@
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 
-#include "animation/ms3d_reader.h"
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_file.h"
-#include "model/zvm_reader.h"
+#include "formats/ms3d_reader.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_file.h"
+#include "formats/zvm_reader.h"
 #include "bench_meshes.h"
 
 namespace {
@@ -49,7 +49,7 @@ void BM_ZvmLoad(benchmark::State& state) {
     zelvans::EncodeZvm(*source, bytes.data());
     for (auto _ : state) {
         CZelvansModelAnimated model;
-        if (zelvans::ReadZvm(bytes.data(), bytes.size(), model) != zelvans::ZvmStatus::kOk)
+        if (zelvans::ReadZvm(bytes.data(), bytes.size(), model) != zelvans::ReaderStatus::kOk)
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(model.vertices);
     }

@@ -11,7 +11,7 @@
 #include <zelvans/model.h>
 
 #include "chunk_writer.h"
-#include "model/import_3ds.h"
+#include "formats/import_3ds.h"
 
 #if defined(ZELVANS_BENCH_ASSIMP)
 #include "bench_assimp.h"
@@ -70,7 +70,7 @@ void Bm3dsImport(benchmark::State& state) {
     const Bytes& bytes = SceneBytes();
     for (auto _ : state) {
         CZelvansModelAnimated model;
-        if (zelvans::Import3ds(bytes.data(), bytes.size(), model) != zelvans::Import3dsError::kNone) {
+        if (zelvans::Import3ds(bytes.data(), bytes.size(), model) != zelvans::ReaderStatus::kOk) {
             state.SkipWithError("import failed");
         }
         benchmark::DoNotOptimize(model.vertices);

@@ -12,7 +12,7 @@
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 
-#include "animation/ms3d_reader.h"
+#include "formats/ms3d_reader.h"
 #include "bench_meshes.h"
 #include "bench_platform.h"
 #include "ms3d_fixture.h"

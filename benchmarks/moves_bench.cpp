@@ -17,8 +17,8 @@
 
 #include "bench_platform.h"
 #include "bench_statistics.h"
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_values.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_values.h"
 #include "moves/move_api.h"
 
 namespace {

@@ -18,8 +18,8 @@
 
 #include "bench_statistics.h"
 
-// The skinning of the plug-in, compiled against the same engine layouts.
-#include "../renderer_gl/src/skinning.cpp"
+// The skinning of the plug-in, built against the same engine layouts.
+#include "skinning.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <zelvans/model.h>
 
-#include "model/import_3ds.h"
+#include "formats/import_3ds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto model = std::make_unique<CZelvansModelAnimated>();
-    if (zelvans::Import3ds(data, size, *model) != zelvans::Import3dsError::kNone) return 0;
+    if (zelvans::Import3ds(data, size, *model) != zelvans::ReaderStatus::kOk) return 0;
     for (std::uint32_t t = 0; t < model->numTriangles; ++t) {
         for (std::uint32_t index : model->triangles[t].indices) {
             if (index >= model->numVertices) __builtin_trap();

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "document/fsm_draw.h"
-#include "fsm/fsm_file.h"
-#include "fsm/fsm_validate.h"
+#include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_validate.h"
 #include "document/fsm_painter.h"
 
 namespace {

@@ -2,14 +2,13 @@
 // Whatever the bytes, decoding must not read outside them, and an accepted
 // image must hold exactly width x height RGB triples within the size limit.
 //
-// The decoder lives in the renderer plug-in, which the fuzzing build leaves
-// out, so its one source file (with the decoder library it embeds) is
-// compiled in here; it has no OpenGL in it.
+// The decoder is the plug-in's library without OpenGL (zelvaner_image), which
+// the fuzzing build makes even though it leaves the plug-in out.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "../renderer_gl/src/image.cpp"
+#include "image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zelvaner::RgbImage image;

@@ -5,7 +5,7 @@
 
 #include <zelvans/light.h>
 
-#include "scene/light_file.h"
+#include "formats/light_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CZelvansLight light(LIGHT_COLORS_ONLY, "");

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_file.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_file.h"
 #include "moves/move_api.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 
-#include "animation/ms3d_reader.h"
+#include "formats/ms3d_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CZelvansModelAnimated model;

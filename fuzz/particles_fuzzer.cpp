@@ -6,7 +6,7 @@
 
 #include <zelvans/particles.h>
 
-#include "scene/particle_settings.h"
+#include "formats/particle_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto system = std::make_unique<CZelvansParticleSystem>("fuzz");

@@ -9,14 +9,14 @@
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 
-#include "animation/zva_reader.h"
+#include "formats/zva_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CZelvansAnimationData* animation = nullptr;
-    if (zelvans::ReadZva(data, size, &animation) != zelvans::ZvaStatus::Ok) return 0;
+    if (zelvans::ReadZva(data, size, &animation) != zelvans::ReaderStatus::kOk) return 0;
     const std::vector<std::uint8_t> again = zelvans::WriteZva(*animation);
     CZelvansAnimationData* reread = nullptr;
-    if (zelvans::ReadZva(again.data(), again.size(), &reread) != zelvans::ZvaStatus::Ok) __builtin_trap();
+    if (zelvans::ReadZva(again.data(), again.size(), &reread) != zelvans::ReaderStatus::kOk) __builtin_trap();
     delete reread;
 
     CZelvansModelAnimated model;

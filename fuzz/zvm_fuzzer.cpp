@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "model/zvm_reader.h"
+#include "formats/zvm_reader.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::unique_ptr<std::uint8_t[]> Encode(CZelvansModelAnimated& model, std::size_t
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     CZelvansModelAnimated model;
-    if (zelvans::ReadZvm(data, size, model) != zelvans::ZvmStatus::kOk) return 0;
+    if (zelvans::ReadZvm(data, size, model) != zelvans::ReaderStatus::kOk) return 0;
 
     model.BuildBoundingBox();
     model.InitJoints(0);
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t firstSize = 0;
     const std::unique_ptr<std::uint8_t[]> first = Encode(model, &firstSize);
     CZelvansModelAnimated again;
-    if (zelvans::ReadZvm(first.get(), firstSize, again) != zelvans::ZvmStatus::kOk) __builtin_trap();
+    if (zelvans::ReadZvm(first.get(), firstSize, again) != zelvans::ReaderStatus::kOk) __builtin_trap();
     std::size_t secondSize = 0;
     const std::unique_ptr<std::uint8_t[]> second = Encode(again, &secondSize);
     if (secondSize != firstSize || std::memcmp(first.get(), second.get(), firstSize) != 0) __builtin_trap();

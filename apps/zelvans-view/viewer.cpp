@@ -10,10 +10,12 @@
 
 #include <zelvans/animation.h>
 #include <zelvans/camera.h>
+#include <zelvans/file_import.h>
 #include <zelvans/ground.h>
 #include <zelvans/joint.h>
 #include <zelvans/light.h>
 #include <zelvans/model.h>
+#include <zelvans/model_names.h>
 #include <zelvans/obb.h>
 #include <zelvans/overlay2d.h>
 #include <zelvans/particles.h>
@@ -69,15 +71,6 @@ bool Readable(const std::string& path, std::string& error) {
     }
     std::fclose(f);
     return true;
-}
-
-std::string Extension(const std::string& path) {
-    std::size_t dot = path.rfind('.');
-    std::size_t slash = path.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string e = path.substr(dot + 1);
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e;
 }
 
 std::string Directory(const std::string& path) {
@@ -174,7 +167,7 @@ bool Viewer::BuildStage(std::string& error) {
         return false;
     }
     CZelvansModelDynamic* dyn = nullptr;
-    if (world_->GetModel("Default Water", &dyn) == 0) {
+    if (world_->GetModel(WATER_MODEL_NAME, &dyn) == 0) {
         // The renderer centres the grid on the origin; shift it so it starts at the shore.
         auto* water = static_cast<CZelvansWater*>(dyn);
         const float shift = kShoreZ * k + 0.5f * cols * spacing;
@@ -222,30 +215,25 @@ bool Viewer::MeasureFighter(std::string& error) {
     // The fighters keep the size of their file, as zvtool plays them, so the
     // graphs' distances mean the same in both; the stage grows to match.
     const std::string file = Asset("fighter.ms3d");
-    if (world_->AddMilkShapeModel(file.c_str(), 1.0f) != 0) {
+    if (ZelvansMilkShapeHeight(file.c_str(), &fighterHeight_) != 0) {
         error = file + ": not a MilkShape 3D version 4 file";
         return false;
     }
-    auto* probe = LastModel<CZelvansModelAnimated>(world_);
-    fighterHeight_ = probe && probe->scale > 0.0f ? 1.0f / probe->scale : kFighterHeight;
-    world_->DeleteModel(probe ? probe->name : "");
     sceneSize_ = fighterHeight_;
     sceneCentreY_ = fighterHeight_ * 0.5f;
     return true;
 }
 
 bool Viewer::AddFighter(const std::string& file, const char* name, std::string& error) {
-    if (world_->AddMilkShapeModel(file.c_str(), fighterHeight_) != 0) {
-        error = file + ": not a MilkShape 3D version 4 file";
+    CZelvansModelAnimated* model = nullptr;
+    const char* reason = "";
+    if (ZelvansImportFile(world_, file.c_str(), fighterHeight_, &model, &reason) != 0) {
+        error = file + ": " + reason;
         return false;
     }
     auto* f = new Fighter;
     fighters_.push_back(f);
-    f->model = LastModel<CZelvansModelAnimated>(world_);
-    if (!f->model) {
-        error = file + ": the import made no model";
-        return false;
-    }
+    f->model = model;
     f->name = name;
     SetName(f->model->name, name);
     FixTexturePaths(f->model, file);
@@ -292,26 +280,15 @@ bool Viewer::BuildDemo(std::string& error) {
 bool Viewer::BuildCustom(std::string& error) {
     const std::string& file = options_.model;
     if (!file.empty()) {
-        const std::string ext = Extension(file);
-        unsigned long r;
-        if (ext == "zvm") {
-            CZelvansModel* model = nullptr;
-            r = world_->LoadModel(file.c_str(), &model, 0);
-            if (r != 0) error = file + ": not a valid model file (.zvm)";
-        } else if (ext == "ms3d") {
-            r = world_->AddMilkShapeModel(file.c_str(), kFighterHeight);
-            if (r != 0) error = file + ": not a MilkShape 3D version 4 file";
-        } else if (ext == "3ds") {
-            r = world_->Add3DSModel(file.c_str(), 0.0f);
-            if (r != 0) error = file + ": not a readable 3D Studio file";
-        } else {
+        // A skeleton comes with --bvh, onto this model or alone.
+        const std::uint32_t kind = ZelvansImportKind(file.c_str());
+        if (kind == IMPORT_FILE_UNKNOWN || kind == IMPORT_FILE_BVH) {
             error = file + ": unknown model kind (expected .zvm, .ms3d or .3ds)";
             return false;
         }
-        if (r != 0) return false;
-        custom_ = LastModel<CZelvansModelAnimated>(world_);
-        if (!custom_ || custom_->kind != MODEL_KIND_ANIMATED) {
-            error = file + ": the model file holds no animated model";
+        const char* reason = "";
+        if (ZelvansImportFile(world_, file.c_str(), kFighterHeight, &custom_, &reason) != 0) {
+            error = file + ": " + reason;
             return false;
         }
         SetName(custom_->name, "model");
@@ -319,7 +296,7 @@ bool Viewer::BuildCustom(std::string& error) {
     }
     if (!options_.bvh.empty()) {
         const std::uint8_t before = custom_ ? custom_->numAnimations : 0;
-        if (world_->AddSkeletonAnimation(options_.bvh.c_str(), 0xF0000000u, custom_ ? "model" : nullptr, 1) != 0) {
+        if (world_->AddSkeletonAnimation(options_.bvh.c_str(), SKELETON_FILE_BVH, custom_ ? "model" : nullptr, 1) != 0) {
             error = options_.bvh + ": cannot import the BVH file";
             return false;
         }

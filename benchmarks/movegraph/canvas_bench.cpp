@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_validate.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_validate.h"
 #include "ui/canvas.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "animation/key_arrays.h"
+#include "animation/pose.h"
+#include "formats/names.h"
 
 CZelvansAnimationData::CZelvansAnimationData()
     : index(255),
@@ -46,15 +48,32 @@ bool CZelvansAnimationData::CreateTracks(std::uint8_t count) {
 }
 
 void CZelvansAnimationData::SetName(const char* newName) {
-    std::memset(name, 0, sizeof name);
-    if (newName == nullptr) return;
-    for (std::size_t i = 0; i + 1 < sizeof name && newName[i] != '\0'; ++i) name[i] = newName[i];
+    zelvans::CopyName(name, sizeof name, newName);
 }
 
 float CZelvansAnimationData::FrameTime(unsigned frame) const {
     return static_cast<float>(static_cast<double>(frame) / static_cast<double>(numFrames) *
                               static_cast<double>(duration));
 }
+
+namespace zelvans {
+
+FramePlace FramePlaceAt(const CZelvansAnimationData& animation, float s, float t) {
+    // FrameTime turned round, in the same double precision.
+    const double frameLength =
+        static_cast<double>(animation.duration) / static_cast<double>(animation.numFrames) * static_cast<double>(s);
+    const double at = static_cast<double>(t) / frameLength;
+    // Times before the start, and clocks or lengths that give no number.
+    if (!(at > 0.0)) return {0, 0.0f};
+    if (at >= 4294967295.0) return {0xFFFFFFFFu, 0.0f};
+    FramePlace place{static_cast<std::uint32_t>(at), 0.0f};
+    place.along = static_cast<float>(at - static_cast<double>(place.frame));
+    // A time a rounding short of a frame is that frame.
+    if (place.along >= 1.0f) place = {place.frame + 1, 0.0f};
+    return place;
+}
+
+}  // namespace zelvans
 
 bool CZelvansAnimationData::HasKeyAtFrame(unsigned frame, unsigned kind) const {
     if (tracks == nullptr) return false;

@@ -10,19 +10,9 @@
 
 #include "animation/pose.h"
 #include "animation/rotation_order.h"
+#include "formats/names.h"
 
 namespace {
-
-bool EqualIgnoringAsciiCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z') cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb) return false;
-        if (ca == 0) return true;
-    }
-}
 
 int FirstEmptySlot(const CZelvansModelAnimated& model) {
     for (unsigned slot = 0; slot < MAX_ANIMATIONS; ++slot) {
@@ -109,7 +99,7 @@ unsigned long CZelvansModelAnimated::FindAnimation(const char* name, unsigned ch
     slot = NO_INDEX;
     if (numAnimations == 0 || name == nullptr) return ZELVANS_FAIL;
     for (unsigned s = 0; s < MAX_ANIMATIONS; ++s) {
-        if (animations[s] != nullptr && EqualIgnoringAsciiCase(animations[s]->name, name)) {
+        if (animations[s] != nullptr && zelvans::EqualNoCase(animations[s]->name, name)) {
             slot = static_cast<unsigned char>(s);
             return ZELVANS_OK;
         }

@@ -131,6 +131,60 @@ std::uint32_t RotationRing(const JointTrack* track) {
                : 0;
 }
 
+// The frame-array path is kept out of line, so that the ring path around its
+// call stays small enough to be inlined into the per-frame loops.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZELVANS_PLAYBACK_OUT_OF_LINE __attribute__((noinline, cold))
+#elif defined(_MSC_VER)
+#define ZELVANS_PLAYBACK_OUT_OF_LINE __declspec(noinline)
+#else
+#define ZELVANS_PLAYBACK_OUT_OF_LINE
+#endif
+
+// Where the posing time falls among an animation's frames, worked out on
+// first use: keyed animations never ask.
+class FrameClock {
+public:
+    FrameClock(const CZelvansAnimationData& animation, float s, float t) : animation_(animation), s_(s), t_(t) {}
+    zelvans::FramePlace Place() {
+        if (!known_) place_ = zelvans::FramePlaceAt(animation_, s_, t_);
+        known_ = true;
+        return place_;
+    }
+
+private:
+    const CZelvansAnimationData& animation_;
+    float s_, t_;
+    bool known_ = false;
+    zelvans::FramePlace place_{};
+};
+
+// A frame array's value at a place: the frame's value moving linearly towards
+// the next frame's, as between ring keys; the last frame holds to the end.
+// The array must hold count >= 1 frames.
+Lanes FrameLanes(const Key* frames, std::uint32_t count, zelvans::FramePlace place) {
+    if (place.frame >= count - 1) return KeyLanes(frames[count - 1]);
+    const Lanes before = KeyLanes(frames[place.frame]);
+    if (place.along == 0.0f) return before;
+    return Add(before, Scale(Sub(KeyLanes(frames[place.frame + 1]), before), place.along));
+}
+
+Lanes RestPosition(const CZelvansJoint* joint) {
+    if (joint == nullptr) return ValueLanes(0.0f, 0.0f, 0.0f);
+    return ValueLanes(joint->translation[0].initial, joint->translation[1].initial, joint->translation[2].initial);
+}
+
+ZELVANS_PLAYBACK_OUT_OF_LINE Lanes FramePosition(const JointTrack& track, const CZelvansJoint* joint,
+                                                 FrameClock& clock) {
+    if (track.numPositionKeys == 0) return RestPosition(joint);
+    return FrameLanes(track.positionFrames, track.numPositionKeys, clock.Place());
+}
+
+ZELVANS_PLAYBACK_OUT_OF_LINE Lanes FrameRotation(const JointTrack& track, FrameClock& clock) {
+    if (track.numRotationKeys == 0) return ValueLanes(0.0f, 0.0f, 0.0f);
+    return FrameLanes(track.rotationFrames, track.numRotationKeys, clock.Place());
+}
+
 bool EvaluatePosition(JointTrack* track, float s, float t, float out[3]) {
     const std::uint32_t n = PositionRing(track);
     if (n == 0) return false;
@@ -161,21 +215,23 @@ JointTrack* TrackOf(const CZelvansAnimationData& animation, unsigned j) {
 class RingSampler {
 public:
     RingSampler(CZelvansAnimationData& animation, float s, float t)
-        : animation_(animation), arrays_(zelvans::KeyArraysOf(animation)), s_(s), t_(t) {}
+        : animation_(animation), arrays_(zelvans::KeyArraysOf(animation)), s_(s), t_(t), frames_(animation, s, t) {}
 
-    // The track's position at the time, or the joint's rest position when
-    // the track has no position keys.
+    // The track's position at the time (from its frame array when it has
+    // one), or the joint's rest position when the track has no position keys.
     Lanes Position(unsigned j, const CZelvansJoint* joint) {
         JointTrack* track = TrackOf(animation_, j);
+        if (track != nullptr && track->positionFrames != nullptr) return FramePosition(*track, joint, frames_);
         const std::uint32_t n = PositionRing(track);
         if (n != 0) return Ring(track->positionCursor, track->positionKeys, n, j, false);
-        if (joint == nullptr) return ValueLanes(0.0f, 0.0f, 0.0f);
-        return ValueLanes(joint->translation[0].initial, joint->translation[1].initial, joint->translation[2].initial);
+        return RestPosition(joint);
     }
 
-    // The track's angles at the time, or no turn when it has no rotation keys.
+    // The track's angles at the time (from its frame array when it has one),
+    // or no turn when it has no rotation keys.
     Lanes Rotation(unsigned j) {
         JointTrack* track = TrackOf(animation_, j);
+        if (track != nullptr && track->rotationFrames != nullptr) return FrameRotation(*track, frames_);
         const std::uint32_t n = RotationRing(track);
         if (n != 0) return Ring(track->rotationCursor, track->rotationKeys, n, j, true);
         return ValueLanes(0.0f, 0.0f, 0.0f);
@@ -222,6 +278,8 @@ private:
     CZelvansAnimationData& animation_;
     zelvans::KeyArrays* arrays_;
     float s_, t_;
+    // Frame arrays (motion capture) are read by frame, not walked.
+    FrameClock frames_;
     // The last walk on a ring with the shared key times: from where, to
     // where, and the fraction between the keys it stopped at.
     std::uint32_t sharedStart_ = zelvans::kNoKeyIndex;

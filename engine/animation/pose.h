@@ -45,6 +45,15 @@ void PoseBox(CZelvansOBB& box, const Matrix& jointMatrix, const Matrix& placemen
 // placed by the model's position.
 void PoseBoxes(CZelvansModelAnimated& model);
 
+// Where a clock time falls among an animation's frames (frame f at
+// FrameTime(f), key times scaled by s): the frame at or before it and how far
+// on towards the next one, 0 to 1. Before the first frame it is frame 0.
+struct FramePlace {
+    std::uint32_t frame;
+    float along;
+};
+FramePlace FramePlaceAt(const CZelvansAnimationData& animation, float s, float t);
+
 // The animation in a slot, or null for an empty or out-of-range slot.
 CZelvansAnimationData* AnimationInSlot(const CZelvansModelAnimated& model, unsigned slot);
 

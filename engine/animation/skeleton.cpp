@@ -7,7 +7,7 @@
 #include <new>
 
 #include "animation/rotation_order.h"
-#include "scene/text_scan.h"
+#include "formats/names.h"
 
 namespace {
 
@@ -19,7 +19,6 @@ unsigned JointCount(const CZelvansModelAnimated& model) {
 }
 
 // Joint names fold A to Z only, whatever the host's locale.
-bool SameNameIgnoringCase(const char* a, const char* b) { return zelvans::EqualNoCase(a, b); }
 
 // The parent of joint j when it sits in a lower slot; otherwise the joint is
 // treated as a root (a parent in a later slot has no matrix yet).
@@ -44,16 +43,18 @@ void ComposeWithParent(const CZelvansModelAnimated& model, unsigned j) {
     joint.finalMatrix.Set(joint.absoluteMatrix);
 }
 
-// Skinned point of a vertex under the joints' absoluteMatrix.
+// Skinned point of a vertex under the joints' absoluteMatrix. A vertex with
+// skin on a joint the skeleton lacks (one that came with another skeleton)
+// stays where it rests, as the renderer draws it.
 Vector SkinnedPoint(const CZelvansModelAnimated& model, const AnimatedVertex& vertex) {
-    if (vertex.jointIndex == NO_INDEX)
-        return Vector(vertex.location[0], vertex.location[1], vertex.location[2], 0.0f);
+    const Vector rest(vertex.location[0], vertex.location[1], vertex.location[2], 0.0f);
+    if (vertex.jointIndex == NO_INDEX) return rest;
     Vector sum;
     const unsigned count = vertex.numInfluences < 4 ? vertex.numInfluences : 4;
     const unsigned joints = JointCount(model);
     for (unsigned k = 0; k < count; ++k) {
         const VertexInfluence& influence = vertex.influences[k];
-        if (influence.jointIndex >= joints || !model.joints[influence.jointIndex]) continue;
+        if (influence.jointIndex >= joints || !model.joints[influence.jointIndex]) return rest;
         Vector p(influence.offset[0], influence.offset[1], influence.offset[2], 0.0f);
         p.Transform(model.joints[influence.jointIndex]->absoluteMatrix);
         sum.MultAddValue(p, influence.weight);
@@ -135,7 +136,7 @@ unsigned char CZelvansModelAnimated::FindJoint(const char* name) {
     if (!name) return NO_INDEX;
     const unsigned count = JointCount(*this);
     for (unsigned j = 0; j < count; ++j) {
-        if (joints[j] && SameNameIgnoringCase(joints[j]->name, name)) return static_cast<unsigned char>(j);
+        if (joints[j] && zelvans::EqualNoCase(joints[j]->name, name)) return static_cast<unsigned char>(j);
     }
     return NO_INDEX;
 }

@@ -6,8 +6,8 @@
 #include <zelvans/result.h>
 #include <zelvans/world.h>
 
-#include "animation/ms3d_keys.h"
-#include "animation/ms3d_reader.h"
+#include "formats/ms3d_keys.h"
+#include "formats/ms3d_reader.h"
 #include "world/registry.h"
 
 unsigned long CZelvansWorld::AddMilkShapeModel(const char* fileName, float height) {
@@ -52,7 +52,7 @@ unsigned long CZelvansWorld::AddSkeletonAnimation(const char* fileName, unsigned
         if (model == nullptr) return ZELVANS_FAIL;
     }
 
-    if (fileType == ZELVANS_FAIL) {
+    if (fileType == SKELETON_FILE_BVH) {
         CZelvansBVHLoader loader;
         // A missing file or one that breaks a limit changes nothing.
         if (loader.Load(fileName, model, loadMotion) != ZELVANS_OK) {

@@ -4,7 +4,7 @@
 #include <zelvans/model.h>
 #include <zelvans/world.h>
 
-#include "model/import_3ds.h"
+#include "formats/import_3ds.h"
 #include "world/registry.h"
 
 unsigned long CZelvansWorld::Add3DSModel(const char* fileName, float height) {
@@ -13,7 +13,7 @@ unsigned long CZelvansWorld::Add3DSModel(const char* fileName, float height) {
     if (!model) return ZELVANS_FAIL;
     // The height is only stored: the vertices keep the file's scale.
     model->height = height;
-    if (zelvans::Import3dsFile(fileName, *model) != zelvans::Import3dsError::kNone) {
+    if (zelvans::Import3dsFile(fileName, *model) != zelvans::ReaderStatus::kOk) {
         delete model;
         return ZELVANS_FAIL;
     }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_values.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_values.h"
 
 namespace zelvans::moves {
 namespace {

@@ -11,8 +11,8 @@
 #include <map>
 #include <memory>
 
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_file.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_file.h"
 #include "moves/move_api.h"
 
 namespace {
@@ -81,7 +81,7 @@ unsigned long CompileDocument(CZelvansMoveGraph& graph, const movegraph::FsmDocu
         if (model != nullptr) return model->FindJoint(name);
         // Without a model the file's own joint list is the skeleton.
         for (int j = 0; j < doc.numJoints; ++j)
-            if (movegraph::NamesEqualIgnoringCase(doc.jointNames[j], name))
+            if (zelvans::EqualNoCase(doc.jointNames[j], name))
                 return static_cast<std::uint8_t>(j);
         return 255;
     };

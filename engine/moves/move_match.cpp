@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "fsm/fsm_values.h"
+#include "formats/fsm/fsm_values.h"
 #include "moves/move_api.h"
 
 namespace {

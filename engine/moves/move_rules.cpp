@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "animation/byte_reader.h"
-#include "fsm/fsm_values.h"
+#include "formats/byte_reader.h"
+#include "formats/fsm/fsm_values.h"
 #include "moves/move_state.h"
 
 namespace zelvans::moves {

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <new>
 
+#include <zelvans/model_names.h>
 #include <zelvans/result.h>
 
 #include "scene/generated_mesh.h"
-#include "scene/text_scan.h"
+#include "formats/names.h"
 
 namespace zelvans {
 
@@ -45,7 +46,7 @@ void Unwrap(float& a, float& b, float threshold) {
 
 unsigned long CZelvansGround::BuildFlatGround(float width, float depth, unsigned n, const char* textureFile) {
     zelvans::ReleaseStaticMesh(*this);
-    zelvans::CopyName(name, sizeof name, "Default FlatGround");
+    zelvans::CopyName(name, sizeof name, GROUND_MODEL_NAME);
     const std::uint64_t side = static_cast<std::uint64_t>(n) + 1;
     const std::uint64_t triangleCount = 2ull * n * n;
     if (n == 0 || side * side > zelvans::kMaxGeneratedElements || triangleCount > zelvans::kMaxGeneratedElements)
@@ -95,7 +96,7 @@ unsigned long CZelvansGround::BuildFlatGround(float width, float depth, unsigned
 
 unsigned long CZelvansSkyDome::BuildSkyDome(float radius, unsigned a, unsigned b, const char* textureFile) {
     zelvans::ReleaseStaticMesh(*this);
-    zelvans::CopyName(name, sizeof name, "Zelvan SkyDome");
+    zelvans::CopyName(name, sizeof name, SKY_DOME_MODEL_NAME);
     // b / 2 whole rings of 2a steps, four vertices a step: 4ab for an even b.
     // An odd b has no room for a half ring, so the strip holds exactly the
     // vertices the rings make (none left at the origin to spike the dome).

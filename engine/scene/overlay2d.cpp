@@ -6,7 +6,7 @@
 #include <zelvans/platform.h>
 #include <zelvans/result.h>
 
-#include "scene/text_scan.h"
+#include "formats/names.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <new>
 #include <vector>
 
+#include <zelvans/model_names.h>
 #include <zelvans/result.h>
 #include <zelvans/timer.h>
 
 #include "scene/particle_random.h"
-#include "scene/particle_settings.h"
-#include "scene/text_scan.h"
+#include "formats/names.h"
 
 namespace zelvans {
 
@@ -183,8 +183,9 @@ CZelvansParticleSystem::CZelvansParticleSystem(const char* systemName)
       duration(-1.0f),
       showTime(0.0f) {
     // The renderer recognises particle systems by this prefix.
-    char fullName[sizeof name] = "Particle System";
-    const std::size_t prefix = std::strlen(fullName);
+    char fullName[sizeof name] = {};
+    const std::size_t prefix = sizeof PARTICLE_SYSTEM_NAME_PREFIX - 1;
+    std::memcpy(fullName, PARTICLE_SYSTEM_NAME_PREFIX, prefix);
     zelvans::CopyName(fullName + prefix, sizeof fullName - prefix, systemName);
     zelvans::CopyName(name, sizeof name, fullName);
     materials = new (std::nothrow) Material[MAX_PARTICLE_MATERIALS];
@@ -202,78 +203,6 @@ void CZelvansParticleSystem::Init() {
     numAlive = 0;
     showTime = 0.0f;
     ResetTimer();
-}
-
-namespace {
-
-// The settings in file order; the last one (particles per second) is an
-// integer and handled apart.
-constexpr int kFloatSettings = 26;
-
-struct SettingsLayout {
-    const char* key;
-    float* field;
-};
-
-void FloatSettings(CZelvansParticleSystem& s, SettingsLayout (&out)[kFloatSettings]) {
-    const SettingsLayout layout[kFloatSettings] = {
-        {"ColorRedStart", &s.colorStart.x},   {"ColorRedEnd", &s.colorEnd.x},
-        {"ColorRedVariation", &s.colorVariation.x}, {"ColorGreenStart", &s.colorStart.y},
-        {"ColorGreenEnd", &s.colorEnd.y},     {"ColorGreenVariation", &s.colorVariation.y},
-        {"ColorBlueStart", &s.colorStart.z},  {"ColorBlueEnd", &s.colorEnd.z},
-        {"ColorBlueVariation", &s.colorVariation.z}, {"AlphaStart", &s.alphaStart},
-        {"AlphaEnd", &s.alphaEnd},            {"AlphaVariation", &s.alphaVariation},
-        {"SizeStart", &s.sizeStart},          {"SizeEnd", &s.sizeEnd},
-        {"SizeVariation", &s.sizeVariation},  {"SpeedStart", &s.speedStart},
-        {"SpeedVariation", &s.speedVariation}, {"LifeStart", &s.lifeStart},
-        {"LifeVariation", &s.lifeVariation},  {"GravityXStart", &s.gravityStart.x},
-        {"GravityXEnd", &s.gravityEnd.x},     {"GravityYStart", &s.gravityStart.y},
-        {"GravityYEnd", &s.gravityEnd.y},     {"GravityZStart", &s.gravityStart.z},
-        {"GravityZEnd", &s.gravityEnd.z},     {"GravityVariation", &s.gravityVariation},
-    };
-    for (int i = 0; i < kFloatSettings; ++i) out[i] = layout[i];
-}
-
-}  // namespace
-
-namespace zelvans {
-
-void ReadParticleSettings(CZelvansParticleSystem& system, const char* data, std::size_t size) {
-    SettingsLayout layout[kFloatSettings];
-    FloatSettings(system, layout);
-    TextScanner in(data, size);
-    // The keys are not compared: each line is a key word and its value.
-    for (const SettingsLayout& setting : layout) {
-        if (!in.SkipWord() || !in.Float(setting.field)) return;
-    }
-    std::uint32_t perSecond = 0;
-    if (!in.SkipWord() || !in.Int(&perSecond)) return;
-    system.particlesPerSec = static_cast<std::int32_t>(perSecond);
-}
-
-}  // namespace zelvans
-
-unsigned long CZelvansParticleSystem::LoadSetting(const char* path) {
-    std::vector<char> text;
-    if (!zelvans::ReadTextFile(path, zelvans::kMaxSettingsFileBytes, &text)) return ZELVANS_FAIL;
-    zelvans::ReadParticleSettings(*this, text.data(), text.size());
-    return ZELVANS_OK;
-}
-
-unsigned long CZelvansParticleSystem::SaveSetting(const char* path) {
-    if (!path) return ZELVANS_FAIL;
-    std::FILE* file = std::fopen(path, "w");
-    if (!file) return ZELVANS_FAIL;
-    SettingsLayout layout[kFloatSettings];
-    FloatSettings(*this, layout);
-    // Key, two blanks, value: the "%s" of each line is filled with one blank.
-    for (const SettingsLayout& setting : layout)
-        std::fprintf(file, "%s%s %f\n", setting.key, " ", static_cast<double>(*setting.field));
-    std::fprintf(file, "ParticlesPerSec%s %i\n", " ", static_cast<int>(particlesPerSec));
-    const bool failed = std::ferror(file) != 0;
-    // A failed write or close (disk full) is a failed save, not a success.
-    if (std::fclose(file) != 0 || failed) return ZELVANS_FAIL;
-    return ZELVANS_OK;
 }
 
 unsigned long CZelvansParticleSystem::AddMaterial(const char* file) {

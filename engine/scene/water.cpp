@@ -3,10 +3,11 @@
 #include <new>
 
 #include <zelvans/platform.h>
+#include <zelvans/model_names.h>
 #include <zelvans/result.h>
 
 #include "scene/generated_mesh.h"
-#include "scene/text_scan.h"
+#include "formats/names.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ unsigned long CZelvansWater::BuildWater(unsigned numCols, unsigned numRows, floa
     zelvans::CopyName(materials[0].textureFile, sizeof materials[0].textureFile, textureFile);
     numMaterials = 1;
 
-    zelvans::CopyName(name, sizeof name, "Default Water");
+    zelvans::CopyName(name, sizeof name, WATER_MODEL_NAME);
     cols = numCols;
     spacing = gridSpacing;
     waveSpeed = speed;

@@ -7,7 +7,7 @@
 #include <zelvans/world.h>
 
 #include "scene/scene_hooks.h"
-#include "scene/text_scan.h"
+#include "formats/names.h"
 
 namespace {
 

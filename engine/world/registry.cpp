@@ -67,4 +67,13 @@ void DestroyModel(CZelvansModel* model) {
     }
 }
 
+bool RemoveModelAt(CZelvansWorld& world, std::uint32_t slot) {
+    if (slot >= world.numModels || world.numModels > MAX_MODELS) return false;
+    DestroyModel(world.models[slot]);
+    for (std::uint32_t i = slot; i + 1 < world.numModels; ++i) world.models[i] = world.models[i + 1];
+    world.models[world.numModels - 1] = nullptr;
+    --world.numModels;
+    return true;
+}
+
 }  // namespace zelvans

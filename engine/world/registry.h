@@ -32,4 +32,8 @@ void NameModelFromPath(char (&name)[64], const char* path);
 // Destroys a model with the teardown of its own class, chosen by `kind`.
 void DestroyModel(CZelvansModel* model);
 
+// Destroys the model in `slot` and closes the gap, keeping the others' order.
+// The world's totals and bounds are left as they are; false for a bad slot.
+bool RemoveModelAt(CZelvansWorld& world, std::uint32_t slot);
+
 }  // namespace zelvans

@@ -3,14 +3,7 @@
 
 #include <cstring>
 
-namespace {
-
-void CopyName(char (&out)[64], const char* name) {
-    std::memset(out, 0, sizeof out);
-    if (name) std::strncpy(out, name, sizeof out - 1);
-}
-
-}  // namespace
+#include "formats/names.h"
 
 CZelvansTimer::CZelvansTimer(const char* timerName)
     : frequency(0),
@@ -20,7 +13,7 @@ CZelvansTimer::CZelvansTimer(const char* timerName)
       usePerformanceCounter(0),
       pauseCount(0),
       pausedTime(0.0) {
-    CopyName(name, timerName);
+    zelvans::CopyName(name, sizeof name, timerName);
     zelvans::platform::Platform& platform = zelvans::platform::Current();
     std::int64_t ticksPerSecond = 0;
     if (platform.CounterFrequency(&ticksPerSecond) && ticksPerSecond > 0) {

@@ -86,11 +86,7 @@ unsigned long CZelvansWorld::GetModel(const char* name, CZelvansModelDynamic** m
 unsigned long CZelvansWorld::DeleteModel(const char* name) {
     const int slot = FindModelSlot(*this, name);
     if (slot < 0) return ZELVANS_FAIL;
-    zelvans::DestroyModel(models[slot]);
-    for (std::uint32_t i = static_cast<std::uint32_t>(slot); i + 1 < numModels; ++i)
-        models[i] = models[i + 1];
-    models[numModels - 1] = nullptr;
-    --numModels;
+    zelvans::RemoveModelAt(*this, static_cast<std::uint32_t>(slot));
     return ZELVANS_OK;
 }
 

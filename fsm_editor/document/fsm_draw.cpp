@@ -5,7 +5,7 @@
 #include "document/fsm_draw.h"
 
 #include "document/fsm_painter.h"
-#include "fsm/fsm_values.h"
+#include "formats/fsm/fsm_values.h"
 
 #include <cmath>
 

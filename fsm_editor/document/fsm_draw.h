@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_validate.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_validate.h"
 
 namespace movegraph {
 

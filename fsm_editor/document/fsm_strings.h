@@ -3,7 +3,7 @@
 #pragma once
 
 // The reader's reasons are shown in the editor's messages too.
-#include "fsm/fsm_reasons.h"
+#include "formats/fsm/fsm_reasons.h"
 
 namespace movegraph::text {
 

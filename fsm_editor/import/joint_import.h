@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fsm/fsm_document.h"
+#include "formats/fsm/fsm_document.h"
 
 namespace movegraph {
 

@@ -26,8 +26,8 @@
 #include <QUndoStack>
 
 #include "document/fsm_strings.h"
-#include "fsm/fsm_file.h"
-#include "fsm/fsm_validate.h"
+#include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_validate.h"
 #include "import/joint_import.h"
 #include "ui/canvas.h"
 #include "ui/state_dialog.h"

@@ -11,7 +11,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
-#include "fsm/fsm_document.h"
+#include "formats/fsm/fsm_document.h"
 #include "ui/editor_hooks.h"
 
 class QAction;

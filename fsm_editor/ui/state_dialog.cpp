@@ -13,10 +13,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "fsm/fsm_file.h"
+#include "formats/fsm/fsm_file.h"
 #include "document/fsm_strings.h"
-#include "fsm/fsm_validate.h"
-#include "fsm/fsm_values.h"
+#include "formats/fsm/fsm_validate.h"
+#include "formats/fsm/fsm_values.h"
 #include "import/joint_import.h"
 
 namespace movegraph {

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "fsm/fsm_document.h"
+#include "formats/fsm/fsm_document.h"
 #include "ui/editor_hooks.h"
 
 class QCheckBox;

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "document/fsm_strings.h"
-#include "fsm/fsm_values.h"
+#include "formats/fsm/fsm_values.h"
 
 namespace movegraph {
 

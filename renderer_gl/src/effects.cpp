@@ -124,18 +124,18 @@ void DrawStatic(const CZelvansModelStatic& model, unsigned flags) {
         glPolygonMode(GL_FRONT, GL_FILL);
         glEnable(GL_CULL_FACE);
     }
-    if (NameIs(model.name, kSkyDomeName)) {
+    if (NameIs(model.name, SKY_DOME_MODEL_NAME)) {
         DrawSkyDome(model, flags);
-    } else if (NameIs(model.name, kGroundName)) {
+    } else if (NameIs(model.name, GROUND_MODEL_NAME)) {
         DrawGround(model, flags);
     }
 }
 
 void DrawDynamic(const CZelvansModelDynamic& model, unsigned flags) {
     glPushMatrix();
-    if (NameIs(model.name, kWaterName)) {
+    if (NameIs(model.name, WATER_MODEL_NAME)) {
         DrawWater(static_cast<const CZelvansWater&>(model));
-    } else if (NameStartsWith(model.name, kParticlePrefix)) {
+    } else if (NameStartsWith(model.name, PARTICLE_SYSTEM_NAME_PREFIX)) {
         const auto& system = static_cast<const CZelvansParticleSystem&>(model);
         if ((flags & RF_PARTICLES) && system.active) DrawParticles(system);
     }

@@ -210,7 +210,7 @@ void DrawAnimatedEditor(unsigned slot, const CZelvansModelAnimated& model, unsig
 
 void CompileStaticList(const CZelvansModelStatic& model, GLuint list) {
     glNewList(list, GL_COMPILE);
-    if (model.vertices && NameIs(model.name, kSkyDomeName)) {
+    if (model.vertices && NameIs(model.name, SKY_DOME_MODEL_NAME)) {
         glBegin(GL_TRIANGLE_STRIP);
         for (std::uint32_t i = 0; i < model.numVertices; ++i) {
             const Vertex& vertex = model.vertices[i];
@@ -219,7 +219,7 @@ void CompileStaticList(const CZelvansModelStatic& model, GLuint list) {
             glVertex3fv(vertex.location);
         }
         glEnd();
-    } else if (model.vertices && model.triangles && NameIs(model.name, kGroundName)) {
+    } else if (model.vertices && model.triangles && NameIs(model.name, GROUND_MODEL_NAME)) {
         glBegin(GL_TRIANGLES);
         for (std::uint32_t t = 0; t < model.numTriangles; ++t) {
             const Triangle& triangle = model.triangles[t];

@@ -1,16 +1,13 @@
-// The names by which generated models are recognised, compared without regard
-// to the case of A to Z, and the bounded comparisons that read them.
+// The bounded, case-folding comparisons that recognise generated models by
+// their names (the names themselves are the engine's, in model_names.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace zelvaner {
+#include <zelvans/model_names.h>
 
-constexpr char kSkyDomeName[] = "Zelvan SkyDome";
-constexpr char kGroundName[] = "Default FlatGround";
-constexpr char kWaterName[] = "Default Water";
-constexpr char kParticlePrefix[] = "Particle System";
+namespace zelvaner {
 
 // Model names live in 64-byte fields; no comparison reads past them.
 constexpr std::size_t kNameField = 64;

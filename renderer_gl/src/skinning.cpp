@@ -104,7 +104,12 @@ ZELVANER_ALWAYS_INLINE void SkinInto(const Joints& joints, const AnimatedVertex&
     for (unsigned k = 0; k < count; ++k) {
         const VertexInfluence& influence = vertex.influences[k];
         const float* e = joints.Rows(influence.jointIndex);
-        if (!e) continue;
+        // Skin on a joint the skeleton lacks (it came with another skeleton):
+        // the vertex is drawn where it rests.
+        if (!e) {
+            CopyLocation(vertex, out);
+            return;
+        }
         constexpr bool kAligned = Joints::kAligned;
         __m128 t = _mm_mul_ps(LoadRow<kAligned>(e), _mm_set1_ps(influence.offset[0]));
         t = _mm_add_ps(t, _mm_mul_ps(LoadRow<kAligned>(e + 4), _mm_set1_ps(influence.offset[1])));
@@ -132,7 +137,12 @@ inline void SkinInto(const Joints& joints, const AnimatedVertex& vertex, float* 
     for (unsigned k = 0; k < count; ++k) {
         const VertexInfluence& influence = vertex.influences[k];
         const float* e = joints.Rows(influence.jointIndex);
-        if (!e) continue;
+        // Skin on a joint the skeleton lacks (it came with another skeleton):
+        // the vertex is drawn where it rests.
+        if (!e) {
+            CopyLocation(vertex, out);
+            return;
+        }
         const float px = influence.offset[0], py = influence.offset[1], pz = influence.offset[2];
         const float tx = e[0] * px + e[4] * py + e[8] * pz + e[12];
         const float ty = e[1] * px + e[5] * py + e[9] * pz + e[13];

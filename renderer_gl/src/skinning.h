@@ -16,8 +16,9 @@ namespace zelvaner {
 
 // Skinned position of one vertex: its location when not skinned (joint index
 // 255), else the weighted sum of its influences' offsets transformed by the
-// joints' finalMatrix, from (0, 0, 0). Influences beyond four and influences
-// naming no joint of the model add nothing.
+// joints' finalMatrix, from (0, 0, 0). Influences beyond four add nothing; a
+// vertex with an influence naming no joint of the model (skin kept from
+// another skeleton) is drawn at its location.
 void SkinVertexAtCorner(const CZelvansModelAnimated& model, const AnimatedVertex& vertex, float out[3]);
 
 // Skins the model's first `count` vertices into out[3 * count].

@@ -5,7 +5,7 @@
 
 #include <zelvans/world.h>
 
-#include "../engine/animation/ms3d_fixture.h"
+#include "../engine/formats/ms3d_fixture.h"
 #include "renderer_fixture.h"
 
 // The image writer (compiled in stb_image_write_impl.cpp).

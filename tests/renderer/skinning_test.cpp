@@ -19,6 +19,11 @@ void ReferenceSkin(const CZelvansModelAnimated& model, const AnimatedVertex& v, 
     float sum[3] = {0, 0, 0};
     for (unsigned k = 0; k < v.numInfluences; ++k) {
         const VertexInfluence& influence = v.influences[k];
+        // Skin on a joint the model lacks: the vertex rests at its location.
+        if (influence.jointIndex >= model.numJoints || model.joints[influence.jointIndex] == nullptr) {
+            std::memcpy(out, v.location, sizeof v.location);
+            return;
+        }
         Vector p(influence.offset[0], influence.offset[1], influence.offset[2], 1.0f);
         p.Transform(model.joints[influence.jointIndex]->finalMatrix);
         sum[0] += influence.weight * p.x;
@@ -67,20 +72,35 @@ TEST_F(Skinning, OncePerVertexMatchesEveryCornerBitForBit) {
     }
 }
 
-TEST_F(Skinning, InfluencesBeyondFourOrOnMissingJointsAddNothing) {
+// Skin kept from another skeleton may name joints this one lacks: such a
+// vertex is drawn where it rests, not pulled towards the origin by the
+// weights that are left.
+TEST_F(Skinning, SkinOnAJointTheModelLacksLeavesTheVertexAtItsLocation) {
     AnimatedVertex& v = model_.vertices[1];
     v.jointIndex = 0;
-    v.numInfluences = 2;
-    v.influences[1].jointIndex = 77;  // no such joint
-    float expected[3];
-    v.numInfluences = 1;
-    ReferenceSkin(model_, v, expected);
-    v.numInfluences = 2;
-    float got[3];
-    SkinVertexAtCorner(model_, v, got);
-    EXPECT_EQ(std::memcmp(expected, got, sizeof got), 0);
+    v.numInfluences = 4;
+    for (auto& influence : v.influences) influence.jointIndex = 1;
+    CZelvansJoint* const emptied = model_.joints[3];
+    model_.joints[3] = nullptr;
+    for (std::uint8_t missing : {std::uint8_t{5}, std::uint8_t{77}, std::uint8_t{254}, std::uint8_t{3}}) {
+        for (unsigned k = 0; k < 4; ++k) {
+            v.influences[k].jointIndex = missing;
+            float corner[3] = {9, 9, 9};
+            SkinVertexAtCorner(model_, v, corner);
+            std::vector<float> once(3 * model_.numVertices);
+            SkinVertices(model_, model_.numVertices, once.data());
+            EXPECT_EQ(std::memcmp(v.location, corner, sizeof corner), 0) << int(missing) << " in influence " << k;
+            EXPECT_EQ(std::memcmp(v.location, &once[3], sizeof corner), 0) << int(missing) << " in influence " << k;
+            v.influences[k].jointIndex = 1;
+        }
+    }
+    model_.joints[3] = emptied;  // the model deletes its joints
+}
 
-    v.influences[1].jointIndex = 2;
+TEST_F(Skinning, InfluencesBeyondFourAddNothing) {
+    AnimatedVertex& v = model_.vertices[1];
+    v.jointIndex = 0;
+    float expected[3], got[3];
     v.numInfluences = 4;
     ReferenceSkin(model_, v, expected);
     v.numInfluences = 200;  // a corrupt count reads only the four records there are

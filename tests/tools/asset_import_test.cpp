@@ -15,8 +15,8 @@
 #include <zelvans/particles.h>
 #include <zelvans/world.h>
 
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_file.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_file.h"
 #include "run_command.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <zelvans/animation.h>
 #include <zelvans/model.h>
 
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_file.h"
-#include "fsm/fsm_validate.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_validate.h"
 #include "zvtool.h"
 
 namespace zvtool {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <zelvans/animation.h>
+#include <zelvans/file_import.h>
 #include <zelvans/model.h>
 #include <zelvans/world.h>
 
@@ -89,7 +90,7 @@ int SaveAnimations(CZelvansModelAnimated& model, const std::string& in, const st
 }  // namespace
 
 int Convert(const std::string& in, const std::string& out, const std::string& animationsDir, float height) {
-    if (Extension(out) != "zvm") return Error(out, "the output must be a model file (.zvm)");
+    if (ZelvansImportKind(out.c_str()) != IMPORT_FILE_ZVM) return Error(out, "the output must be a model file (.zvm)");
     CZelvansWorld* world = nullptr;
     if (ZelvansStartup(&world) != 0) return Error(in, "cannot start the engine");
     std::string reason;

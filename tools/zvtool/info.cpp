@@ -1,15 +1,17 @@
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include <zelvans/animation.h>
+#include <zelvans/file_import.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/world.h>
 
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_file.h"
-#include "fsm/fsm_values.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_values.h"
 #include "zvtool.h"
 
 namespace zvtool {
@@ -132,9 +134,9 @@ int Info(const std::string& file) {
     if (!model) {
         result = Error(file, reason);
     } else {
-        const char* kinds[] = {"model file", "MilkShape 3D model", "BVH skeleton", "3D Studio model"};
-        const int k = ext == "zvm" ? 0 : ext == "ms3d" ? 1 : ext == "bvh" ? 2 : 3;
-        std::printf("%s: %s\n", file.c_str(), kinds[k]);
+        const char* kinds[] = {"", "model file", "MilkShape 3D model", "BVH skeleton", "3D Studio model"};
+        const std::uint32_t k = ZelvansImportKind(file.c_str());
+        std::printf("%s: %s\n", file.c_str(), k < std::size(kinds) ? kinds[k] : "");
         PrintModel(*model);
     }
     ZelvansShutdown();

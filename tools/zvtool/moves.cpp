@@ -1,4 +1,5 @@
 // zvtool frames and zvtool play: the move runtime from the command line.
+#include <zelvans/file_import.h>
 #include <zelvans/model.h>
 #include <zelvans/moves.h>
 #include <zelvans/obb.h>
@@ -48,9 +49,9 @@ std::string CharacterModelIn(const std::string& assetsDir) {
     for (const auto& entry : std::filesystem::directory_iterator(assetsDir, error)) {
         if (!entry.is_regular_file(error)) continue;
         const std::string path = entry.path().string();
-        const std::string ext = Extension(path);
-        if (ext == "zvm") zvm.push_back(path);
-        if (ext == "ms3d") ms3d.push_back(path);
+        const std::uint32_t kind = ZelvansImportKind(path.c_str());
+        if (kind == IMPORT_FILE_ZVM) zvm.push_back(path);
+        if (kind == IMPORT_FILE_MS3D) ms3d.push_back(path);
     }
     // Directory order is the file system's: sort, so the choice is stable.
     std::sort(zvm.begin(), zvm.end());
@@ -125,8 +126,6 @@ int Play(const PlayOptions& o) {
     for (int p = 0; p < 2; ++p) {
         models[p] = Import(world.world, files[p], 0.0f, reason);
         if (models[p] == nullptr) return Error(files[p], reason);
-        // Distinct names: the same file may be loaded for both players.
-        std::snprintf(models[p]->name, sizeof models[p]->name, "P%d", p + 1);
         movetext::AddJointBoxes(*models[p]);
     }
     CZelvansMoveGraph graph1, graph2;

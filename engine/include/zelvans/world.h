@@ -30,6 +30,10 @@ constexpr unsigned MAX_LIGHTS = 8;
 constexpr unsigned MAX_MODELS = 16;
 constexpr unsigned MAX_TWOD_OBJECTS = 16;
 
+// The `fileType` of AddSkeletonAnimation that reads the file as BVH; any
+// other value skips reading.
+constexpr unsigned long SKELETON_FILE_BVH = 0xF0000000u;
+
 struct TimerNode {
     CZelvansTimer* timer;
     TimerNode* previous;

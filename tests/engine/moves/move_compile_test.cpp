@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fsm/fsm_file.h"
+#include "formats/fsm/fsm_file.h"
 #include "moves/move_state.h"
 #include "moves_fixture.h"
 

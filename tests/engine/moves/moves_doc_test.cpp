@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fsm/fsm_file.h"
+#include "formats/fsm/fsm_file.h"
 #include "moves_fixture.h"
 
 namespace {

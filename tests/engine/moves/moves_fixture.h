@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "fsm/fsm_document.h"
-#include "fsm/fsm_values.h"
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_values.h"
 #include "moves/move_api.h"
 
 namespace movetest {

@@ -15,7 +15,7 @@
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 
-#include "fsm/fsm_file.h"
+#include "formats/fsm/fsm_file.h"
 #include "window_driver.h"
 
 using namespace movegraph;

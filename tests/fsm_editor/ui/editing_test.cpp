@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "fsm/fsm_file.h"
+#include "formats/fsm/fsm_file.h"
 #include "window_driver.h"
 
 using namespace movegraph;

@@ -25,7 +25,7 @@
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 
-#include "fsm/fsm_file.h"
+#include "formats/fsm/fsm_file.h"
 #include "document/fsm_strings.h"
 #include "ui/canvas.h"
 #include "ui/main_window.h"

@@ -1,0 +1,282 @@
+// The move state machine document: states, transitions and shortcuts in
+// fixed slot arrays, the operations the window performs on them, and the
+// drawing of the canvas through FsmPainter. No toolkit types appear here.
+//
+// Records never move. Every reference between records (a transition's ends,
+// a shortcut's target, the selections, the starting state) is a slot index,
+// kNone when it refers to nothing. A slot is live while its inUse flag is set;
+// slot order is the order of drawing, saving and hit testing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "formats/names.h"
+
+namespace movegraph {
+
+constexpr int kMaxStates = 256;
+constexpr int kMaxTransitions = 512;
+constexpr int kMaxShortcuts = 256;
+constexpr int kMaxJoints = 128;
+constexpr int kMaxPoints = 8;
+constexpr int kNameSize = 64;  // 63 characters and a terminating zero
+constexpr std::int32_t kNone = -1;
+constexpr std::uint32_t kStartingStateFlag = 1;
+constexpr std::int32_t kDefaultStateBoxSize = 100;
+// Attacking joint of a state whose joint is not among the joint names.
+constexpr std::uint8_t kNoJoint = 255;
+// Name written for an empty name or an unattached line end.
+constexpr const char* kNoneName = "<None>";
+
+struct FsmState {
+    std::uint8_t inUse = 0;
+    std::int32_t x = 5, y = 5;
+    char name[kNameSize] = {};
+    char animationFileName[kNameSize] = {};
+    float animationLength = 0;
+    std::uint8_t moveType = 0;
+    float translation[3] = {0, 0, 0};  // forward, sideway, upward
+    float rotation = 0;
+    std::uint8_t translationForwardType = 0;
+    float startupPercentage = 0;
+    float attackPercentage = 0;
+    float recoveryPercentage = 0;
+    float startingTransitionPercentage = 0;
+    float endingTransitionPercentage = 0;
+    std::uint8_t attackingJoint = 0;  // index into FsmDocument::jointNames
+    std::uint8_t attackArea = 0;
+    float attackDamage = 0;
+    float minAttackDistance = 0;
+    float pushbackSide = 0;
+    std::uint8_t stunCapability = 0;
+    std::uint8_t stance = 0;
+    std::uint8_t blockingCapability = 0;
+    std::uint32_t flags = 0;  // kStartingStateFlag: marked as the starting state
+};
+
+struct FsmShortcut {
+    std::uint8_t inUse = 0;
+    std::int32_t x = 5, y = 5;
+    std::int32_t target = kNone;  // state slot
+};
+
+struct FsmPoint {
+    std::uint8_t inUse = 0;
+    std::int32_t x = 0, y = 0;
+};
+
+struct FsmTransition {
+    FsmPoint points[kMaxPoints];  // the first countPoints are in use
+    std::int32_t fromState = kNone;
+    std::int32_t toState = kNone;
+    std::int32_t fromShortcut = kNone;
+    std::int32_t toShortcut = kNone;
+    std::uint8_t inUse = 0;
+    std::uint8_t connected = 0;  // drawn green when set, red when clear
+    // State slots whose names the ends carry (a shortcut's target when
+    // attached through a shortcut), kNone for no name.
+    std::int32_t toName = kNone;
+    std::int32_t fromName = kNone;
+    std::uint32_t joystickCommand = 0;
+    std::uint32_t buttonCommand = 0;
+    float activeTimePercentage = 0;
+    float blendingLength = 0;
+};
+
+// A point of a transition: the transition slot and the point index.
+struct FsmPointRef {
+    std::int32_t transition = kNone;
+    int index = 0;
+    bool found() const { return transition != kNone; }
+};
+
+// What a deletion of the selection would take: the records selected and the
+// lines that go with them because an end of theirs goes.
+struct FsmDeletion {
+    std::vector<std::int32_t> states;
+    std::vector<std::int32_t> shortcuts;
+    std::vector<std::int32_t> transitions;  // selected lines and the lines taken along
+    FsmPointRef point;                      // a bend point, when that is what is selected
+    bool empty() const { return states.empty() && shortcuts.empty() && transitions.empty() && !point.found(); }
+};
+
+// Every field of a document, copyable as a whole: undo keeps these.
+struct FsmDocumentData {
+    std::int32_t stateBoxSize = kDefaultStateBoxSize;  // only loading changes it
+    std::uint32_t numStates = 0;
+    std::uint32_t numTransitions = 0;
+    std::uint32_t numShortcuts = 0;
+    std::uint8_t numJoints = 0;
+    char jointNames[kMaxJoints][kNameSize] = {};
+    FsmTransition transitions[kMaxTransitions];
+    FsmState states[kMaxStates];
+    FsmShortcut shortcuts[kMaxShortcuts];
+    std::int32_t startingState = kNone;
+    // The last item clicked of each kind; it is also marked in the sets below.
+    std::int32_t selectedState = kNone;
+    std::int32_t selectedShortcut = kNone;
+    std::int32_t selectedTransition = kNone;
+    // Everything selected: any number of states, shortcuts and lines, or a
+    // single bend point of a line.
+    std::uint8_t stateSelected[kMaxStates] = {};
+    std::uint8_t shortcutSelected[kMaxShortcuts] = {};
+    std::uint8_t transitionSelected[kMaxTransitions] = {};
+    FsmPointRef selectedPoint;
+};
+
+class FsmDocument : public FsmDocumentData {
+public:
+    FsmDocument();
+    FsmDocument(const FsmDocument&) = delete;
+    FsmDocument& operator=(const FsmDocument&) = delete;
+
+    // Replaces every record and the selection (undo and redo); the redraw
+    // hook and the modified mark stay.
+    void restore(const FsmDocumentData& data) { static_cast<FsmDocumentData&>(*this) = data; }
+    const FsmDocumentData& data() const { return *this; }
+
+    // Called by the operations that redraw the canvas; may be empty.
+    std::function<void()> redraw;
+
+    // Creation: the first free slot, reset to its initial values. Return the
+    // new slot, or kNone when the array is full.
+    std::int32_t addState(std::int32_t x, std::int32_t y);
+    // addState with a name no other state has: "State1", "State2", ...
+    std::int32_t createState(std::int32_t x, std::int32_t y);
+    std::int32_t addShortcut(std::int32_t x, std::int32_t y, std::int32_t target);
+    // Two points: (x, y) and (x + 100, y), both ends unattached.
+    std::int32_t addTransition(std::int32_t x, std::int32_t y);
+
+    // Frees the state and every transition attached directly to it; the
+    // shortcuts standing for it go too, with the transitions attached to them,
+    // so no record keeps referring to the freed slot. Clears the selections
+    // and the starting state that referred to anything freed.
+    void deleteState(std::int32_t state);
+    // Frees a shortcut with the lines attached to it.
+    void deleteShortcut(std::int32_t shortcut);
+    void deleteTransition(std::int32_t transition);
+    // Removes a bend point (never an end); false when there is none there.
+    bool deletePoint(std::int32_t transition, int index);
+    // What deleteSelection would remove, without removing it.
+    FsmDeletion selectionDeletion() const;
+    // Deletes the selected bend point, or else every selected state,
+    // shortcut and line with the lines attached to them.
+    void deleteSelection();
+
+    // Selection. `add` keeps what is selected already.
+    void clearSelection();
+    void selectState(std::int32_t state, bool add = false);
+    void selectShortcut(std::int32_t shortcut, bool add = false);
+    void selectTransition(std::int32_t transition, bool add = false);
+    void selectPoint(std::int32_t transition, int index);
+    // Ctrl+click: selects the item when it is not selected, else unselects it.
+    void toggleState(std::int32_t state);
+    void toggleShortcut(std::int32_t shortcut);
+    void toggleTransition(std::int32_t transition);
+    bool hasSelection() const;
+    // Adds every state, shortcut and line lying wholly inside the rectangle.
+    void selectInside(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+    std::vector<std::int32_t> selectedStates() const;
+
+    // Hit tests; kNone / not found when nothing is hit.
+    std::int32_t findStateAt(std::int32_t px, std::int32_t py) const;
+    std::int32_t findShortcutAt(std::int32_t px, std::int32_t py) const;
+    // First state whose name matches, ASCII letters compared without case.
+    std::int32_t findStateByName(const char* name) const;
+    // A point within `reach` pixels along each axis.
+    FsmPointRef findTransitionPointAt(std::int32_t px, std::int32_t py, std::int32_t reach = 5) const;
+    // The segment nearest to the point, within `reach` pixels of it. The
+    // index is that of the first point of the hit segment.
+    FsmPointRef findTransitionSegmentAt(std::int32_t px, std::int32_t py, double reach = 4.0) const;
+    int countPoints(std::int32_t transition) const;
+
+    void moveState(std::int32_t state, std::int32_t x, std::int32_t y);
+    void moveShortcut(std::int32_t shortcut, std::int32_t x, std::int32_t y);
+    void movePoint(std::int32_t transition, int index, std::int32_t x, std::int32_t y);
+    // Moves the points of segment `index` (points index and index + 1) by
+    // (dx, dy), except an end that is attached to a box.
+    void moveSegment(std::int32_t transition, int index, std::int32_t dx, std::int32_t dy);
+    // Moves every selected state and shortcut with their attached ends, and
+    // the bend points of selected lines.
+    void moveSelection(std::int32_t dx, std::int32_t dy);
+    // Inserts (x, y) after point `index`; false (nothing changes) when the
+    // line already has 8 points or the index is not one of its points.
+    bool insertPoint(std::int32_t transition, std::int32_t x, std::int32_t y, int index);
+    // Moves everything; does not redraw and does not count as a change of the
+    // document.
+    void shiftAll(std::int32_t dx, std::int32_t dy);
+    // Moves every state onto the 20-pixel grid, with the line ends of states
+    // of the same name. The caller redraws.
+    void snapToGrid();
+
+    // Whether the end is attached to a state or a shortcut.
+    bool fromAttached(std::int32_t transition) const;
+    bool toAttached(std::int32_t transition) const;
+    // Sets each line's connected mark from its ends.
+    void refreshConnected();
+
+    // Names. A name is taken when another live state has it (ASCII case
+    // ignored, as the file compares); `except` is left out of the search.
+    bool nameTaken(const char* name, std::int32_t except = kNone) const;
+    // `base` (trailing digits removed) followed by the first number from
+    // `first` on that makes a free name of at most 63 characters.
+    void freeName(const char* base, int first, char (&out)[kNameSize]) const;
+    // Renames states without a name or with the name of an earlier state, so
+    // that the file can link every line end by name. Returns how many.
+    int makeNamesUnique();
+
+    // Replaces the joint names (at most kMaxJoints; longer names are cut to
+    // 63 characters). Entries beyond the new count keep their old text.
+    void setJointNames(const char* const* names, int count);
+    // Attacking states whose joint has no namesake among the new names.
+    std::vector<std::int32_t> statesLosingJoint(const char* const* names, int count) const;
+    // setJointNames, then points each state's attacking joint at the joint of
+    // the same name; a joint without a namesake becomes kNoJoint.
+    void replaceJointNames(const char* const* names, int count);
+
+    // Copies the states (slots of this document) with their attributes and
+    // the lines running directly between them, offset by (dx, dy). Every copy
+    // gets a free name. Returns the new state slots, in the order given; the
+    // copies become the selection.
+    std::vector<std::int32_t> duplicateStates(const std::vector<std::int32_t>& states, std::int32_t dx,
+                                              std::int32_t dy);
+
+    // The name a reference carries: "" for kNone or a free slot.
+    const char* stateName(std::int32_t state) const;
+    // Name of the state a shortcut stands for, "" when it has none.
+    const char* shortcutTargetName(std::int32_t shortcut) const;
+
+    // Copies every attribute from name through flags, except the starting
+    // mark: a copy never becomes a second starting state.
+    static void copyAttributes(FsmState& to, const FsmState& from);
+
+    // Whether the document changed since it was created, loaded or saved.
+    bool modified() const { return modified_; }
+    void setModified(bool modified) { modified_ = modified; }
+
+    bool validState(std::int32_t s) const { return s >= 0 && s < kMaxStates && states[s].inUse; }
+    bool validShortcut(std::int32_t c) const { return c >= 0 && c < kMaxShortcuts && shortcuts[c].inUse; }
+    bool validTransition(std::int32_t t) const {
+        return t >= 0 && t < kMaxTransitions && transitions[t].inUse;
+    }
+
+private:
+    void changed();
+    void requestRedraw() const;
+    void freeTransition(std::int32_t t);
+    void freeShortcut(std::int32_t c);
+    bool boxContains(std::int32_t x, std::int32_t y, std::int32_t px, std::int32_t py) const;
+    bool attachedToAny(std::int32_t t, const std::vector<std::int32_t>& states,
+                       const std::vector<std::int32_t>& shortcuts) const;
+
+    bool modified_ = false;
+};
+
+// The engine's name rules, for the document's fixed-size names.
+inline bool NamesEqualIgnoringCase(const char* a, const char* b) { return zelvans::EqualNoCase(a, b); }
+// Copies at most 63 characters and zero-fills the rest.
+inline void CopyName(char (&to)[kNameSize], const char* from) { zelvans::CopyName(to, kNameSize, from); }
+
+}  // namespace movegraph

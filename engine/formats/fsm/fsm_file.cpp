@@ -1,0 +1,458 @@
+#include "formats/fsm/fsm_file.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "formats/file_bytes.h"
+#include "formats/fsm/fsm_reasons.h"
+
+namespace movegraph {
+
+namespace {
+
+// ---------------------------------------------------------------- reading
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Splits the buffer into words of at most 63 characters.
+class Words {
+public:
+    Words(const char* data, std::size_t size) : data_(data), size_(size) {}
+
+    // The next word into word_; false with reason_ set at the end of the
+    // data or on an over-long word.
+    bool next() {
+        while (pos_ < size_ && IsBlank(data_[pos_])) ++pos_;
+        if (pos_ == size_) return fail(text::kReasonTruncated);
+        std::size_t length = 0;
+        while (pos_ < size_ && !IsBlank(data_[pos_])) {
+            if (length == kNameSize - 1) return fail(text::kReasonLongToken);
+            word_[length++] = data_[pos_++];
+        }
+        word_[length] = 0;
+        wordLength_ = length;
+        return true;
+    }
+
+    bool skip() { return next(); }
+
+    bool integer(std::int64_t& value) {
+        if (!next()) return false;
+        const char* begin = word_;
+        if (*begin == '+') ++begin;
+        const auto result = std::from_chars(begin, word_ + wordLength_, value);
+        if (result.ec != std::errc() || result.ptr != word_ + wordLength_ || begin == word_ + wordLength_) {
+            return fail(text::kReasonNotANumber);
+        }
+        return true;
+    }
+
+    // A 32-bit field: the low 32 bits of the number, as "%d" wrote them.
+    bool bits32(std::uint32_t& value) {
+        std::int64_t v = 0;
+        if (!integer(v)) return false;
+        value = static_cast<std::uint32_t>(static_cast<std::uint64_t>(v));
+        return true;
+    }
+
+    bool int32(std::int32_t& value) {
+        std::uint32_t v = 0;
+        if (!bits32(v)) return false;
+        value = static_cast<std::int32_t>(v);
+        return true;
+    }
+
+    // 8-bit fields keep the low 8 bits of the number.
+    bool bits8(std::uint8_t& value) {
+        std::uint32_t v = 0;
+        if (!bits32(v)) return false;
+        value = static_cast<std::uint8_t>(v);
+        return true;
+    }
+
+    bool real(float& value) {
+        if (!next()) return false;
+        const char* begin = word_;
+        if (*begin == '+') ++begin;
+        const auto result = std::from_chars(begin, word_ + wordLength_, value);
+        if (result.ptr != word_ + wordLength_ || begin == word_ + wordLength_) return fail(text::kReasonNotANumber);
+        // Out of float range: keep the saturated value rather than refusing.
+        if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range) {
+            return fail(text::kReasonNotANumber);
+        }
+        return true;
+    }
+
+    bool name(char (&to)[kNameSize]) {
+        if (!next()) return false;
+        std::memcpy(to, word_, wordLength_ + 1);
+        return true;
+    }
+
+    bool keywordThenInteger(std::int64_t& value) { return skip() && integer(value); }
+    bool keywordThenBits8(std::uint8_t& value) { return skip() && bits8(value); }
+    bool keywordThenBits32(std::uint32_t& value) { return skip() && bits32(value); }
+    bool keywordThenReal(float& value) { return skip() && real(value); }
+    bool keywordThenName(char (&to)[kNameSize]) { return skip() && name(to); }
+
+    bool fail(const char* reason) {
+        reason_ = reason;
+        return false;
+    }
+    const char* reason() const { return reason_; }
+
+private:
+    const char* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    char word_[kNameSize] = {};
+    std::size_t wordLength_ = 0;
+    const char* reason_ = text::kReasonTruncated;
+};
+
+struct Header {
+    std::int64_t boxSize = 0, joints = 0, states = 0, transitions = 0, shortcuts = 0;
+};
+
+bool ReadHeader(Words& in, Header& h) {
+    if (!in.keywordThenInteger(h.boxSize) || !in.keywordThenInteger(h.joints) ||
+        !in.keywordThenInteger(h.states) || !in.keywordThenInteger(h.transitions) ||
+        !in.keywordThenInteger(h.shortcuts)) {
+        return false;
+    }
+    if (h.boxSize < 1 || h.boxSize > 10000) return in.fail(text::kReasonBoxSize);
+    h.joints &= 0xFF;
+    if (h.joints > kMaxJoints) return in.fail(text::kReasonTooManyJoints);
+    if (h.states < 0 || h.states > kMaxStates) return in.fail(text::kReasonTooManyStates);
+    if (h.transitions < 0 || h.transitions > kMaxTransitions) return in.fail(text::kReasonTooManyTransitions);
+    if (h.shortcuts < 0 || h.shortcuts > kMaxShortcuts) return in.fail(text::kReasonTooManyShortcuts);
+    return true;
+}
+
+// Names written for "nothing" read back as empty.
+void EmptyIfNone(char (&name)[kNameSize]) {
+    if (std::strcmp(name, kNoneName) == 0) name[0] = 0;
+}
+
+bool ReadState(Words& in, FsmDocument& doc) {
+    std::int32_t x = 0, y = 0;
+    if (!in.skip() || !in.int32(x) || !in.int32(y) || !in.skip()) return false;
+    const std::int32_t slot = doc.addState(x, y);
+    if (slot == kNone) return in.fail(text::kReasonTooManyStates);
+    FsmState& s = doc.states[slot];
+    const bool ok = in.keywordThenName(s.name) && in.keywordThenName(s.animationFileName) &&
+                    in.keywordThenReal(s.animationLength) && in.keywordThenBits8(s.moveType) && in.skip() &&
+                    in.real(s.translation[0]) && in.real(s.translation[1]) && in.real(s.translation[2]) &&
+                    in.keywordThenBits8(s.translationForwardType) && in.keywordThenReal(s.rotation) &&
+                    in.keywordThenReal(s.startupPercentage) && in.keywordThenReal(s.attackPercentage) &&
+                    in.keywordThenReal(s.recoveryPercentage) &&
+                    in.keywordThenReal(s.startingTransitionPercentage) &&
+                    in.keywordThenReal(s.endingTransitionPercentage) && in.keywordThenBits8(s.attackingJoint) &&
+                    in.keywordThenBits8(s.attackArea) && in.keywordThenReal(s.attackDamage) &&
+                    in.keywordThenReal(s.minAttackDistance) && in.keywordThenReal(s.pushbackSide) &&
+                    in.keywordThenBits8(s.stunCapability) && in.keywordThenBits8(s.stance) &&
+                    in.keywordThenBits8(s.blockingCapability) && in.keywordThenBits32(s.flags) && in.skip();
+    if (!ok) return false;
+    EmptyIfNone(s.name);
+    // A later marked state replaces an earlier one.
+    if (s.flags & kStartingStateFlag) doc.startingState = slot;
+    return true;
+}
+
+bool ReadShortcut(Words& in, FsmDocument& doc) {
+    std::int32_t x = 0, y = 0;
+    char target[kNameSize] = {};
+    if (!in.skip() || !in.int32(x) || !in.int32(y) || !in.skip() || !in.keywordThenName(target) || !in.skip()) {
+        return false;
+    }
+    EmptyIfNone(target);
+    const std::int32_t state = doc.findStateByName(target);
+    if (state == kNone) return in.fail(text::kReasonShortcutTarget);
+    if (doc.addShortcut(x, y, state) == kNone) return in.fail(text::kReasonTooManyShortcuts);
+    return true;
+}
+
+// The topmost shortcut of the named state whose box holds the point.
+std::int32_t ShortcutOfAt(const FsmDocument& doc, const char* name, const FsmPoint& p) {
+    std::int32_t hit = kNone;
+    for (std::int32_t c = 0; c < kMaxShortcuts; ++c) {
+        if (!doc.validShortcut(c) || !NamesEqualIgnoringCase(doc.shortcutTargetName(c), name)) continue;
+        const std::int64_t x = doc.shortcuts[c].x, y = doc.shortcuts[c].y, size = doc.stateBoxSize;
+        if (x <= p.x && p.x <= x + size && y <= p.y && p.y <= y + size) hit = c;
+    }
+    return hit;
+}
+
+// Attaches one end: a shortcut of the named state whose box holds the end
+// point wins; else the state of that name; "<None>" stays free. A shortcut of
+// another state under the point does not take the end: the name says where
+// the line goes.
+void AttachEnd(FsmDocument& doc, const FsmPoint& p, const char* name, std::int32_t& shortcut,
+               std::int32_t& state, std::int32_t& nameRef) {
+    if (std::strcmp(name, kNoneName) == 0) return;
+    const std::int32_t c = ShortcutOfAt(doc, name, p);
+    if (c != kNone) {
+        shortcut = c;
+        nameRef = doc.shortcuts[c].target;
+        return;
+    }
+    const std::int32_t s = doc.findStateByName(name);
+    if (s != kNone) {
+        state = s;
+        nameRef = s;
+    }
+}
+
+bool ReadTransition(Words& in, FsmDocument& doc) {
+    if (!in.skip() || !in.skip()) return false;
+    const std::int32_t slot = doc.addTransition(0, 0);
+    if (slot == kNone) return in.fail(text::kReasonTooManyTransitions);
+    FsmTransition& t = doc.transitions[slot];
+    std::int64_t n = 0;
+    if (!in.keywordThenInteger(n)) return false;
+    if (n < 2 || n > kMaxPoints) return in.fail(text::kReasonSegments);
+    for (int k = 0; k < n; ++k) {
+        if (!in.int32(t.points[k].x) || !in.int32(t.points[k].y)) return false;
+        t.points[k].inUse = 1;
+    }
+    char from[kNameSize] = {}, to[kNameSize] = {};
+    if (!in.keywordThenName(from)) return false;
+    AttachEnd(doc, t.points[0], from, t.fromShortcut, t.fromState, t.fromName);
+    if (!in.keywordThenName(to)) return false;
+    AttachEnd(doc, t.points[n - 1], to, t.toShortcut, t.toState, t.toName);
+    return in.keywordThenBits32(t.joystickCommand) && in.keywordThenBits32(t.buttonCommand) &&
+           in.keywordThenReal(t.activeTimePercentage) && in.keywordThenReal(t.blendingLength) && in.skip();
+}
+
+// ---------------------------------------------------------------- writing
+
+class Writer {
+public:
+    void raw(const char* s) { out_ += s; }
+    void keyword(const char* tabbedKeyword) {
+        out_ += tabbedKeyword;
+        out_ += ' ';
+    }
+    void integer(std::int64_t v) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out_.append(buf, r.ptr);
+    }
+    // "%f": six decimals, always '.', whatever the process locale says.
+    void real(float v) {
+        char buf[128];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
+        out_.append(buf, r.ptr);
+    }
+    void name(const char* s) {
+        if (!*s) {
+            out_ += kNoneName;
+            return;
+        }
+        for (; *s; ++s) out_ += IsBlank(*s) ? '_' : *s;
+    }
+    void end() { out_ += '\n'; }
+    std::string& text() { return out_; }
+
+private:
+    std::string out_;
+};
+
+void Line(Writer& w, const char* keyword, std::int64_t v) {
+    w.keyword(keyword);
+    w.integer(v);
+    w.end();
+}
+
+void Line(Writer& w, const char* keyword, float v) {
+    w.keyword(keyword);
+    w.real(v);
+    w.end();
+}
+
+void LineName(Writer& w, const char* keyword, const char* name) {
+    w.keyword(keyword);
+    w.name(name);
+    w.end();
+}
+
+// "%d" of an unsigned 32-bit field prints it as signed.
+std::int64_t Signed(std::uint32_t v) { return static_cast<std::int32_t>(v); }
+
+void WriteState(Writer& w, const FsmState& s) {
+    w.keyword("State");
+    w.integer(s.x);
+    w.raw(" ");
+    w.integer(s.y);
+    w.end();
+    w.raw("{\n");
+    LineName(w, "\tName", s.name);
+    LineName(w, "\tAnimationFileName", s.animationFileName);
+    Line(w, "\tAnimationLength", s.animationLength);
+    Line(w, "\tType", std::int64_t{s.moveType});
+    w.keyword("\tTranslation");
+    w.real(s.translation[0]);
+    w.raw(" ");
+    w.real(s.translation[1]);
+    w.raw(" ");
+    w.real(s.translation[2]);
+    w.end();
+    Line(w, "\tTranslationForwardType", std::int64_t{s.translationForwardType});
+    Line(w, "\tRotation", s.rotation);
+    Line(w, "\tStartupPercentage", s.startupPercentage);
+    Line(w, "\tAttackPercentage", s.attackPercentage);
+    Line(w, "\tRecoveryPercentage", s.recoveryPercentage);
+    Line(w, "\tStartingTransitionPercentage", s.startingTransitionPercentage);
+    Line(w, "\tEndingTransitionPercentage", s.endingTransitionPercentage);
+    Line(w, "\tAttackingJoint", std::int64_t{s.attackingJoint});
+    Line(w, "\tAttackArea", std::int64_t{s.attackArea});
+    Line(w, "\tAttackDamage", s.attackDamage);
+    Line(w, "\tMinAttackDistance", s.minAttackDistance);
+    Line(w, "\tPushbackSide", s.pushbackSide);
+    Line(w, "\tStunCapability", std::int64_t{s.stunCapability});
+    Line(w, "\tStance", std::int64_t{s.stance});
+    Line(w, "\tBlockingCapability", std::int64_t{s.blockingCapability});
+    Line(w, "\tFlags", Signed(s.flags));
+    w.raw("}\n");
+}
+
+// The name an end carries in the file: its shortcut's target, else its state.
+const char* EndName(const FsmDocument& doc, std::int32_t shortcut, std::int32_t state) {
+    if (doc.validShortcut(shortcut)) {
+        const char* name = doc.shortcutTargetName(shortcut);
+        return *name ? name : kNoneName;
+    }
+    if (doc.validState(state)) return doc.states[state].name;
+    return kNoneName;
+}
+
+void WriteTransition(Writer& w, const FsmDocument& doc, std::int32_t index) {
+    const FsmTransition& t = doc.transitions[index];
+    const int n = doc.countPoints(index);
+    w.raw("Transition\n{\n");
+    w.keyword("\tSegments");
+    w.integer(n);
+    w.raw(" ");
+    for (int k = 0; k < n; ++k) {
+        w.integer(t.points[k].x);
+        w.raw(" ");
+        w.integer(t.points[k].y);
+        w.raw(" ");
+    }
+    w.end();
+    LineName(w, "\tStateFrom", EndName(doc, t.fromShortcut, t.fromState));
+    LineName(w, "\tStateTo", EndName(doc, t.toShortcut, t.toState));
+    Line(w, "\tJoyStickCommand", Signed(t.joystickCommand));
+    Line(w, "\tButtonCommand", Signed(t.buttonCommand));
+    Line(w, "\tActiveTimePercentage", t.activeTimePercentage);
+    Line(w, "\tBlendingLength", t.blendingLength);
+    w.raw("}\n");
+}
+
+}  // namespace
+
+bool ReadFsm(const char* data, std::size_t size, FsmDocument& doc, const char** reason) {
+    static const char empty[1] = {0};
+    Words in(data ? data : empty, data ? size : 0);
+    Header h;
+    bool ok = ReadHeader(in, h);
+    if (ok) doc.stateBoxSize = static_cast<std::int32_t>(h.boxSize);
+    for (std::int64_t i = 0; ok && i < h.joints; ++i) ok = in.keywordThenName(doc.jointNames[i]);
+    if (ok) doc.numJoints = static_cast<std::uint8_t>(h.joints);
+    for (std::int64_t i = 0; ok && i < h.states; ++i) ok = ReadState(in, doc);
+    for (std::int64_t i = 0; ok && i < h.shortcuts; ++i) ok = ReadShortcut(in, doc);
+    for (std::int64_t i = 0; ok && i < h.transitions; ++i) ok = ReadTransition(in, doc);
+    if (!ok) {
+        *reason = in.reason();
+        return false;
+    }
+    // Drawn green only when both ends found their box.
+    doc.refreshConnected();
+    doc.setModified(false);
+    return true;
+}
+
+std::string WriteFsm(const FsmDocument& doc) {
+    std::int64_t states = 0, transitions = 0, shortcuts = 0;
+    for (const FsmState& s : doc.states) states += s.inUse ? 1 : 0;
+    for (const FsmTransition& t : doc.transitions) transitions += t.inUse ? 1 : 0;
+    for (const FsmShortcut& c : doc.shortcuts) shortcuts += c.inUse ? 1 : 0;
+
+    Writer w;
+    Line(w, "StateBoxSize", std::int64_t{doc.stateBoxSize});
+    Line(w, "NumJoints", std::int64_t{doc.numJoints});
+    Line(w, "NumStates", states);
+    Line(w, "NumTransitions", transitions);
+    Line(w, "NumShortcuts", shortcuts);
+    for (int j = 0; j < doc.numJoints && j < kMaxJoints; ++j) LineName(w, "Joint:", doc.jointNames[j]);
+    for (const FsmState& s : doc.states) {
+        if (s.inUse) WriteState(w, s);
+    }
+    for (std::int32_t c = 0; c < kMaxShortcuts; ++c) {
+        const FsmShortcut& sc = doc.shortcuts[c];
+        if (!sc.inUse) continue;
+        w.keyword("Shortcut");
+        w.integer(sc.x);
+        w.raw(" ");
+        w.integer(sc.y);
+        w.end();
+        w.raw("{\n");
+        LineName(w, "\tShortcutTo", doc.shortcutTargetName(c));
+        w.raw("}\n");
+    }
+    for (std::int32_t t = 0; t < kMaxTransitions; ++t) {
+        if (doc.transitions[t].inUse) WriteTransition(w, doc, t);
+    }
+    return std::move(w.text());
+}
+
+bool LoadFsmFile(const std::string& path, FsmDocument& doc, const char** reason) {
+    std::vector<std::uint8_t> bytes;
+    const zelvans::ReaderStatus read = zelvans::ReadWholeFile(path.c_str(), kMaxFsmFileSize, bytes);
+    if (read != zelvans::ReaderStatus::kOk) {
+        *reason = read == zelvans::ReaderStatus::kTooLarge ? text::kReasonTooLarge : text::kReasonCannotOpen;
+        return false;
+    }
+    return ReadFsm(reinterpret_cast<const char*>(bytes.data()), bytes.size(), doc, reason);
+}
+
+bool SaveFsmFile(const std::string& path, FsmDocument& doc, const char** reason) {
+    *reason = text::kReasonCannotWrite;
+    const std::string content = WriteFsm(doc);
+    const std::string temporary = path + ".saving";
+    std::FILE* f = std::fopen(temporary.c_str(), "w");
+    if (!f) return false;
+    const bool written = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+    const bool flushed = std::fflush(f) == 0;
+    const bool closed = std::fclose(f) == 0;
+    std::error_code ec;
+    if (!written || !flushed || !closed) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    doc.setModified(false);
+    return true;
+}
+
+std::string WithFsmExtension(const std::string& name) {
+    const std::size_t n = name.size();
+    if (n >= 4 && NamesEqualIgnoringCase(name.c_str() + n - 4, ".fsm")) return name;
+    return name + ".fsm";
+}
+
+std::string FileNamePart(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace movegraph

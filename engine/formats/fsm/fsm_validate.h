@@ -1,0 +1,34 @@
+// Problems of a move graph that a designer should fix before the game reads
+// it. The editor lists them live; the command-line checker prints them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "formats/fsm/fsm_document.h"
+
+namespace movegraph {
+
+enum class FsmItemKind { None, State, Shortcut, Transition };
+
+struct FsmProblem {
+    std::string text;
+    FsmItemKind kind = FsmItemKind::None;  // the item the problem is about
+    std::int32_t index = kNone;             // its slot
+};
+
+// Says what is wrong with a state's animation file name ("" when nothing
+// is): whether it exists or loads is the caller's knowledge.
+using FsmAnimationCheck = std::function<std::string(const char* fileName)>;
+
+// Every problem of the document, states first, then lines, in slot order.
+// `animation` may be empty: the files are then not looked at.
+std::vector<FsmProblem> ValidateFsm(const FsmDocument& doc, const FsmAnimationCheck& animation = {});
+
+// Whether the percentages of a state's phases add up: all three 0 (not
+// timed yet) or a sum of 100 within a hundredth.
+bool TimingAddsUp(float startup, float attack, float recovery);
+
+}  // namespace movegraph
