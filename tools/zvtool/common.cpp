@@ -1,6 +1,5 @@
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +20,9 @@ std::string Extension(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
     std::string e = path.substr(dot + 1);
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // ASCII only, as the engine compares names: no locale folds other letters.
+    for (char& c : e)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return e;
 }
 
@@ -33,7 +34,7 @@ std::string Stem(const std::string& path) {
 }
 
 std::string Unreadable(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return std::string("cannot open: ") + std::strerror(errno);
     if (S_ISDIR(st.st_mode)) return "is a folder, not a file";
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -42,7 +43,8 @@ std::string Unreadable(const std::string& path) {
     return "";
 }
 
-CZelvansModelAnimated* Import(CZelvansWorld* world, const std::string& file, float height, std::string& reason) {
+CZelvansModelAnimated* Import(CZelvansWorld* world, const std::string& file, float height,
+                              std::string& reason) {
     reason = Unreadable(file);
     if (!reason.empty()) return nullptr;
     CZelvansModelAnimated* model = nullptr;
