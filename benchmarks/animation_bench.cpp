@@ -60,7 +60,8 @@ struct Scene {
             model->InitJoints(0);
             AddAnimation(*model, "walk", seconds, 0.3f * c);
             AddAnimation(*model, "punch", seconds, 1.0f + c);
-            for (int b = 0; b < boxes; ++b) model->AddOBB(static_cast<unsigned char>(b * 7), 0, 0.2f, 0.5f, 0.2f, false);
+            for (int b = 0; b < boxes; ++b)
+                model->AddOBB(static_cast<unsigned char>(b * 7), 0, 0.2f, 0.5f, 0.2f, false);
             model->LoadFrame(model->animations[0], 0);
             std::snprintf(model->name, sizeof model->name, "fighter%u", c);
             zelvans::RegisterOptions options;
@@ -79,8 +80,8 @@ Scene* NewScene(const benchmark::State& state) {
 
 void SetJointCounters(benchmark::State& state, const Scene& scene) {
     const double characterFrames = static_cast<double>(state.iterations()) * scene.count;
-    state.counters["per_joint_frame"] =
-        benchmark::Counter(characterFrames * kJoints, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_joint_frame"] = benchmark::Counter(
+        characterFrames * kJoints, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["per_character_frame"] =
         benchmark::Counter(characterFrames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

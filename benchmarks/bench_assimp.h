@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
+#include <assimp/Importer.hpp>
 
 namespace zelvans::bench {
 

@@ -49,13 +49,15 @@ public:
             if (run.error_occurred) continue;
             // With repetitions the median stands for the family; otherwise the run.
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const double nanoseconds = run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            const double nanoseconds =
+                run.GetAdjustedCPUTime() * 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
             if (run.run_type == Run::RT_Iteration || median) {
                 cpuNanoseconds_[run.run_name.function_name] = nanoseconds;
                 instanceNanoseconds_[InstanceName(run)] = nanoseconds;
             }
             // A single run is its own fastest; repetitions bring a "min" aggregate.
-            if (run.run_type == Run::RT_Iteration || (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")) {
+            if (run.run_type == Run::RT_Iteration ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min")) {
                 auto fastest = fastestNanoseconds_.emplace(InstanceName(run), nanoseconds).first;
                 fastest->second = std::min(fastest->second, nanoseconds);
             }
@@ -79,7 +81,8 @@ private:
         for (const auto& pair : kPeerPairs) {
             const auto ours = cpuNanoseconds_.find(pair[0]);
             const auto peer = cpuNanoseconds_.find(pair[1]);
-            if (ours == cpuNanoseconds_.end() || peer == cpuNanoseconds_.end() || ours->second <= 0.0) continue;
+            if (ours == cpuNanoseconds_.end() || peer == cpuNanoseconds_.end() || ours->second <= 0.0)
+                continue;
             if (!header) std::printf("\nSame input, peer CPU time / ours:\n");
             header = true;
             std::printf("  %-16s %8.1fx  (%s)\n", pair[0], peer->second / ours->second, pair[1]);
@@ -98,13 +101,14 @@ private:
             const double divisor = 1000.0 * (target.characters > 0 ? target.characters : 1);
             const auto fastest = fastestNanoseconds_.find(target.instance);
             const double typicalUs = typical->second / divisor;
-            const double fastestUs = fastest != fastestNanoseconds_.end() ? fastest->second / divisor : typicalUs;
+            const double fastestUs =
+                fastest != fastestNanoseconds_.end() ? fastest->second / divisor : typicalUs;
             if (target.microseconds <= 0.0) {
                 std::printf("  %-32s %8.2f  (fastest %.2f)\n", target.label, typicalUs, fastestUs);
                 continue;
             }
-            std::printf("  %-32s %8.2f  (fastest %.2f)  target <= %.2f  %s\n", target.label, typicalUs, fastestUs,
-                        target.microseconds, typicalUs <= target.microseconds ? "met" : "not met");
+            std::printf("  %-32s %8.2f  (fastest %.2f)  target <= %.2f  %s\n", target.label, typicalUs,
+                        fastestUs, target.microseconds, typicalUs <= target.microseconds ? "met" : "not met");
         }
     }
 

@@ -28,7 +28,8 @@ inline animtest::Ms3dRecipe SkinnedGrid(int side, int joints) {
     s.groups = {{"skin", all, 0}};
     s.materials = {"skin.bmp"};
     for (int j = 0; j < joints; ++j)
-        s.joints.push_back({"j" + std::to_string(j), j == 0 ? "" : "j" + std::to_string(j - 1), {}, {0, 1, 0}, {}, {}});
+        s.joints.push_back(
+            {"j" + std::to_string(j), j == 0 ? "" : "j" + std::to_string(j - 1), {}, {0, 1, 0}, {}, {}});
     return s;
 }
 

@@ -11,11 +11,11 @@
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 
-#include "formats/ms3d_reader.h"
+#include "bench_meshes.h"
 #include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
+#include "formats/ms3d_reader.h"
 #include "formats/zvm_reader.h"
-#include "bench_meshes.h"
 
 namespace {
 

@@ -30,7 +30,9 @@ Chunk GridObject(int index) {
     uv.U16(kSide * kSide);
     for (unsigned r = 0; r < kSide; ++r) {
         for (unsigned c = 0; c < kSide; ++c) {
-            points.F32(static_cast<float>(c)).F32(std::sin(0.1f * static_cast<float>(r + c))).F32(static_cast<float>(r) + 120.0f * index);
+            points.F32(static_cast<float>(c))
+                .F32(std::sin(0.1f * static_cast<float>(r + c)))
+                .F32(static_cast<float>(r) + 120.0f * index);
             uv.F32(static_cast<float>(c) / kSide).F32(static_cast<float>(r) / kSide);
         }
     }
@@ -75,7 +77,8 @@ void Bm3dsImport(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(model.vertices);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
     state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 BENCHMARK(Bm3dsImport)->Name("BM_3dsImport")->Unit(benchmark::kMillisecond);

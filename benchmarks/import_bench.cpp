@@ -12,9 +12,9 @@
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 
-#include "formats/ms3d_reader.h"
 #include "bench_meshes.h"
 #include "bench_platform.h"
+#include "formats/ms3d_reader.h"
 #include "ms3d_fixture.h"
 
 #if defined(ZELVANS_BENCH_ASSIMP)
@@ -26,8 +26,9 @@ namespace {
 // Root with 6 channels and five limbs of 12, 12, 12, 12 and 11 joints, each
 // limb ending in an End Site: 60 joints, at most 14 braces open.
 std::string MotionCaptureText(int frames) {
-    std::string s = "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0.00 0.00 0.00\n"
-                    "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n";
+    std::string s =
+        "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0.00 0.00 0.00\n"
+        "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n";
     const int limbs[5] = {12, 12, 12, 12, 11};
     int channels = 6;
     for (int limb = 0; limb < 5; ++limb) {
@@ -83,7 +84,8 @@ void BM_BvhImport(benchmark::State& state) {
         if (r != ZELVANS_OK || model.numJoints != 65) state.SkipWithError("BVH import failed");
         benchmark::DoNotOptimize(model.animations[0]);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
 BENCHMARK(BM_BvhImport)->Unit(benchmark::kMillisecond);
@@ -95,11 +97,13 @@ void BM_Ms3dImportEveryCornerDiffers(benchmark::State& state) {
     const std::vector<std::uint8_t>& bytes = Ms3dBytes();
     for (auto _ : state) {
         CZelvansModelAnimated model;
-        if (zelvans::LoadMilkShape(bytes.data(), bytes.size(), &model) != ZELVANS_OK) state.SkipWithError("import failed");
+        if (zelvans::LoadMilkShape(bytes.data(), bytes.size(), &model) != ZELVANS_OK)
+            state.SkipWithError("import failed");
         if (model.numVertices != 3 * model.numTriangles) state.SkipWithError("corners kept together");
         benchmark::DoNotOptimize(model.vertices);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
     state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 BENCHMARK(BM_Ms3dImportEveryCornerDiffers)->Unit(benchmark::kMillisecond);
@@ -136,11 +140,13 @@ void ImportGrid(benchmark::State& state, bool creases, std::uint32_t expectedVer
     const std::vector<std::uint8_t>& bytes = GridWithCorners(creases);
     for (auto _ : state) {
         CZelvansModelAnimated model;
-        if (zelvans::LoadMilkShape(bytes.data(), bytes.size(), &model) != ZELVANS_OK) state.SkipWithError("import failed");
+        if (zelvans::LoadMilkShape(bytes.data(), bytes.size(), &model) != ZELVANS_OK)
+            state.SkipWithError("import failed");
         if (model.numVertices != expectedVertices) state.SkipWithError("unexpected vertex count");
         benchmark::DoNotOptimize(model.vertices);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
     state.counters["MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 

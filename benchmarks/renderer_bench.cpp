@@ -133,7 +133,8 @@ CZelvansModelAnimated* BuildFourInfluenceModel() {
     for (unsigned j = 0; j < 60; ++j) {
         CZelvansJoint* joint = nullptr;
         model.AddNewJoint(&joint, j == 0 ? NO_INDEX : j - 1);
-        for (unsigned e = 0; e < 16; ++e) joint->finalMatrix.m[e] = std::sin(0.37f * static_cast<float>(j * 16 + e));
+        for (unsigned e = 0; e < 16; ++e)
+            joint->finalMatrix.m[e] = std::sin(0.37f * static_cast<float>(j * 16 + e));
     }
     model.numVertices = 10000;
     model.vertices = new AnimatedVertex[model.numVertices];
@@ -145,7 +146,8 @@ CZelvansModelAnimated* BuildFourInfluenceModel() {
         for (unsigned k = 0; k < 4; ++k) {
             v.influences[k].jointIndex = static_cast<std::uint8_t>((i + 7 * k) % 60);
             v.influences[k].weight = weights[k];
-            for (unsigned c = 0; c < 3; ++c) v.influences[k].offset[c] = std::cos(0.01f * static_cast<float>(i + c + k));
+            for (unsigned c = 0; c < 3; ++c)
+                v.influences[k].offset[c] = std::cos(0.01f * static_cast<float>(i + c + k));
         }
     }
     return built;
@@ -156,7 +158,9 @@ void BM_SkinFourInfluences(benchmark::State& state) {
     SkinOncePerVertex(state, *model);
     delete model;
 }
-BENCHMARK(BM_SkinFourInfluences)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", zelvans::bench::Fastest);
+BENCHMARK(BM_SkinFourInfluences)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", zelvans::bench::Fastest);
 
 // The floor under it: only fetching the same 124-byte vertex records, one
 // byte per cache line, with no arithmetic.
@@ -221,19 +225,30 @@ struct Host {
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (!getDisplay) return false;
         display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API)) {
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) ||
+            !eglBindAPI(EGL_OPENGL_API)) {
             return false;
         }
-        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                     EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_DEPTH_SIZE, 24,
+        const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                     EGL_PBUFFER_BIT,
+                                     EGL_RENDERABLE_TYPE,
+                                     EGL_OPENGL_BIT,
+                                     EGL_RED_SIZE,
+                                     8,
+                                     EGL_GREEN_SIZE,
+                                     8,
+                                     EGL_BLUE_SIZE,
+                                     8,
+                                     EGL_DEPTH_SIZE,
+                                     24,
                                      EGL_NONE};
         EGLConfig config;
         EGLint found = 0;
         if (!eglChooseConfig(display, attributes, &config, 1, &found) || found < 1) return false;
         const EGLint size[] = {EGL_WIDTH, 800, EGL_HEIGHT, 600, EGL_NONE};
         surface = eglCreatePbufferSurface(display, config, size);
-        const EGLint profile[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
-                                  EGL_NONE};
+        const EGLint profile[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                  EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
         context = eglCreateContext(display, config, EGL_NO_CONTEXT, profile);
         if (surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT) return false;
         if (!eglMakeCurrent(display, surface, surface, context)) return false;
@@ -273,7 +288,8 @@ struct ReferenceScene {
             p.color = Vector(1.0f, 0.5f, 0.2f, 0.0f);
             p.position = Vector(static_cast<float>(i % 40) - 20.0f, static_cast<float>(i / 40), 0.0f, 0.0f);
         }
-        const float rects[4][4] = {{10, 10, 200, 40}, {600, 10, 790, 40}, {300, 500, 500, 560}, {20, 540, 120, 590}};
+        const float rects[4][4] = {
+            {10, 10, 200, 40}, {600, 10, 790, 40}, {300, 500, 500, 560}, {20, 540, 120, 590}};
         const std::uint32_t flags[4] = {TWOD_LIT, 0, TWOD_OUTLINE, 0};
         const float colour[3] = {0.9f, 0.2f, 0.2f};
         for (int i = 0; i < 4; ++i) {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "document/fsm_draw.h"
+#include "document/fsm_painter.h"
 #include "formats/fsm/fsm_file.h"
 #include "formats/fsm/fsm_validate.h"
-#include "document/fsm_painter.h"
 
 namespace {
 

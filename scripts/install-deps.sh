@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libegl-dev libopengl-dev libglu1-mesa-dev libgl1-mesa-dri libgl-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   libstb-dev lib3ds-dev libsdl2-dev

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: a release build with the whole test
-# suite and an install check, the posing tests on the portable paths, the whole suite again under the address,
-# undefined-behaviour and leak sanitizers, every fuzzer briefly, then the
+# Builds everything and runs every test: a format check, a release build with
+# the whole test suite and an install check, the posing tests on the portable
+# paths, the whole suite again under the address, undefined-behaviour and leak
+# sanitizers, every fuzzer briefly, then the
 # Windows cross builds (32-bit DLLs and tests, built; the 64-bit test suites,
 # the renderer's on WGL, and the minimal host run under Wine with Xvfb).
 # Installs missing Debian packages first. Safe to run again.
@@ -11,6 +12,8 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)
+echo "=== format: every C++ source as .clang-format has it"
+bash scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 
 run_preset() {

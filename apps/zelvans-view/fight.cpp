@@ -18,8 +18,9 @@ std::uint32_t ComputerPlayer::Next() {
     return rng_;
 }
 
-void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph& own, const CZelvansMoveGraph& other,
-                            unsigned self, std::uint8_t& directions, std::uint8_t& pressed) {
+void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph& own,
+                            const CZelvansMoveGraph& other, unsigned self, std::uint8_t& directions,
+                            std::uint8_t& pressed) {
     pressed = 0;
     ZelvansFighterStatus me{}, them{};
     match.GetFighter(self, &me);
@@ -52,8 +53,10 @@ void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph&
     for (unsigned i = 0; i < own.NumTransitions(static_cast<unsigned>(me.move)); ++i) {
         ZelvansMoveCommand c{};
         ZelvansMoveInfo target{};
-        if (!own.GetTransition(static_cast<unsigned>(me.move), i, &c) || !c.commanded || c.buttons == 0) continue;
-        if (!own.GetMove(static_cast<unsigned>(c.toMove), &target) || target.type != MOVE_TYPE_ATTACK) continue;
+        if (!own.GetTransition(static_cast<unsigned>(me.move), i, &c) || !c.commanded || c.buttons == 0)
+            continue;
+        if (!own.GetMove(static_cast<unsigned>(c.toMove), &target) || target.type != MOVE_TYPE_ATTACK)
+            continue;
         reach = std::fmax(reach, target.minAttackDistance);
         if (target.minAttackDistance >= distance && me.frame >= c.windowStart) choices.push_back(c);
     }
@@ -69,8 +72,10 @@ void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph&
         return;
     }
     // Out of reach: walk in. In reach but not attacking: hold ground or step back.
-    if (distance > reach * 0.9f) held_ = movetext::kForward;
-    else held_ = roll < 85 ? 0 : movetext::kBack;
+    if (distance > reach * 0.9f)
+        held_ = movetext::kForward;
+    else
+        held_ = roll < 85 ? 0 : movetext::kBack;
     wait_ = 8 + static_cast<int>(Next() % 16);
     directions = held_;
 }
@@ -79,8 +84,10 @@ bool Fight::Start(const Player players[2], std::string& error) {
     CZelvansMoveGraph* graphs[2] = {&first_, &second_};
     for (int p = 0; p < 2; ++p) {
         movetext::AddJointBoxes(*players[p].model);
-        if (graphs[p]->Compile(players[p].fsm.c_str(), players[p].animations.c_str(), players[p].model) != 0) {
-            error = players[p].fsm + ": " + (graphs[p]->NumProblems() ? graphs[p]->Problem(0) : "cannot be played");
+        if (graphs[p]->Compile(players[p].fsm.c_str(), players[p].animations.c_str(), players[p].model) !=
+            0) {
+            error = players[p].fsm + ": " +
+                    (graphs[p]->NumProblems() ? graphs[p]->Problem(0) : "cannot be played");
             return false;
         }
     }
@@ -107,7 +114,8 @@ void Fight::Step(const std::uint8_t directions[2], const std::uint8_t pressed[2]
     for (unsigned p = 0; p < 2; ++p) {
         ZelvansFighterStatus status{};
         match_.GetFighter(p, &status);
-        inputs[p] = ZelvansMoveInput{movetext::ControllerDirections(directions[p], status.facingRight != 0), pressed[p]};
+        inputs[p] = ZelvansMoveInput{movetext::ControllerDirections(directions[p], status.facingRight != 0),
+                                     pressed[p]};
     }
     const bool wasOver = match_.Over();
     match_.Step(inputs[0], inputs[1]);

@@ -29,9 +29,19 @@ public:
         if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr))
             return Fail(error, "no surfaceless EGL display");
         if (!eglBindAPI(EGL_OPENGL_API)) return Fail(error, "EGL cannot bind desktop OpenGL");
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                           EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
-                                           EGL_DEPTH_SIZE, 24, EGL_NONE};
+        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
+                                           EGL_PBUFFER_BIT,
+                                           EGL_RENDERABLE_TYPE,
+                                           EGL_OPENGL_BIT,
+                                           EGL_RED_SIZE,
+                                           8,
+                                           EGL_GREEN_SIZE,
+                                           8,
+                                           EGL_BLUE_SIZE,
+                                           8,
+                                           EGL_DEPTH_SIZE,
+                                           24,
+                                           EGL_NONE};
         EGLConfig config;
         EGLint count = 0;
         if (!eglChooseConfig(display_, configAttributes, &config, 1, &count) || count < 1)
@@ -43,7 +53,8 @@ public:
                                             EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
         context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, contextAttributes);
         if (context_ == EGL_NO_CONTEXT) return Fail(error, "cannot create a compatibility OpenGL context");
-        if (!eglMakeCurrent(display_, surface_, surface_, context_)) return Fail(error, "cannot make the context current");
+        if (!eglMakeCurrent(display_, surface_, surface_, context_))
+            return Fail(error, "cannot make the context current");
         return true;
     }
 
@@ -121,7 +132,8 @@ std::vector<unsigned char> GlSurface::ReadPixels() const {
     std::vector<unsigned char> topDown(bottomUp.size());
     const std::size_t row = static_cast<std::size_t>(w) * 3;
     for (int y = 0; y < h; ++y)
-        std::copy_n(&bottomUp[static_cast<std::size_t>(h - 1 - y) * row], row, &topDown[static_cast<std::size_t>(y) * row]);
+        std::copy_n(&bottomUp[static_cast<std::size_t>(h - 1 - y) * row], row,
+                    &topDown[static_cast<std::size_t>(y) * row]);
     return topDown;
 }
 

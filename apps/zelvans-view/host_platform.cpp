@@ -15,11 +15,14 @@ HostPlatform::HostPlatform(bool simulatedClock)
     zelvans::platform::SetCurrent(this);
 }
 
-HostPlatform::~HostPlatform() { zelvans::platform::SetCurrent(nullptr); }
+HostPlatform::~HostPlatform() {
+    zelvans::platform::SetCurrent(nullptr);
+}
 
 double HostPlatform::NowMs() {
     if (simulated_) return simulatedMs_;
-    return static_cast<double>(builtIn_.CounterNow() - realStart_) * 1000.0 / static_cast<double>(realFrequency_);
+    return static_cast<double>(builtIn_.CounterNow() - realStart_) * 1000.0 /
+           static_cast<double>(realFrequency_);
 }
 
 bool HostPlatform::CounterFrequency(std::int64_t* ticksPerSecond) {
@@ -43,10 +46,18 @@ std::uint32_t HostPlatform::TickCount() {
     return kSimulatedTickBase + static_cast<std::uint32_t>(simulatedMs_);
 }
 
-void HostPlatform::KeyboardState(std::uint8_t keys[256]) { builtIn_.KeyboardState(keys); }
-void HostPlatform::CursorPosition(int* x, int* y) { builtIn_.CursorPosition(x, y); }
-void HostPlatform::SetCursorPosition(int x, int y) { builtIn_.SetCursorPosition(x, y); }
-void HostPlatform::DebugOutput(const char* text) { builtIn_.DebugOutput(text); }
+void HostPlatform::KeyboardState(std::uint8_t keys[256]) {
+    builtIn_.KeyboardState(keys);
+}
+void HostPlatform::CursorPosition(int* x, int* y) {
+    builtIn_.CursorPosition(x, y);
+}
+void HostPlatform::SetCursorPosition(int x, int y) {
+    builtIn_.SetCursorPosition(x, y);
+}
+void HostPlatform::DebugOutput(const char* text) {
+    builtIn_.DebugOutput(text);
+}
 
 // A message box would block a headless run; the text goes to standard error.
 void HostPlatform::MessageBox(const char* text, const char* caption) {

@@ -47,7 +47,8 @@ struct Controllers {
     }
     void Removed(SDL_JoystickID id) {
         for (int slot = 0; slot < 2; ++slot) {
-            if (!pads[slot] || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[slot])) != id) continue;
+            if (!pads[slot] || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads[slot])) != id)
+                continue;
             SDL_GameControllerClose(pads[slot]);
             pads[slot] = nullptr;
             std::printf("controller: P%d's controller was unplugged\n", slot + 1);
@@ -66,8 +67,10 @@ void FeedInputs(Viewer& viewer, const Controllers& controllers, bool versus) {
     const std::uint8_t* keys = SDL_GetKeyboardState(&count);
     for (int p = 0; p < 2; ++p) {
         HeldInput in;
-        if (p == 0) in = KeyboardInput(keys, count, versus ? KeyboardHalf::kLeft : KeyboardHalf::kAll);
-        else if (versus) in = KeyboardInput(keys, count, KeyboardHalf::kRight);
+        if (p == 0)
+            in = KeyboardInput(keys, count, versus ? KeyboardHalf::kLeft : KeyboardHalf::kAll);
+        else if (versus)
+            in = KeyboardInput(keys, count, KeyboardHalf::kRight);
         const HeldInput pad = PadInput(ReadPad(controllers.pads[p]));
         viewer.SetLiveInput(p, static_cast<std::uint8_t>(in.directions | pad.directions),
                             static_cast<std::uint8_t>(in.buttons | pad.buttons));
@@ -80,7 +83,7 @@ int Fail(const std::string& message, int code = 1) {
 }
 
 bool MakeFolder(const std::string& dir, std::string& error) {
-    struct stat st{};
+    struct stat st {};
     if (stat(dir.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return true;
         error = dir + ": exists and is not a folder";
@@ -98,7 +101,8 @@ bool WriteFrame(GlSurface& surface, const std::string& dir, int index, std::stri
     std::snprintf(name, sizeof name, "/frame_%04d.png", index);
     const std::string path = dir + name;
     const std::vector<unsigned char> pixels = surface.ReadPixels();
-    if (!stbi_write_png(path.c_str(), surface.Width(), surface.Height(), 3, pixels.data(), surface.Width() * 3)) {
+    if (!stbi_write_png(path.c_str(), surface.Width(), surface.Height(), 3, pixels.data(),
+                        surface.Width() * 3)) {
         error = path + ": cannot write the PNG file";
         return false;
     }
@@ -111,16 +115,24 @@ int VirtualKey(SDL_Keycode key) {
     if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
     if (key >= '0' && key <= '9') return key;
     switch (key) {
-        case SDLK_LEFT: return zelvans::platform::kKeyLeft;
-        case SDLK_RIGHT: return zelvans::platform::kKeyRight;
-        case SDLK_UP: return zelvans::platform::kKeyUp;
-        case SDLK_DOWN: return zelvans::platform::kKeyDown;
+        case SDLK_LEFT:
+            return zelvans::platform::kKeyLeft;
+        case SDLK_RIGHT:
+            return zelvans::platform::kKeyRight;
+        case SDLK_UP:
+            return zelvans::platform::kKeyUp;
+        case SDLK_DOWN:
+            return zelvans::platform::kKeyDown;
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return zelvans::platform::kKeyShift;
+        case SDLK_RSHIFT:
+            return zelvans::platform::kKeyShift;
         case SDLK_LCTRL:
-        case SDLK_RCTRL: return zelvans::platform::kKeyControl;
-        case SDLK_SPACE: return 0x20;
-        default: return -1;
+        case SDLK_RCTRL:
+            return zelvans::platform::kKeyControl;
+        case SDLK_SPACE:
+            return 0x20;
+        default:
+            return -1;
     }
 }
 
@@ -131,19 +143,23 @@ void TapKey(Viewer& viewer, SDL_Scancode code, bool versus) {
     keys[code] = 1;
     for (int p = 0; p < 2; ++p) {
         if (p == 1 && !versus) break;
-        const KeyboardHalf half = !versus ? KeyboardHalf::kAll : p == 0 ? KeyboardHalf::kLeft : KeyboardHalf::kRight;
+        const KeyboardHalf half = !versus  ? KeyboardHalf::kAll
+                                  : p == 0 ? KeyboardHalf::kLeft
+                                           : KeyboardHalf::kRight;
         const HeldInput in = KeyboardInput(keys, SDL_NUM_SCANCODES, half);
         if (in.buttons) viewer.TapButtons(p, in.buttons);
     }
 }
 
-bool PumpEvents(Viewer& viewer, HostPlatform& platform, SDL_Window* window, Controllers& controllers, bool versus) {
+bool PumpEvents(Viewer& viewer, HostPlatform& platform, SDL_Window* window, Controllers& controllers,
+                bool versus) {
     (void)platform;
     SDL_Event e;
     int dx = 0, dy = 0;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: return false;
+            case SDL_QUIT:
+                return false;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const bool down = e.type == SDL_KEYDOWN;
@@ -157,22 +173,32 @@ bool PumpEvents(Viewer& viewer, HostPlatform& platform, SDL_Window* window, Cont
                 }
                 break;
             }
-            case SDL_MOUSEBUTTONDOWN: viewer.OnMouseDown(e.button.x, e.button.y, e.button.button); break;
+            case SDL_MOUSEBUTTONDOWN:
+                viewer.OnMouseDown(e.button.x, e.button.y, e.button.button);
+                break;
             case SDL_MOUSEMOTION:
                 dx += e.motion.xrel;
                 dy += e.motion.yrel;
                 if (!viewer.FreeCameraActive()) {
                     zelvans::platform::SetHostCursor(e.motion.x, e.motion.y);
-                    if (e.motion.state) viewer.OnMouseDrag(e.motion.x, e.motion.y, static_cast<int>(e.motion.state));
+                    if (e.motion.state)
+                        viewer.OnMouseDrag(e.motion.x, e.motion.y, static_cast<int>(e.motion.state));
                 }
                 break;
-            case SDL_MOUSEWHEEL: viewer.OnWheel(e.wheel.preciseY); break;
-            case SDL_CONTROLLERDEVICEADDED: controllers.Added(e.cdevice.which); break;
-            case SDL_CONTROLLERDEVICEREMOVED: controllers.Removed(e.cdevice.which); break;
+            case SDL_MOUSEWHEEL:
+                viewer.OnWheel(e.wheel.preciseY);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                controllers.Added(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                controllers.Removed(e.cdevice.which);
+                break;
             case SDL_CONTROLLERBUTTONDOWN:
                 for (int p = 0; p < 2; ++p) {
                     SDL_GameController* pad = controllers.pads[p];
-                    if (!pad || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != e.cbutton.which) continue;
+                    if (!pad || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != e.cbutton.which)
+                        continue;
                     viewer.TapButtons(p, PadInput(ReadPad(pad)).buttons);
                 }
                 break;
@@ -183,7 +209,8 @@ bool PumpEvents(Viewer& viewer, HostPlatform& platform, SDL_Window* window, Cont
                     viewer.Resize(w, h);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (viewer.FreeCameraActive()) viewer.OnMouseMotion(dx, dy);
@@ -196,9 +223,14 @@ int main(int argc, char** argv) {
     Options options;
     std::string error;
     switch (ParseOptions(argc, argv, options, error)) {
-        case ParseResult::kHelp: std::fputs(UsageText(), stdout); return 0;
-        case ParseResult::kError: std::fprintf(stderr, "zelvans-view: %s\n\n%s", error.c_str(), UsageText()); return 2;
-        case ParseResult::kRun: break;
+        case ParseResult::kHelp:
+            std::fputs(UsageText(), stdout);
+            return 0;
+        case ParseResult::kError:
+            std::fprintf(stderr, "zelvans-view: %s\n\n%s", error.c_str(), UsageText());
+            return 2;
+        case ParseResult::kRun:
+            break;
     }
     if (!options.outDir.empty() && !MakeFolder(options.outDir, error)) return Fail(error);
 
@@ -213,7 +245,8 @@ int main(int argc, char** argv) {
     }
 
     if (options.headless && options.frames < 0)
-        options.frames = viewer.ScriptFrames() > 0 ? static_cast<int>(viewer.ScriptFrames()) : kDefaultHeadlessFrames;
+        options.frames =
+            viewer.ScriptFrames() > 0 ? static_cast<int>(viewer.ScriptFrames()) : kDefaultHeadlessFrames;
 
     std::unique_ptr<GlSurface> surface =
         options.headless ? CreateHeadlessSurface(options.width, options.height, error)

@@ -120,8 +120,8 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
             if (!value(v)) return ParseResult::kError;
             int w = 0, h = 0;
             char x = 0, extra = 0;
-            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 16 ||
-                h < 16 || w > 8192 || h > 8192) {
+            if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+                w < 16 || h < 16 || w > 8192 || h > 8192) {
                 error = "--size needs WIDTHxHEIGHT (16 to 8192), not '" + v + "'";
                 return ParseResult::kError;
             }

@@ -58,10 +58,13 @@ bool RendererPlugin::Load(const std::string& path, std::string& error) {
         error = "cannot load the renderer plug-in: " + reasons;
         return false;
     }
-    return Resolve(handle, "ZelvanerStartup", Startup, error) && Resolve(handle, "ZelvanerShutdown", Shutdown, error) &&
+    return Resolve(handle, "ZelvanerStartup", Startup, error) &&
+           Resolve(handle, "ZelvanerShutdown", Shutdown, error) &&
            Resolve(handle, "ZelvanerRenderInit", RenderInit, error) &&
            Resolve(handle, "ZelvanerRenderUninit", RenderUninit, error) &&
-           Resolve(handle, "ZelvanerResize", Resize, error) && Resolve(handle, "ZelvanerRender", Render, error) &&
-           Resolve(handle, "ZelvanerSet", Set, error) && Resolve(handle, "ZelvanerCreate", Create, error) &&
-           Resolve(handle, "ZelvanerDestroy", Destroy, error) && Resolve(handle, "ZelvanerPrint", Print, error);
+           Resolve(handle, "ZelvanerResize", Resize, error) &&
+           Resolve(handle, "ZelvanerRender", Render, error) && Resolve(handle, "ZelvanerSet", Set, error) &&
+           Resolve(handle, "ZelvanerCreate", Create, error) &&
+           Resolve(handle, "ZelvanerDestroy", Destroy, error) &&
+           Resolve(handle, "ZelvanerPrint", Print, error);
 }

@@ -43,7 +43,8 @@ const char* const kKeyHelp[] = {
     "U light punch   I heavy punch   J light kick   K heavy kick   (F+K step kick, U then I combo)",
     "Tab training view   1-9 cameras   Esc quit",
 };
-const char* const kVersusHelp = "P2: arrows move (P1 then W A S D only)   keypad 4 5 1 2: light, heavy punch, light, heavy kick";
+const char* const kVersusHelp =
+    "P2: arrows move (P1 then W A S D only)   keypad 4 5 1 2: light, heavy punch, light, heavy kick";
 const char* const kPhaseNames[] = {"", "startup", "active", "recovery"};
 // Where the ground ends and the water begins (z), and the sky dome's radius,
 // smaller than the ground and water so the dome hides their far edges.
@@ -55,7 +56,7 @@ enum Camera { kAuto, kTrackball, kFree, kOrtho };
 const char* const kViewNames[8] = {"", "", "front", "back", "left", "right", "top", "bottom"};
 
 bool Readable(const std::string& path, std::string& error) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         error = path + ": cannot open: " + std::strerror(errno);
         return false;
@@ -78,7 +79,9 @@ std::string Directory(const std::string& path) {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-void SetName(char (&field)[64], const char* name) { std::snprintf(field, sizeof field, "%s", name); }
+void SetName(char (&field)[64], const char* name) {
+    std::snprintf(field, sizeof field, "%s", name);
+}
 
 template <typename T>
 T* LastModel(CZelvansWorld* world) {
@@ -113,7 +116,8 @@ std::string Viewer::Asset(const std::string& name) const {
 bool Viewer::Build(std::string& error) {
     // Check every file the user named before anything is built, so a typo
     // gives one clear line rather than a half-filled scene.
-    for (const std::string* f : {&options_.model, &options_.bvh, &options_.anim, &options_.lights, &options_.particles})
+    for (const std::string* f :
+         {&options_.model, &options_.bvh, &options_.anim, &options_.lights, &options_.particles})
         if (!f->empty() && !Readable(*f, error)) return false;
     if (!options_.Custom()) {
         for (const char* f : {"fighter.ms3d", "opponent.ms3d", "idle.zva", "sky.bmp"})
@@ -179,7 +183,8 @@ bool Viewer::BuildStage(std::string& error) {
         return false;
     }
     auto* ground = LastModel<CZelvansModelStatic>(world_);
-    for (unsigned i = 0; ground && i < ground->numVertices; ++i) ground->vertices[i].location[2] -= (200.0f - kShoreZ) * k;
+    for (unsigned i = 0; ground && i < ground->numVertices; ++i)
+        ground->vertices[i].location[2] -= (200.0f - kShoreZ) * k;
     return AddLights(error);
 }
 
@@ -296,7 +301,8 @@ bool Viewer::BuildCustom(std::string& error) {
     }
     if (!options_.bvh.empty()) {
         const std::uint8_t before = custom_ ? custom_->numAnimations : 0;
-        if (world_->AddSkeletonAnimation(options_.bvh.c_str(), SKELETON_FILE_BVH, custom_ ? "model" : nullptr, 1) != 0) {
+        if (world_->AddSkeletonAnimation(options_.bvh.c_str(), SKELETON_FILE_BVH, custom_ ? "model" : nullptr,
+                                         1) != 0) {
             error = options_.bvh + ": cannot import the BVH file";
             return false;
         }
@@ -350,8 +356,8 @@ bool Viewer::BuildCustom(std::string& error) {
     if (custom_->numVertices > 0 && b.max.x >= b.min.x) {
         lo = b.min.y;
         hi = b.max.y;
-        extent = std::max({std::fabs(b.min.x), std::fabs(b.max.x), std::fabs(b.min.z), std::fabs(b.max.z),
-                           hi - lo});
+        extent = std::max(
+            {std::fabs(b.min.x), std::fabs(b.max.x), std::fabs(b.min.z), std::fabs(b.max.z), hi - lo});
     } else if (customFrames_) {
         world_->LoadKeyFrame(customFrames_, 0);
         for (unsigned j = 0; j < custom_->numJoints; ++j) {
@@ -447,11 +453,12 @@ bool Viewer::StartRenderer(int width, int height, std::string& error) {
     font.height = -72;
     const std::uint32_t title = renderer_.Create(ZELVANER_CREATE_FONT, &font, static_cast<int>(sizeof font));
     titleFont_ = title != ZELVANER_FAIL ? title : base;
-    if (!fontOk_) std::fprintf(stderr, "zelvans-view: no font for the overlay text; continuing without text\n");
+    if (!fontOk_)
+        std::fprintf(stderr, "zelvans-view: no font for the overlay text; continuing without text\n");
 
     for (CZelvansCamera* c : cameras_) {
         c->SetPerspective(45.0f, static_cast<float>(width), static_cast<float>(height), 0.5f * stageScale_,
-                         1500.0f * stageScale_);
+                          1500.0f * stageScale_);
         c->panScale = 0.05f;
     }
     auto* trackball = static_cast<CZelvansTrackballCamera*>(cameras_[kTrackball]);
@@ -491,7 +498,8 @@ void Viewer::Resize(int width, int height) {
     // Orthographic views show about the scene's size whatever the world's extent.
     const Box& b = world_->bounds;
     float extent = 0;
-    for (float v : {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z}) extent = std::max(extent, std::fabs(v));
+    for (float v : {b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z})
+        extent = std::max(extent, std::fabs(v));
     extent = std::max(extent, 100.0f);
     cameras_[kOrtho]->zoom = std::min(1.8f, sceneSize_ * 1.2f / (extent * 0.5263158f));
     renderer_.Resize(camera_, 0, ZELVANER_RESIZE_OVERLAY);
@@ -500,7 +508,8 @@ void Viewer::Resize(int width, int height) {
 
 unsigned Viewer::Flags() const {
     if (training_ && view_ < 2) return gameFlags_ | RF_BOXES;
-    return view_ >= 2 || (options_.Custom() && custom_ && custom_->numVertices == 0) ? editorFlags_ : gameFlags_;
+    return view_ >= 2 || (options_.Custom() && custom_ && custom_->numVertices == 0) ? editorFlags_
+                                                                                     : gameFlags_;
 }
 
 std::string Viewer::CameraName() const {
@@ -510,20 +519,26 @@ std::string Viewer::CameraName() const {
     return std::string("orthographic ") + kViewNames[view_];
 }
 
-bool Viewer::FreeCameraActive() const { return camera_ == cameras_[kFree]; }
+bool Viewer::FreeCameraActive() const {
+    return camera_ == cameras_[kFree];
+}
 
 void Viewer::SelectCamera(int key) {
     view_ = 0;
-    if (key == '1' || key == '0') camera_ = cameras_[kAuto];
-    else if (key == '8') camera_ = cameras_[kTrackball];
-    else if (key == '9') camera_ = cameras_[kFree];
+    if (key == '1' || key == '0')
+        camera_ = cameras_[kAuto];
+    else if (key == '8')
+        camera_ = cameras_[kTrackball];
+    else if (key == '9')
+        camera_ = cameras_[kFree];
     else {
         camera_ = cameras_[kOrtho];
         view_ = static_cast<unsigned>(key - '0');
     }
     if (camera_ == cameras_[kFree]) {
         // The free camera reads the cursor against its grab point: start there.
-        zelvans::platform::SetHostCursor(static_cast<int>(camera_->mouseX), static_cast<int>(camera_->mouseY));
+        zelvans::platform::SetHostCursor(static_cast<int>(camera_->mouseX),
+                                         static_cast<int>(camera_->mouseY));
     }
     renderer_.Resize(camera_, 0, ZELVANER_RESIZE_OVERLAY);
     std::printf("camera: %s\n", CameraName().c_str());
@@ -544,12 +559,28 @@ bool Viewer::OnKey(int key) {
     unsigned bit = 0;
     const char* what = "";
     switch (key) {
-        case 'l': bit = RF_WIREFRAME; what = "wireframe"; break;
-        case 'f': bit = RF_FLAT; what = "flat shading"; break;
-        case 't': bit = RF_TEXTURES; what = "textures"; break;
-        case 'm': bit = RF_MIRROR; what = "mirror"; break;
-        case 'p': bit = RF_PARTICLES; what = "particles"; break;
-        default: return false;
+        case 'l':
+            bit = RF_WIREFRAME;
+            what = "wireframe";
+            break;
+        case 'f':
+            bit = RF_FLAT;
+            what = "flat shading";
+            break;
+        case 't':
+            bit = RF_TEXTURES;
+            what = "textures";
+            break;
+        case 'm':
+            bit = RF_MIRROR;
+            what = "mirror";
+            break;
+        case 'p':
+            bit = RF_PARTICLES;
+            what = "particles";
+            break;
+        default:
+            return false;
     }
     gameFlags_ ^= bit;
     if (bit != RF_MIRROR && bit != RF_PARTICLES) editorFlags_ ^= bit;
@@ -566,8 +597,10 @@ void Viewer::OnMouseDown(int x, int y, int button) {
 void Viewer::OnMouseDrag(int x, int y, int buttons) {
     if (camera_ == cameras_[kFree] || camera_ == cameras_[kAuto]) return;
     // Left button rotates, right button pans.
-    if (buttons & 1) camera_->Rotate(static_cast<float>(x), static_cast<float>(y));
-    else if (buttons & 4) camera_->Pan(static_cast<unsigned>(x), static_cast<unsigned>(y));
+    if (buttons & 1)
+        camera_->Rotate(static_cast<float>(x), static_cast<float>(y));
+    else if (buttons & 4)
+        camera_->Pan(static_cast<unsigned>(x), static_cast<unsigned>(y));
 }
 
 void Viewer::OnWheel(float amount) {
@@ -580,7 +613,8 @@ void Viewer::OnMouseMotion(int dx, int dy) {
     if (camera_ != cameras_[kFree]) return;
     // The free camera measures the cursor against its grab point each frame.
     auto* freeCam = static_cast<CZelvansFreeCamera*>(camera_);
-    zelvans::platform::SetHostCursor(static_cast<int>(freeCam->mouseX) + dx, static_cast<int>(freeCam->mouseY) + dy);
+    zelvans::platform::SetHostCursor(static_cast<int>(freeCam->mouseX) + dx,
+                                     static_cast<int>(freeCam->mouseY) + dy);
 }
 
 void Viewer::UpdateCamera(double nowMs) {
@@ -594,7 +628,8 @@ void Viewer::UpdateCamera(double nowMs) {
         fight_.Match().GetFighter(0, &a);
         fight_.Match().GetFighter(1, &b);
         centreX = 0.5f * (a.position.x + b.position.x);
-        distance = std::max(sceneSize_ * 2.2f, std::fabs(a.position.x - b.position.x) * 1.3f + sceneSize_ * 1.4f);
+        distance =
+            std::max(sceneSize_ * 2.2f, std::fabs(a.position.x - b.position.x) * 1.3f + sceneSize_ * 1.4f);
         angle = static_cast<float>(12.0 * std::sin(nowMs * 0.0004));
         lift = 0.1f * sceneSize_;
     }
@@ -602,7 +637,8 @@ void Viewer::UpdateCamera(double nowMs) {
     autoCam->center = Vector(centreX, sceneCentreY_, 0, 0);
     autoCam->up = Vector(0, 1, 0, 0);
     autoCam->horizontalAngle = angle;
-    if (sparks_) sparks_->position.orientation.y = camera_ == cameras_[kAuto] ? autoCam->horizontalAngle : 0.0f;
+    if (sparks_)
+        sparks_->position.orientation.y = camera_ == cameras_[kAuto] ? autoCam->horizontalAngle : 0.0f;
 }
 
 bool Viewer::StartFight(std::string& error) {
@@ -640,14 +676,18 @@ void Viewer::PrintHash() const {
     std::fflush(stdout);
 }
 
-std::uint32_t Viewer::ScriptFrames() const { return scriptPlayer_ ? scriptPlayer_->LastFrame() + 120 : 0; }
+std::uint32_t Viewer::ScriptFrames() const {
+    return scriptPlayer_ ? scriptPlayer_->LastFrame() + 120 : 0;
+}
 
 void Viewer::SetLiveInput(int player, std::uint8_t directions, std::uint8_t buttons) {
     liveDirections_[player & 1] = directions;
     liveButtons_[player & 1] = buttons;
 }
 
-void Viewer::TapButtons(int player, std::uint8_t buttons) { taps_[player & 1] |= buttons; }
+void Viewer::TapButtons(int player, std::uint8_t buttons) {
+    taps_[player & 1] |= buttons;
+}
 
 void Viewer::StepFight(double nowMs) {
     std::uint8_t directions[2] = {0, 0}, pressed[2] = {0, 0};
@@ -788,8 +828,10 @@ void Viewer::UpdateOverlay(double nowMs) {
         if (std::fabs(f.shownHealth - health) < 0.002f || health > f.shownHealth) f.shownHealth = health;
         CZelvans2DObject* bar = bars_[i];
         const float full = frames_[i]->rect[2] - frames_[i]->rect[0];
-        if (i == 0) bar->rect[2] = frames_[i]->rect[0] + full * f.shownHealth;
-        else bar->rect[0] = frames_[i]->rect[2] - full * f.shownHealth;
+        if (i == 0)
+            bar->rect[2] = frames_[i]->rect[0] + full * f.shownHealth;
+        else
+            bar->rect[0] = frames_[i]->rect[2] - full * f.shownHealth;
     }
 }
 
@@ -842,8 +884,8 @@ void Viewer::DrawText(double nowMs) {
         ZelvansMoveInfo m{};
         fight_.Match().GetFighter(p, &s);
         fight_.Graph(static_cast<int>(p)).GetMove(static_cast<unsigned>(s.move), &m);
-        std::snprintf(line, sizeof line, "P%u %s  %s  %d/%d", p + 1, m.name, s.phase < 4 ? kPhaseNames[s.phase] : "",
-                      s.frame + 1, m.totalFrames);
+        std::snprintf(line, sizeof line, "P%u %s  %s  %d/%d", p + 1, m.name,
+                      s.phase < 4 ? kPhaseNames[s.phase] : "", s.frame + 1, m.totalFrames);
         Print(p == 0 ? 22 : width_ / 2 + 30, height_ - 96, p == 0 ? blue : red, line);
     }
     if (hasAdvantage_) {

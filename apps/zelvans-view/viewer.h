@@ -111,7 +111,8 @@ private:
     std::vector<movetext::ScriptLine> script_;
     std::unique_ptr<movetext::ScriptPlayer> scriptPlayer_;
     bool scriptHasP2_ = false;
-    std::uint8_t liveDirections_[2] = {0, 0}, liveButtons_[2] = {0, 0}, previousButtons_[2] = {0, 0}, taps_[2] = {0, 0};
+    std::uint8_t liveDirections_[2] = {0, 0}, liveButtons_[2] = {0, 0}, previousButtons_[2] = {0, 0},
+                 taps_[2] = {0, 0};
     double nextStepMs_ = 0;
     std::uint32_t koFrame_ = 0;  // 0: the round is on
     int loser_ = 0;

@@ -75,7 +75,8 @@ BENCHMARK(BM_CanvasDragStep)->Unit(benchmark::kMillisecond);
 
 void BM_ProblemList(benchmark::State& state) {
     auto doc = LargeGraph();
-    for (auto _ : state) benchmark::DoNotOptimize(ValidateFsm(*doc, [](const char*) { return std::string(); }));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ValidateFsm(*doc, [](const char*) { return std::string(); }));
 }
 BENCHMARK(BM_ProblemList)->Unit(benchmark::kMillisecond);
 

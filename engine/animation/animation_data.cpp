@@ -60,8 +60,8 @@ namespace zelvans {
 
 FramePlace FramePlaceAt(const CZelvansAnimationData& animation, float s, float t) {
     // FrameTime turned round, in the same double precision.
-    const double frameLength =
-        static_cast<double>(animation.duration) / static_cast<double>(animation.numFrames) * static_cast<double>(s);
+    const double frameLength = static_cast<double>(animation.duration) /
+                               static_cast<double>(animation.numFrames) * static_cast<double>(s);
     const double at = static_cast<double>(t) / frameLength;
     // Times before the start, and clocks or lengths that give no number.
     if (!(at > 0.0)) return {0, 0.0f};

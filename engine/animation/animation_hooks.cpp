@@ -6,7 +6,11 @@
 
 namespace zelvans {
 
-void DestroyAnimation(CZelvansAnimationData* animation) { delete animation; }
-void DestroyOBB(CZelvansOBB* box) { delete box; }
+void DestroyAnimation(CZelvansAnimationData* animation) {
+    delete animation;
+}
+void DestroyOBB(CZelvansOBB* box) {
+    delete box;
+}
 
 }  // namespace zelvans

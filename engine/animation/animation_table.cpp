@@ -69,7 +69,8 @@ unsigned long CZelvansModelAnimated::AddNewAnimation(const char* name, unsigned 
         delete fresh;
         return ZELVANS_FAIL;
     }
-    for (unsigned j = 0; j < fresh->numJoints; ++j) fresh->tracks[j]->jointIndex = static_cast<std::uint8_t>(j);
+    for (unsigned j = 0; j < fresh->numJoints; ++j)
+        fresh->tracks[j]->jointIndex = static_cast<std::uint8_t>(j);
     fresh->index = static_cast<std::uint8_t>(slot);
     fresh->SetName(name);
     fresh->model = this;
@@ -108,7 +109,8 @@ unsigned long CZelvansModelAnimated::FindAnimation(const char* name, unsigned ch
 }
 
 unsigned long CZelvansModelAnimated::SetKeyFrame(CZelvansAnimationData* animation, unsigned int frame) {
-    if (animation == nullptr || animation->tracks == nullptr || animation->numJoints == 0) return ZELVANS_FAIL;
+    if (animation == nullptr || animation->tracks == nullptr || animation->numJoints == 0)
+        return ZELVANS_FAIL;
     // Frame-array animations have no rings to record into.
     if (animation->HasFrameArrays()) return ZELVANS_FAIL;
     const float t = animation->FrameTime(frame);
@@ -179,9 +181,11 @@ bool FrameIsLoadable(const CZelvansAnimationData& animation, unsigned frame) {
     if (animation.tracks == nullptr || !animation.HasFrameArrays()) return false;
     for (unsigned i = 0; i < animation.numJoints; ++i) {
         const JointTrack* track = animation.tracks[i];
-        if (track->numRotationKeys != 0 && (track->rotationFrames == nullptr || frame >= track->numRotationKeys))
+        if (track->numRotationKeys != 0 &&
+            (track->rotationFrames == nullptr || frame >= track->numRotationKeys))
             return false;
-        if (track->numPositionKeys != 0 && (track->positionFrames == nullptr || frame >= track->numPositionKeys))
+        if (track->numPositionKeys != 0 &&
+            (track->positionFrames == nullptr || frame >= track->numPositionKeys))
             return false;
     }
     return true;
@@ -196,7 +200,8 @@ unsigned long CZelvansModelAnimated::LoadKeyFrame(CZelvansAnimationData* animati
         const JointTrack* track = animation->tracks[j];
         CZelvansJoint* joint = joints[j];
         for (int axis = 0; axis < 3; ++axis) {
-            if (track->numRotationKeys != 0) joint->rotation[axis].current = track->rotationFrames[frame].value[axis];
+            if (track->numRotationKeys != 0)
+                joint->rotation[axis].current = track->rotationFrames[frame].value[axis];
             if (track->numPositionKeys != 0)
                 joint->translation[axis].current = track->positionFrames[frame].value[axis];
         }
@@ -205,8 +210,8 @@ unsigned long CZelvansModelAnimated::LoadKeyFrame(CZelvansAnimationData* animati
         // angles in the joint's own order. Composing them with the rest
         // transform would add the offset twice.
         Matrix local;
-        zelvans::ApplyRotationOrder(joint->rotationOrder, joint->rotation[0].current, joint->rotation[1].current,
-                                    joint->rotation[2].current, &local);
+        zelvans::ApplyRotationOrder(joint->rotationOrder, joint->rotation[0].current,
+                                    joint->rotation[1].current, joint->rotation[2].current, &local);
         MatrixTranslation(&local, joint->translation[0].current, joint->translation[1].current,
                           joint->translation[2].current);
         zelvans::SetFinalMatrix(*this, j, local);

@@ -10,7 +10,8 @@
 // SSE is part of every x86-64 target, and of 32-bit ones built for it.
 // ZELVANS_NO_SIMD builds the portable path alone, so that it can be tested
 // on a machine that has the vector one.
-#if !defined(ZELVANS_NO_SIMD) && (defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1))
+#if !defined(ZELVANS_NO_SIMD) && \
+    (defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1))
 #define ZELVANS_POSE_SSE 1
 #include <xmmintrin.h>
 #else
@@ -33,16 +34,28 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 #if ZELVANS_POSE_SSE
 using Row = __m128;
-inline Row LoadRow(const float* p) { return _mm_loadu_ps(p); }
-inline void StoreRow(float* out, Row r) { _mm_storeu_ps(out, r); }
-inline Row Mul(float f, Row r) { return _mm_mul_ps(_mm_set1_ps(f), r); }
-inline Row Add(Row a, Row b) { return _mm_add_ps(a, b); }
-inline Row Sub(Row a, Row b) { return _mm_sub_ps(a, b); }
+inline Row LoadRow(const float* p) {
+    return _mm_loadu_ps(p);
+}
+inline void StoreRow(float* out, Row r) {
+    _mm_storeu_ps(out, r);
+}
+inline Row Mul(float f, Row r) {
+    return _mm_mul_ps(_mm_set1_ps(f), r);
+}
+inline Row Add(Row a, Row b) {
+    return _mm_add_ps(a, b);
+}
+inline Row Sub(Row a, Row b) {
+    return _mm_sub_ps(a, b);
+}
 #else
 struct Row {
     float e[4];
 };
-inline Row LoadRow(const float* p) { return {{p[0], p[1], p[2], p[3]}}; }
+inline Row LoadRow(const float* p) {
+    return {{p[0], p[1], p[2], p[3]}};
+}
 inline void StoreRow(float* out, Row r) {
     for (int k = 0; k < 4; ++k) out[k] = r.e[k];
 }
@@ -86,13 +99,26 @@ inline void Turn(Rows& m, const float c[3], const float s[3]) {
 // the rotation part of (local x parent) without building the local matrix.
 inline void TurnInOrder(unsigned char order, Rows& m, const float c[3], const float s[3]) {
     switch (order) {
-        case 1: Turn<0>(m, c, s), Turn<1>(m, c, s), Turn<2>(m, c, s); return;
-        case 2: Turn<0>(m, c, s), Turn<2>(m, c, s), Turn<1>(m, c, s); return;
-        case 3: Turn<1>(m, c, s), Turn<0>(m, c, s), Turn<2>(m, c, s); return;
-        case 4: Turn<1>(m, c, s), Turn<2>(m, c, s), Turn<0>(m, c, s); return;
-        case 5: Turn<2>(m, c, s), Turn<0>(m, c, s), Turn<1>(m, c, s); return;
-        case 6: Turn<2>(m, c, s), Turn<1>(m, c, s), Turn<0>(m, c, s); return;
-        default: return;  // no rotation
+        case 1:
+            Turn<0>(m, c, s), Turn<1>(m, c, s), Turn<2>(m, c, s);
+            return;
+        case 2:
+            Turn<0>(m, c, s), Turn<2>(m, c, s), Turn<1>(m, c, s);
+            return;
+        case 3:
+            Turn<1>(m, c, s), Turn<0>(m, c, s), Turn<2>(m, c, s);
+            return;
+        case 4:
+            Turn<1>(m, c, s), Turn<2>(m, c, s), Turn<0>(m, c, s);
+            return;
+        case 5:
+            Turn<2>(m, c, s), Turn<0>(m, c, s), Turn<1>(m, c, s);
+            return;
+        case 6:
+            Turn<2>(m, c, s), Turn<1>(m, c, s), Turn<0>(m, c, s);
+            return;
+        default:
+            return;  // no rotation
     }
 }
 
@@ -100,7 +126,8 @@ inline void TurnInOrder(unsigned char order, Rows& m, const float c[3], const fl
 // applied first, then the parent's matrix p (the identity for a root). The
 // rotation turns p's rows as *= with each axis matrix would turn the
 // identity's; the translation row is t0 p0 + t1 p1 + t2 p2 + p3.
-void PoseOne(unsigned char order, const float c[3], const float s[3], const float t[3], const float* p, float* out) {
+void PoseOne(unsigned char order, const float c[3], const float s[3], const float t[3], const float* p,
+             float* out) {
     const Row p0 = LoadRow(p), p1 = LoadRow(p + 4), p2 = LoadRow(p + 8), p3 = LoadRow(p + 12);
     Rows m{{p0, p1, p2}};
     TurnInOrder(order, m, c, s);
@@ -120,8 +147,8 @@ void PoseJoints(CZelvansModelAnimated& model, const LocalPoses& poses, unsigned 
         CZelvansJoint* joint = model.joints[j];
         if (joint == nullptr) continue;
         const float* parent = ParentMatrix(model, j);
-        PoseOne(joint->rotationOrder, cosines[j], sines[j], poses.positions[j], parent != nullptr ? parent : kIdentity,
-                joint->finalMatrix.m);
+        PoseOne(joint->rotationOrder, cosines[j], sines[j], poses.positions[j],
+                parent != nullptr ? parent : kIdentity, joint->finalMatrix.m);
     }
 }
 

@@ -31,7 +31,8 @@ std::unordered_map<const CZelvansAnimationData*, std::unique_ptr<Copy>>& Copies(
 // link; returns how many it found.
 std::uint32_t RingLength(const KeyNode* head, std::uint32_t count) {
     std::uint32_t found = 0;
-    for (const KeyNode* node = head; found < count && node != nullptr && node->key != nullptr; node = node->next)
+    for (const KeyNode* node = head; found < count && node != nullptr && node->key != nullptr;
+         node = node->next)
         ++found;
     return found;
 }
@@ -137,7 +138,9 @@ void ForgetKeyArrays(const CZelvansAnimationData& animation) {
     Copies().erase(&animation);
 }
 
-void KeysEdited() { g_edits.fetch_add(1, std::memory_order_acq_rel); }
+void KeysEdited() {
+    g_edits.fetch_add(1, std::memory_order_acq_rel);
+}
 
 std::uint32_t FindCursor(const KeyArrayRing& ring, const KeyNode* cursor) {
     if (cursor == nullptr) return 0;

@@ -74,7 +74,9 @@ JointTrack::JointTrack()
       positionKeys(nullptr),
       rotationKeys(nullptr) {}
 
-JointTrack::~JointTrack() { Clear(); }
+JointTrack::~JointTrack() {
+    Clear();
+}
 
 void JointTrack::Clear() {
     zelvans::KeysEdited();
@@ -90,7 +92,8 @@ void JointTrack::Clear() {
 
 std::uint32_t JointTrack::RingSize(unsigned kind) const {
     // With a frame array the count describes the array, and there is no ring.
-    if (kind == KEY_POSITION) return positionFrames == nullptr && positionKeys != nullptr ? numPositionKeys : 0;
+    if (kind == KEY_POSITION)
+        return positionFrames == nullptr && positionKeys != nullptr ? numPositionKeys : 0;
     return rotationFrames == nullptr && rotationKeys != nullptr ? numRotationKeys : 0;
 }
 
@@ -186,7 +189,8 @@ bool JointTrack::RemoveKey(unsigned kind, float time) {
 bool JointTrack::BuildRing(unsigned kind, const Key* keys, std::uint32_t count) {
     if (count == 0 || keys == nullptr) return true;
     const bool position = kind == KEY_POSITION;
-    if (RingSize(kind) != 0 || (position ? positionFrames != nullptr : rotationFrames != nullptr)) return false;
+    if (RingSize(kind) != 0 || (position ? positionFrames != nullptr : rotationFrames != nullptr))
+        return false;
     zelvans::KeysEdited();
     KeyNode*& first = position ? positionKeys : rotationKeys;
     KeyNode*& cursor = position ? positionCursor : rotationCursor;

@@ -174,7 +174,8 @@ unsigned long CZelvansModelAnimated::RemoveOBB(unsigned char joint, unsigned cha
     return ZELVANS_OK;
 }
 
-unsigned long CZelvansModelAnimated::AdjustOBBTranslationRotation(unsigned char joint, unsigned char secondJoint,
+unsigned long CZelvansModelAnimated::AdjustOBBTranslationRotation(unsigned char joint,
+                                                                  unsigned char secondJoint,
                                                                   Vector& translation, Vector& rotation) {
     const int slot = SlotOfPair(*this, joint, secondJoint);
     if (slot < 0) return ZELVANS_FAIL;

@@ -12,7 +12,8 @@
 
 // ZELVANS_NO_SIMD builds the portable path alone, so that it can be tested
 // on a machine that has the vector one.
-#if !defined(ZELVANS_NO_SIMD) && (defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1))
+#if !defined(ZELVANS_NO_SIMD) && \
+    (defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1))
 #define ZELVANS_PLAYBACK_SSE 1
 #include <xmmintrin.h>
 #define ZELVANS_PREFETCH(address) _mm_prefetch(reinterpret_cast<const char*>(address), _MM_HINT_T0)
@@ -29,11 +30,21 @@ namespace {
 // arithmetic written per component.
 #if ZELVANS_PLAYBACK_SSE
 using Lanes = __m128;
-inline Lanes KeyLanes(const Key& key) { return _mm_loadu_ps(&key.time); }
-inline Lanes ValueLanes(float x, float y, float z) { return _mm_setr_ps(0.0f, x, y, z); }
-inline Lanes Add(Lanes a, Lanes b) { return _mm_add_ps(a, b); }
-inline Lanes Sub(Lanes a, Lanes b) { return _mm_sub_ps(a, b); }
-inline Lanes Scale(Lanes a, float f) { return _mm_mul_ps(a, _mm_set1_ps(f)); }
+inline Lanes KeyLanes(const Key& key) {
+    return _mm_loadu_ps(&key.time);
+}
+inline Lanes ValueLanes(float x, float y, float z) {
+    return _mm_setr_ps(0.0f, x, y, z);
+}
+inline Lanes Add(Lanes a, Lanes b) {
+    return _mm_add_ps(a, b);
+}
+inline Lanes Sub(Lanes a, Lanes b) {
+    return _mm_sub_ps(a, b);
+}
+inline Lanes Scale(Lanes a, float f) {
+    return _mm_mul_ps(a, _mm_set1_ps(f));
+}
 // a > limit ? turn - a : a, lane by lane.
 inline Lanes FromFullTurnAbove(Lanes a, float limit, float turn) {
     const __m128 above = _mm_cmpgt_ps(a, _mm_set1_ps(limit));
@@ -48,8 +59,12 @@ inline void StoreValue(Lanes a, float out[3]) {
 struct Lanes {
     float v[4];
 };
-inline Lanes KeyLanes(const Key& key) { return {{key.time, key.value[0], key.value[1], key.value[2]}}; }
-inline Lanes ValueLanes(float x, float y, float z) { return {{0.0f, x, y, z}}; }
+inline Lanes KeyLanes(const Key& key) {
+    return {{key.time, key.value[0], key.value[1], key.value[2]}};
+}
+inline Lanes ValueLanes(float x, float y, float z) {
+    return {{0.0f, x, y, z}};
+}
 inline Lanes Add(Lanes a, Lanes b) {
     for (int i = 0; i < 4; ++i) a.v[i] += b.v[i];
     return a;
@@ -145,7 +160,8 @@ std::uint32_t RotationRing(const JointTrack* track) {
 // first use: keyed animations never ask.
 class FrameClock {
 public:
-    FrameClock(const CZelvansAnimationData& animation, float s, float t) : animation_(animation), s_(s), t_(t) {}
+    FrameClock(const CZelvansAnimationData& animation, float s, float t)
+        : animation_(animation), s_(s), t_(t) {}
     zelvans::FramePlace Place() {
         if (!known_) place_ = zelvans::FramePlaceAt(animation_, s_, t_);
         known_ = true;
@@ -171,7 +187,8 @@ Lanes FrameLanes(const Key* frames, std::uint32_t count, zelvans::FramePlace pla
 
 Lanes RestPosition(const CZelvansJoint* joint) {
     if (joint == nullptr) return ValueLanes(0.0f, 0.0f, 0.0f);
-    return ValueLanes(joint->translation[0].initial, joint->translation[1].initial, joint->translation[2].initial);
+    return ValueLanes(joint->translation[0].initial, joint->translation[1].initial,
+                      joint->translation[2].initial);
 }
 
 ZELVANS_PLAYBACK_OUT_OF_LINE Lanes FramePosition(const JointTrack& track, const CZelvansJoint* joint,
@@ -215,13 +232,18 @@ JointTrack* TrackOf(const CZelvansAnimationData& animation, unsigned j) {
 class RingSampler {
 public:
     RingSampler(CZelvansAnimationData& animation, float s, float t)
-        : animation_(animation), arrays_(zelvans::KeyArraysOf(animation)), s_(s), t_(t), frames_(animation, s, t) {}
+        : animation_(animation),
+          arrays_(zelvans::KeyArraysOf(animation)),
+          s_(s),
+          t_(t),
+          frames_(animation, s, t) {}
 
     // The track's position at the time (from its frame array when it has
     // one), or the joint's rest position when the track has no position keys.
     Lanes Position(unsigned j, const CZelvansJoint* joint) {
         JointTrack* track = TrackOf(animation_, j);
-        if (track != nullptr && track->positionFrames != nullptr) return FramePosition(*track, joint, frames_);
+        if (track != nullptr && track->positionFrames != nullptr)
+            return FramePosition(*track, joint, frames_);
         const std::uint32_t n = PositionRing(track);
         if (n != 0) return Ring(track->positionCursor, track->positionKeys, n, j, false);
         return RestPosition(joint);
@@ -258,7 +280,8 @@ private:
             end = at;
             for (std::uint32_t steps = 0; steps < n && keys[end].key.time * s_ < t_; ++steps)
                 end = end + 1 < n ? end + 1 : 0;
-            if (end != 0) f = (t_ - s_ * keys[end - 1].key.time) / ((keys[end].key.time - keys[end - 1].key.time) * s_);
+            if (end != 0)
+                f = (t_ - s_ * keys[end - 1].key.time) / ((keys[end].key.time - keys[end - 1].key.time) * s_);
             if (ring.SharedTimes()) sharedStart_ = at, sharedEnd_ = end, sharedFraction_ = f;
         }
         if (end != ring.Cursor() || cursor != ring.cursorNode) {
@@ -288,7 +311,9 @@ private:
 };
 
 // Joints the posing loops visit: never more than the joint table holds.
-unsigned PosedJoints(unsigned count) { return count < MAX_JOINTS ? count : MAX_JOINTS; }
+unsigned PosedJoints(unsigned count) {
+    return count < MAX_JOINTS ? count : MAX_JOINTS;
+}
 
 }  // namespace
 
@@ -309,7 +334,9 @@ unsigned long CZelvansModelAnimated::UnpauseAnimation() {
     return ZELVANS_OK;
 }
 
-double CZelvansModelAnimated::GetTickCount() { return timer != nullptr ? timer->GetTime() : 0.0; }
+double CZelvansModelAnimated::GetTickCount() {
+    return timer != nullptr ? timer->GetTime() : 0.0;
+}
 
 unsigned long CZelvansModelAnimated::LoadFrame(CZelvansAnimationData* animation, float) {
     if (animation == nullptr) return ZELVANS_OK;
@@ -347,8 +374,9 @@ unsigned long CZelvansModelAnimated::AdvanceAnimation(float time) {
     return ZELVANS_OK;
 }
 
-unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigned char second, float firstScale,
-                                                    float secondScale, float weight, float firstOffset) {
+unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigned char second,
+                                                    float firstScale, float secondScale, float weight,
+                                                    float firstOffset) {
     CZelvansAnimationData* from = zelvans::AnimationInSlot(*this, first);
     CZelvansAnimationData* to = zelvans::AnimationInSlot(*this, second);
     if (from == nullptr || to == nullptr) return ZELVANS_OK;
@@ -371,7 +399,8 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
         const Lanes fromAngles = FromFullTurnAbove(fromSampler.Rotation(j), 6.25f, 6.2831855f);
         const Lanes toPosition = toSampler.Position(j, joints[j]);
         const Lanes toAngles = toSampler.Rotation(j);
-        StoreValue(Add(Add(zero, Scale(fromPosition, firstShare)), Scale(toPosition, weight)), poses.positions[j]);
+        StoreValue(Add(Add(zero, Scale(fromPosition, firstShare)), Scale(toPosition, weight)),
+                   poses.positions[j]);
         StoreValue(Add(Add(zero, Scale(fromAngles, firstShare)), Scale(toAngles, weight)), poses.angles[j]);
     }
     zelvans::PoseJoints(*this, poses, count);

@@ -27,7 +27,9 @@ namespace zelvans {
 namespace {
 
 // ' ', and '\t' '\n' '\v' '\f' '\r', which are consecutive.
-inline bool IsSpace(std::uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool IsSpace(std::uint8_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
@@ -50,7 +52,9 @@ bool BVHTextStream::NextToken(char* out) {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Powers of ten that a float holds exactly.
 constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
@@ -80,7 +84,8 @@ inline bool QuickDecimal(const char* first, const char* limit, const char** stop
         for (++p; p != limit && IsDigit(*p); ++p) {
             mantissa = mantissa * 10 + static_cast<std::uint32_t>(*p - '0');
             anyDigit = true;
-            if (mantissa > kExactMantissaLimit || ++fractionDigits == sizeof kExactPowersOfTen / sizeof(float)) {
+            if (mantissa > kExactMantissaLimit ||
+                ++fractionDigits == sizeof kExactPowersOfTen / sizeof(float)) {
                 exact = false;
                 break;
             }
@@ -201,7 +206,12 @@ void DeleteJoints(CZelvansModelAnimated& model) {
 }  // namespace
 
 CZelvansBVHLoader::CZelvansBVHLoader()
-    : model(nullptr), file(nullptr), lastScanResult(0), jointStack{}, stackDepth(0), channelRecords{},
+    : model(nullptr),
+      file(nullptr),
+      lastScanResult(0),
+      jointStack{},
+      stackDepth(0),
+      channelRecords{},
       numChannelRecords(0) {}
 
 CZelvansBVHLoader::~CZelvansBVHLoader() {
@@ -311,7 +321,8 @@ bool CZelvansBVHLoader::HierarchyMode() {
                 long count = 0;
                 if (!file->NextInt(&count)) return false;
                 if (count == 0) return true;
-                if (current == nullptr || count < 0 || !AddChannelRecord(current, static_cast<std::uint32_t>(count)))
+                if (current == nullptr || count < 0 ||
+                    !AddChannelRecord(current, static_cast<std::uint32_t>(count)))
                     return false;
                 ChannelRecord& record = *channelRecords[numChannelRecords - 1];
                 for (long k = 0; k < count; ++k) {
@@ -340,9 +351,11 @@ bool CZelvansBVHLoader::MotionMode() {
     long frameCount = 0;
     float frameTime = 0.0f;
     // These three words are matched exactly, letter case included.
-    if (!file->NextToken(token) || std::strcmp(token, "Frames:") != 0 || !file->NextInt(&frameCount)) return true;
+    if (!file->NextToken(token) || std::strcmp(token, "Frames:") != 0 || !file->NextInt(&frameCount))
+        return true;
     if (!file->NextToken(token) || std::strcmp(token, "Frame") != 0) return true;
-    if (!file->NextToken(token) || std::strcmp(token, "Time:") != 0 || !file->NextFloat(&frameTime)) return true;
+    if (!file->NextToken(token) || std::strcmp(token, "Time:") != 0 || !file->NextFloat(&frameTime))
+        return true;
     if (frameCount < 0) return true;
 
     // Every value takes at least one character and a separator: a count the
@@ -370,7 +383,8 @@ bool CZelvansBVHLoader::MotionMode() {
     animation->numFrames = static_cast<float>(frames);
     animation->duration = static_cast<float>(frames) * frameTime * 1000.0f;
     char name[64];
-    std::snprintf(name, sizeof name, "%s %d", "Default BVH Animation", static_cast<int>(model->numAnimations));
+    std::snprintf(name, sizeof name, "%s %d", "Default BVH Animation",
+                  static_cast<int>(model->numAnimations));
     animation->SetName(name);
     model->animations[slot] = animation;
     ++model->numAnimations;
@@ -388,9 +402,11 @@ bool CZelvansBVHLoader::MotionMode() {
                 track.numRotationKeys = frames;
                 track.numPositionKeys = record.numChannels == 6 ? frames : 0;
                 const float noTurn[3] = {0.0f, 0.0f, 0.0f};
-                const float offset[3] = {record.joint->translation[0].initial, record.joint->translation[1].initial,
+                const float offset[3] = {record.joint->translation[0].initial,
+                                         record.joint->translation[1].initial,
                                          record.joint->translation[2].initial};
-                if (track.rotationFrames == nullptr && (track.rotationFrames = NewFrameArray(frames, noTurn)) == nullptr)
+                if (track.rotationFrames == nullptr &&
+                    (track.rotationFrames = NewFrameArray(frames, noTurn)) == nullptr)
                     return false;
                 if (record.numChannels == 6 && track.positionFrames == nullptr &&
                     (track.positionFrames = NewFrameArray(frames, offset)) == nullptr)
@@ -423,8 +439,8 @@ bool CZelvansBVHLoader::MotionMode() {
     return true;
 }
 
-unsigned long CZelvansBVHLoader::Load(const std::uint8_t* data, std::size_t size, CZelvansModelAnimated* target,
-                                      int loadMotion) {
+unsigned long CZelvansBVHLoader::Load(const std::uint8_t* data, std::size_t size,
+                                      CZelvansModelAnimated* target, int loadMotion) {
     if (target == nullptr) return ZELVANS_FAIL;
     CZelvansModelAnimated* scratch = new (std::nothrow) CZelvansModelAnimated;
     if (scratch == nullptr) return ZELVANS_FAIL;
@@ -444,8 +460,8 @@ unsigned long CZelvansBVHLoader::Load(const std::uint8_t* data, std::size_t size
         if (code == BVH_HIERARCHY) {
             ok = HierarchyMode();
             sawHierarchy = true;
-        }
-        else if (code == BVH_MOTION && loadMotion != 0) ok = MotionMode();
+        } else if (code == BVH_MOTION && loadMotion != 0)
+            ok = MotionMode();
     }
     file = nullptr;
     model = target;
@@ -475,7 +491,8 @@ unsigned long CZelvansBVHLoader::Load(const std::uint8_t* data, std::size_t size
         unsigned slot = 0;
         while (target->animations[slot] != nullptr) ++slot;
         char name[64];
-        std::snprintf(name, sizeof name, "%s %d", "Default BVH Animation", static_cast<int>(target->numAnimations));
+        std::snprintf(name, sizeof name, "%s %d", "Default BVH Animation",
+                      static_cast<int>(target->numAnimations));
         moved->SetName(name);
         moved->index = static_cast<std::uint8_t>(slot);
         moved->model = target;

@@ -9,7 +9,9 @@
 namespace zelvans {
 
 // Little-endian loads from bytes already known to be present.
-inline std::uint16_t LoadU16(const std::uint8_t* b) { return static_cast<std::uint16_t>(b[0] | b[1] << 8); }
+inline std::uint16_t LoadU16(const std::uint8_t* b) {
+    return static_cast<std::uint16_t>(b[0] | b[1] << 8);
+}
 inline std::uint32_t LoadU32(const std::uint8_t* b) {
     return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;

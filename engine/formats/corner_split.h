@@ -103,7 +103,8 @@ private:
     // (no float compares, no branches).
     static bool SameBits(const CornerValues& a, const CornerValues& c) {
         return ((Bits(a.normal[0]) ^ Bits(c.normal[0])) | (Bits(a.normal[1]) ^ Bits(c.normal[1])) |
-                (Bits(a.normal[2]) ^ Bits(c.normal[2])) | (Bits(a.u) ^ Bits(c.u)) | (Bits(a.v) ^ Bits(c.v))) == 0;
+                (Bits(a.normal[2]) ^ Bits(c.normal[2])) | (Bits(a.u) ^ Bits(c.u)) |
+                (Bits(a.v) ^ Bits(c.v))) == 0;
     }
     template <typename CornerAt, typename IndicesOf>
     void Pass(CornerAt cornerAt, IndicesOf indicesOf);

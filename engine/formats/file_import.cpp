@@ -32,8 +32,10 @@ constexpr KindByExtension kKinds[] = {
 const char* ExtensionOf(const char* fileName) {
     const char* dot = nullptr;
     for (const char* p = fileName; *p; ++p) {
-        if (*p == '/' || *p == '\\') dot = nullptr;
-        else if (*p == '.') dot = p;
+        if (*p == '/' || *p == '\\')
+            dot = nullptr;
+        else if (*p == '.')
+            dot = p;
     }
     return dot ? dot + 1 : nullptr;
 }
@@ -74,7 +76,8 @@ unsigned long AddByKind(CZelvansWorld& world, std::uint32_t kind, const char* fi
             return world.LoadModel(fileName, nullptr, 0);
         case IMPORT_FILE_MS3D:
             *reason = "not a MilkShape 3D version 4 file";
-            if (!(height > 0.0f) && ZelvansMilkShapeHeight(fileName, &height) != ZELVANS_OK) return ZELVANS_FAIL;
+            if (!(height > 0.0f) && ZelvansMilkShapeHeight(fileName, &height) != ZELVANS_OK)
+                return ZELVANS_FAIL;
             return world.AddMilkShapeModel(fileName, height);
         case IMPORT_FILE_BVH:
             *reason = "cannot import the BVH file";
@@ -114,8 +117,9 @@ ZELVANS_API std::uint32_t ZELVANS_CALL ZelvansMilkShapeHeight(const char* fileNa
     return read ? ZELVANS_OK : ZELVANS_FAIL;
 }
 
-ZELVANS_API std::uint32_t ZELVANS_CALL ZelvansImportFile(CZelvansWorld* world, const char* fileName, float height,
-                                                         CZelvansModelAnimated** model, const char** reason) {
+ZELVANS_API std::uint32_t ZELVANS_CALL ZelvansImportFile(CZelvansWorld* world, const char* fileName,
+                                                         float height, CZelvansModelAnimated** model,
+                                                         const char** reason) {
     const char* unused = nullptr;
     const char*& why = reason ? *reason : unused;
     why = "";

@@ -658,8 +658,8 @@ bool BuildMesh(const MeshRecord& mesh, std::uint32_t vertexBase, std::uint32_t f
         // Mirroring turned the faces inside out.
         if (mirrored) std::swap(t.indices[1], t.indices[2]);
     }
-    if (!SmoothCornerNormals(vertices, mesh.numVertices, triangles, mesh.numFaces, vertexBase, mesh.smoothGroups,
-                             corners))
+    if (!SmoothCornerNormals(vertices, mesh.numVertices, triangles, mesh.numFaces, vertexBase,
+                             mesh.smoothGroups, corners))
         return false;
     for (std::size_t c = 0; c < 3 * std::size_t{mesh.numFaces}; ++c) {
         const std::uint32_t v = triangles[c / 3].indices[c % 3] - vertexBase;
@@ -672,7 +672,7 @@ bool BuildMesh(const MeshRecord& mesh, std::uint32_t vertexBase, std::uint32_t f
 
 // The mesh's groups, from `groups` on: name, triangles and material.
 ReaderStatus FillGroups(const MeshRecord& mesh, const GroupPlan& plan, std::uint32_t firstTriangle,
-                          Group* groups) {
+                        Group* groups) {
     for (std::size_t g = 0; g < plan.materials.size(); ++g) {
         Group& group = groups[g];
         CopyText(group.name, sizeof group.name, mesh.name, kGroupNameLength);
@@ -763,9 +763,10 @@ ReaderStatus BuildModel(const SceneRecords& scene, CZelvansModelAnimated& model)
             const CornerRange range{triangle, mesh.numFaces, vertexBase, mesh.numVertices};
             const CornerValues* meshCorners = corners.data();
             const Triangle* meshTriangles = model.triangles + triangle;
-            if (!SplitDisagreeingCorners(model, range, [meshCorners, meshTriangles](std::uint32_t face, std::uint32_t k) {
-                    return Corner{meshTriangles[face].indices[k], meshCorners[3 * std::size_t{face} + k]};
-                }))
+            if (!SplitDisagreeingCorners(
+                    model, range, [meshCorners, meshTriangles](std::uint32_t face, std::uint32_t k) {
+                        return Corner{meshTriangles[face].indices[k], meshCorners[3 * std::size_t{face} + k]};
+                    }))
                 return ReaderStatus::kNoMemory;
         }
         const ReaderStatus error = FillGroups(mesh, plans[i], triangle, model.groups + group);

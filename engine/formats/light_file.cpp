@@ -43,7 +43,9 @@ bool ReadFloat(TextScanner& in, float& f) {
     return ReadFloats(in, fields, 1);
 }
 
-bool ReadInt(TextScanner& in, std::uint32_t& value) { return in.SkipWord() && in.Int(&value); }
+bool ReadInt(TextScanner& in, std::uint32_t& value) {
+    return in.SkipWord() && in.Int(&value);
+}
 
 // The items up to the point where the type says to stop; a malformed or
 // missing item ends the reading and leaves the later fields as they were.

@@ -49,12 +49,18 @@ Rotation Turn(int axis, double angle) {
 }
 
 // MilkShape's rotation: Rz · Ry · Rx.
-Rotation FileRotation(const double a[3]) { return Product(Turn(2, a[2]), Product(Turn(1, a[1]), Turn(0, a[0]))); }
+Rotation FileRotation(const double a[3]) {
+    return Product(Turn(2, a[2]), Product(Turn(1, a[1]), Turn(0, a[0])));
+}
 
 // Rotation order 1 of the engine: Rx · Ry · Rz.
-Rotation OrderOneRotation(const double a[3]) { return Product(Turn(0, a[0]), Product(Turn(1, a[1]), Turn(2, a[2]))); }
+Rotation OrderOneRotation(const double a[3]) {
+    return Product(Turn(0, a[0]), Product(Turn(1, a[1]), Turn(2, a[2])));
+}
 
-double Clamped(double v) { return v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v); }
+double Clamped(double v) {
+    return v < -1.0 ? -1.0 : (v > 1.0 ? 1.0 : v);
+}
 
 // Angles a with Rz(a.z) · Ry(a.y) · Rx(a.x) = r.
 void FileAngles(const Rotation& r, double out[3]) {
@@ -69,7 +75,9 @@ void FileAngles(const Rotation& r, double out[3]) {
 }
 
 // `angle` plus whole turns, as near `near` as can be.
-double Nearest(double angle, double near) { return angle + 2.0 * kPi * std::round((near - angle) / (2.0 * kPi)); }
+double Nearest(double angle, double near) {
+    return angle + 2.0 * kPi * std::round((near - angle) / (2.0 * kPi));
+}
 
 // Angles a with Rx(a.x) · Ry(a.y) · Rz(a.z) = r, of the two solutions (and
 // their whole turns) the one nearest `near`, so that interpolation between
@@ -122,7 +130,8 @@ Rotation TargetAt(const Rotation& rest, const Key& from, const Key& to, double t
 
 // Converted keys from `from` to `to` (excluded) in `pieces` equal steps, each
 // exact; `near` carries the angles of the key before.
-std::vector<Angles> Pieces(const Rotation& rest, const Key& from, const Key& to, unsigned pieces, double near[3]) {
+std::vector<Angles> Pieces(const Rotation& rest, const Key& from, const Key& to, unsigned pieces,
+                           double near[3]) {
     std::vector<Angles> out;
     for (unsigned p = 0; p < pieces; ++p) {
         const double t = from.time + (static_cast<double>(to.time) - from.time) * p / pieces;
@@ -145,7 +154,8 @@ bool CloseEnough(const Rotation& rest, const Key& from, const Key& to, const std
             double mixed[3];
             for (int k = 0; k < 3; ++k) mixed[k] = a.v[k] + (b.v[k] - a.v[k]) * f;
             const double t = a.time + (b.time - a.time) * f;
-            if (TurnBetween(OrderOneRotation(mixed), TargetAt(rest, from, to, t)) > kTurnTolerance) return false;
+            if (TurnBetween(OrderOneRotation(mixed), TargetAt(rest, from, to, t)) > kTurnTolerance)
+                return false;
         }
     }
     return true;
@@ -157,10 +167,13 @@ Key ToKey(const Angles& a) {
 }
 
 // A time that sorts: NaN goes last, as if infinite.
-float SortTime(float t) { return std::isnan(t) ? INFINITY : t; }
+float SortTime(float t) {
+    return std::isnan(t) ? INFINITY : t;
+}
 
 std::vector<Key> SortedByTime(std::vector<Key> keys) {
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return SortTime(a.time) < SortTime(b.time); });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& a, const Key& b) { return SortTime(a.time) < SortTime(b.time); });
     return keys;
 }
 
@@ -230,7 +243,8 @@ void Ms3dRestAngles(const float fileRotation[3], float out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = static_cast<float>(inverse[i]);
 }
 
-void Ms3dLocalKeys(const Ms3dJoint& joint, float durationMs, std::vector<Key>& rotations, std::vector<Key>& positions) {
+void Ms3dLocalKeys(const Ms3dJoint& joint, float durationMs, std::vector<Key>& rotations,
+                   std::vector<Key>& positions) {
     const double restAngles[3] = {joint.rotation[0], joint.rotation[1], joint.rotation[2]};
     const Rotation rest = FileRotation(restAngles);
     rotations.clear();
@@ -242,7 +256,8 @@ void Ms3dLocalKeys(const Ms3dJoint& joint, float durationMs, std::vector<Key>& r
     for (Key& k : positions) {
         double moved[3];
         for (int i = 0; i < 3; ++i)
-            moved[i] = joint.position[i] + rest.m[i][0] * k.value[0] + rest.m[i][1] * k.value[1] + rest.m[i][2] * k.value[2];
+            moved[i] = joint.position[i] + rest.m[i][0] * k.value[0] + rest.m[i][1] * k.value[1] +
+                       rest.m[i][2] * k.value[2];
         for (int i = 0; i < 3; ++i) k.value[i] = static_cast<float>(moved[i]);
     }
     HoldToEnd(positions, durationMs);

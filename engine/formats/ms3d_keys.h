@@ -28,7 +28,8 @@ void Ms3dRestAngles(const float fileRotation[3], float out[3]);
 // keys are added in between. Keys hold from the last one to `durationMs`.
 // A joint without rotation keys but with a turned rest pose gets one key
 // holding it, since playback reads no rest rotation.
-void Ms3dLocalKeys(const Ms3dJoint& joint, float durationMs, std::vector<Key>& rotations, std::vector<Key>& positions);
+void Ms3dLocalKeys(const Ms3dJoint& joint, float durationMs, std::vector<Key>& rotations,
+                   std::vector<Key>& positions);
 
 // Position keys are joint translations in file units: the import's scale to
 // the wanted height applies to them as to vertices and rest translations.

@@ -10,9 +10,9 @@
 #include <new>
 
 #include "formats/byte_reader.h"
+#include "formats/corner_split.h"
 #include "formats/file_bytes.h"
 #include "formats/ms3d_keys.h"
-#include "formats/corner_split.h"
 
 namespace zelvans {
 namespace {
@@ -155,7 +155,6 @@ ReaderStatus CheckIndices(Ms3dFile& file) {
     return ReaderStatus::kOk;
 }
 
-
 bool BuildMesh(Ms3dFile& file, CZelvansModelAnimated& model) {
     const std::size_t nv = file.vertices.size(), nt = file.numTriangles;
     const std::size_t ng = file.groups.size(), nm = file.materials.size();
@@ -248,7 +247,8 @@ std::vector<std::uint8_t> ParentFirstSlots(std::vector<int>& parents) {
             chain.push_back(j);
             const int parent = parents[j];
             if (parent < 0) break;
-            if (visiting[static_cast<std::size_t>(parent)] && slots[static_cast<std::size_t>(parent)] == NO_INDEX) {
+            if (visiting[static_cast<std::size_t>(parent)] &&
+                slots[static_cast<std::size_t>(parent)] == NO_INDEX) {
                 parents[j] = -1;
                 break;
             }
@@ -259,8 +259,8 @@ std::vector<std::uint8_t> ParentFirstSlots(std::vector<int>& parents) {
     return slots;
 }
 
-bool BuildSkeleton(const Ms3dFile& file, const std::vector<int>& parents, const std::vector<std::uint8_t>& slots,
-                   CZelvansModelAnimated& model) {
+bool BuildSkeleton(const Ms3dFile& file, const std::vector<int>& parents,
+                   const std::vector<std::uint8_t>& slots, CZelvansModelAnimated& model) {
     CZelvansAnimationData* animation = new (std::nothrow) CZelvansAnimationData;
     if (animation == nullptr) return false;
     model.animations[0] = animation;
@@ -297,7 +297,8 @@ bool BuildSkeleton(const Ms3dFile& file, const std::vector<int>& parents, const 
             joint.parentIndex = slots[static_cast<std::size_t>(parents[j])];
             CZelvansJoint& parent = *model.joints[joint.parentIndex];
             // The child list holds nine; the parent link of a tenth still holds.
-            if (parent.numChildren < sizeof parent.children) parent.children[parent.numChildren++] = static_cast<std::uint8_t>(slot);
+            if (parent.numChildren < sizeof parent.children)
+                parent.children[parent.numChildren++] = static_cast<std::uint8_t>(slot);
         }
         float rest[3];
         Ms3dRestAngles(in.rotation, rest);
@@ -335,7 +336,8 @@ ReaderStatus ParseMs3d(const std::uint8_t* data, std::size_t size, Ms3dFile& out
     char id[10] = {};
     in.Bytes(id, sizeof id);
     const std::uint32_t version = in.U32();
-    if (!in.ok() || std::memcmp(id, "MS3D000000", 10) != 0 || version != 4) return ReaderStatus::kNotThisFormat;
+    if (!in.ok() || std::memcmp(id, "MS3D000000", 10) != 0 || version != 4)
+        return ReaderStatus::kNotThisFormat;
 
     if (!ReadVertices(in, out) || !ReadTriangles(in, out) || !ReadGroups(in, out) || !ReadMaterials(in, out))
         return ReaderStatus::kTruncated;

@@ -65,7 +65,7 @@ struct Ms3dFile {
     // the file's vertex, numbered after the file's vertices (see CornerSplit).
     std::unique_ptr<Triangle[]> triangles;
     std::size_t numTriangles = 0;
-    CornerSplit corners;             // the values and copies of the triangles' corners
+    CornerSplit corners;            // the values and copies of the triangles' corners
     bool triangleIndexBad = false;  // a corner names no vertex of the file
     std::vector<Ms3dGroup> groups;
     std::vector<Ms3dMaterial> materials;

@@ -9,7 +9,9 @@
 namespace zelvans {
 
 // Folds A to Z only: names compare the same whatever the C locale says.
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // ASCII case-insensitive equality; two nulls are equal, a null and a name not.
 inline bool EqualNoCase(const char* a, const char* b) {

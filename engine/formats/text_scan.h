@@ -35,5 +35,4 @@ private:
     std::size_t pos_ = 0;
 };
 
-
 }  // namespace zelvans

@@ -75,8 +75,9 @@ ReaderStatus ReadZva(const std::uint8_t* data, std::size_t size, CZelvansAnimati
         const std::uint32_t rotations = LoadU32(p + 4);
         const std::uint32_t positions = LoadU32(p + 8);
         p += ZVA_TRACK_SIZE;
-        const bool inserted = InsertKeys(track, KEY_POSITION, p, positions) &&
-                              InsertKeys(track, KEY_ROTATION, p + std::size_t{positions} * ZVA_KEY_SIZE, rotations);
+        const bool inserted =
+            InsertKeys(track, KEY_POSITION, p, positions) &&
+            InsertKeys(track, KEY_ROTATION, p + std::size_t{positions} * ZVA_KEY_SIZE, rotations);
         if (!inserted) {
             delete animation;
             return ReaderStatus::kNoMemory;
@@ -101,7 +102,8 @@ std::vector<std::uint8_t> WriteZva(const CZelvansAnimationData& animation) {
 
     // Bytes after the name's terminator are written as zero.
     char name[64] = {};
-    for (std::size_t i = 0; i + 1 < sizeof name && animation.name[i] != '\0'; ++i) name[i] = animation.name[i];
+    for (std::size_t i = 0; i + 1 < sizeof name && animation.name[i] != '\0'; ++i)
+        name[i] = animation.name[i];
     out.Bytes(name, sizeof name);
     out.F32(animation.framesPerSecond);
     out.F32(animation.numFrames);
@@ -168,10 +170,12 @@ unsigned long CZelvansModelAnimated::LoadAnimationFromFile(const char* fileName,
     if (slot < 0) return ZELVANS_FAIL;
 
     std::vector<std::uint8_t> bytes;
-    if (zelvans::ReadWholeFile(fileName, zelvans::kMaxFileBytes, bytes) != zelvans::ReaderStatus::kOk) return ZELVANS_FAIL;
+    if (zelvans::ReadWholeFile(fileName, zelvans::kMaxFileBytes, bytes) != zelvans::ReaderStatus::kOk)
+        return ZELVANS_FAIL;
 
     CZelvansAnimationData* loaded = nullptr;
-    if (zelvans::ReadZva(bytes.data(), bytes.size(), &loaded) != zelvans::ReaderStatus::kOk) return ZELVANS_FAIL;
+    if (zelvans::ReadZva(bytes.data(), bytes.size(), &loaded) != zelvans::ReaderStatus::kOk)
+        return ZELVANS_FAIL;
     loaded->model = this;
     loaded->index = static_cast<std::uint8_t>(slot);
     animations[slot] = loaded;

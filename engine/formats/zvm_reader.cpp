@@ -41,7 +41,8 @@ struct Layout {
 };
 
 ReaderStatus ReadStructure(const std::uint8_t* data, std::size_t size, Layout& layout) {
-    if (size >= kComparedMagic && std::memcmp(data, kMagic, kComparedMagic) != 0) return ReaderStatus::kNotThisFormat;
+    if (size >= kComparedMagic && std::memcmp(data, kMagic, kComparedMagic) != 0)
+        return ReaderStatus::kNotThisFormat;
     ByteReader c(data, size);
     const std::uint8_t* header = c.Take(kHeaderSize);
     if (!header) return ReaderStatus::kTruncated;
@@ -209,7 +210,7 @@ void DecodeJoint(const std::uint8_t* r, std::size_t recordSize, CZelvansJoint& j
 
 // Fills the model from a buffer whose structure and indices were checked.
 ReaderStatus Fill(const std::uint8_t* data, std::size_t size, const Layout& layout,
-               CZelvansModelAnimated& model) {
+                  CZelvansModelAnimated& model) {
     ByteReader c(data, size);
     const std::uint8_t* header = c.Take(kHeaderSize);
     Text(header + kMagicSize, model.name, kNameSize);

@@ -6,7 +6,8 @@
 // SSE2 is part of every x86-64 target, and of 32-bit ones built for it.
 // ZELVANS_NO_SIMD builds the portable path alone, so that it can be tested
 // on a machine that has the vector one.
-#if !defined(ZELVANS_NO_SIMD) && (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
+#if !defined(ZELVANS_NO_SIMD) && \
+    (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2))
 #define ZELVANS_SINCOS_SSE2 1
 #include <emmintrin.h>
 #else
@@ -83,7 +84,8 @@ void SinCos4(__m128 x, float* sines, float* cosines) {
     const __m128 signBit = _mm_set1_ps(-0.0f);
     const __m128 q = _mm_mul_ps(x, _mm_set1_ps(0.63661977236758134f));  // 2/pi
     // Round half away from zero by truncation, whatever the rounding mode.
-    const __m128i quadrant = _mm_cvttps_epi32(_mm_add_ps(q, _mm_or_ps(_mm_set1_ps(0.5f), _mm_and_ps(x, signBit))));
+    const __m128i quadrant =
+        _mm_cvttps_epi32(_mm_add_ps(q, _mm_or_ps(_mm_set1_ps(0.5f), _mm_and_ps(x, signBit))));
     const __m128 n = _mm_cvtepi32_ps(quadrant);
     __m128 r = _mm_sub_ps(x, _mm_mul_ps(n, _mm_set1_ps(1.5703125f)));
     r = _mm_sub_ps(r, _mm_mul_ps(n, _mm_set1_ps(4.837512969970703125e-4f)));
@@ -93,15 +95,16 @@ void SinCos4(__m128 x, float* sines, float* cosines) {
     __m128 s = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(-1.9515295891e-4f), z), _mm_set1_ps(8.3321608736e-3f));
     s = _mm_add_ps(_mm_mul_ps(s, z), _mm_set1_ps(-1.6666654611e-1f));
     s = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(s, z), r), r);
-    __m128 c = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.443315711809948e-5f), z), _mm_set1_ps(-1.388731625493765e-3f));
+    __m128 c =
+        _mm_add_ps(_mm_mul_ps(_mm_set1_ps(2.443315711809948e-5f), z), _mm_set1_ps(-1.388731625493765e-3f));
     c = _mm_add_ps(_mm_mul_ps(c, z), _mm_set1_ps(4.166664568298827e-2f));
     c = _mm_mul_ps(_mm_mul_ps(c, z), z);
     c = _mm_add_ps(_mm_sub_ps(c, _mm_mul_ps(z, _mm_set1_ps(0.5f))), _mm_set1_ps(1.0f));
 
     // Odd quadrants swap the two; quadrants 2 and 3 negate the sine, 1 and 2
     // the cosine.
-    const __m128 swap = _mm_castsi128_ps(
-        _mm_cmpeq_epi32(_mm_and_si128(quadrant, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
+    const __m128 swap =
+        _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(quadrant, _mm_set1_epi32(1)), _mm_set1_epi32(1)));
     const __m128 sinR = _mm_or_ps(_mm_and_ps(swap, c), _mm_andnot_ps(swap, s));
     const __m128 cosR = _mm_or_ps(_mm_and_ps(swap, s), _mm_andnot_ps(swap, c));
     const __m128 sinSign = _mm_castsi128_ps(_mm_slli_epi32(_mm_and_si128(quadrant, _mm_set1_epi32(2)), 30));
@@ -133,11 +136,12 @@ __attribute__((target("avx2"))) void SinCos8(__m256 x, float* sines, float* cosi
     r = _mm256_sub_ps(r, _mm256_mul_ps(n, _mm256_set1_ps(7.54978995489188216e-8f)));
     const __m256 z = _mm256_mul_ps(r, r);
 
-    __m256 s = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(-1.9515295891e-4f), z), _mm256_set1_ps(8.3321608736e-3f));
+    __m256 s =
+        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(-1.9515295891e-4f), z), _mm256_set1_ps(8.3321608736e-3f));
     s = _mm256_add_ps(_mm256_mul_ps(s, z), _mm256_set1_ps(-1.6666654611e-1f));
     s = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(s, z), r), r);
-    __m256 c =
-        _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(2.443315711809948e-5f), z), _mm256_set1_ps(-1.388731625493765e-3f));
+    __m256 c = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(2.443315711809948e-5f), z),
+                             _mm256_set1_ps(-1.388731625493765e-3f));
     c = _mm256_add_ps(_mm256_mul_ps(c, z), _mm256_set1_ps(4.166664568298827e-2f));
     c = _mm256_mul_ps(_mm256_mul_ps(c, z), z);
     c = _mm256_add_ps(_mm256_sub_ps(c, _mm256_mul_ps(z, _mm256_set1_ps(0.5f))), _mm256_set1_ps(1.0f));
@@ -158,12 +162,13 @@ __attribute__((target("avx2"))) void SinCos8(__m256 x, float* sines, float* cosi
 // angle the polynomials do not take goes angle by angle, so that each angle
 // gets the same value whatever its neighbours.
 __attribute__((target("avx2"))) std::size_t SinCosEights(const float* angles, std::size_t count, float* sines,
-                                                        float* cosines) {
+                                                         float* cosines) {
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const __m256 x = _mm256_loadu_ps(angles + i);
         const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
-        if (_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(kLargestReduced), _CMP_LE_OQ)) == 0xFF) {
+        if (_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(kLargestReduced), _CMP_LE_OQ)) ==
+            0xFF) {
             SinCos8(x, sines + i, cosines + i);
         } else {
             PortableSinCos(angles + i, 8, sines + i, cosines + i);

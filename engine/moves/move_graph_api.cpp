@@ -81,8 +81,7 @@ unsigned long CompileDocument(CZelvansMoveGraph& graph, const movegraph::FsmDocu
         if (model != nullptr) return model->FindJoint(name);
         // Without a model the file's own joint list is the skeleton.
         for (int j = 0; j < doc.numJoints; ++j)
-            if (zelvans::EqualNoCase(doc.jointNames[j], name))
-                return static_cast<std::uint8_t>(j);
+            if (zelvans::EqualNoCase(doc.jointNames[j], name)) return static_cast<std::uint8_t>(j);
         return 255;
     };
     g.compiled = CompileGraph(doc, loader, findJoint, g.graph, g.problems);
@@ -186,7 +185,8 @@ unsigned CZelvansMoveGraph::NumTransitions(unsigned move) const {
 bool CZelvansMoveGraph::GetTransition(unsigned move, unsigned index, ZelvansMoveCommand* command) const {
     if (command == nullptr || index >= NumTransitions(move)) return false;
     const zelvans::moves::Move& m = impl->graph.moves[move];
-    const zelvans::moves::Transition& t = impl->graph.transitions[static_cast<std::size_t>(m.firstTransition) + index];
+    const zelvans::moves::Transition& t =
+        impl->graph.transitions[static_cast<std::size_t>(m.firstTransition) + index];
     *command = ZelvansMoveCommand{};
     command->toMove = t.to;
     command->joystick = t.joystick;

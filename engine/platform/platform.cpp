@@ -10,8 +10,12 @@ Platform* g_current = nullptr;
 
 Platform::~Platform() = default;
 
-Platform& Current() { return g_current ? *g_current : BuiltIn(); }
+Platform& Current() {
+    return g_current ? *g_current : BuiltIn();
+}
 
-void SetCurrent(Platform* p) { g_current = p; }
+void SetCurrent(Platform* p) {
+    g_current = p;
+}
 
 }  // namespace zelvans::platform

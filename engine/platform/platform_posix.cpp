@@ -61,11 +61,17 @@ PosixPlatform& Instance() {
 
 }  // namespace
 
-Platform& BuiltIn() { return Instance(); }
+Platform& BuiltIn() {
+    return Instance();
+}
 
-void SetHostKey(std::uint8_t virtualKey, bool down) { Instance().SetKey(virtualKey, down); }
+void SetHostKey(std::uint8_t virtualKey, bool down) {
+    Instance().SetKey(virtualKey, down);
+}
 
-void SetHostCursor(int x, int y) { Instance().SetCursorPosition(x, y); }
+void SetHostCursor(int x, int y) {
+    Instance().SetCursorPosition(x, y);
+}
 
 }  // namespace zelvans::platform
 

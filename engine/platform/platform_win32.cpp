@@ -6,6 +6,7 @@
 #include <zelvans/platform.h>
 
 #include <windows.h>
+
 #include <mmsystem.h>
 
 #undef MessageBox
@@ -51,7 +52,9 @@ Platform& BuiltIn() {
 
 // Windows reads the real keyboard and cursor; host events are not needed.
 void SetHostKey(std::uint8_t, bool) {}
-void SetHostCursor(int x, int y) { SetCursorPos(x, y); }
+void SetHostCursor(int x, int y) {
+    SetCursorPos(x, y);
+}
 
 }  // namespace zelvans::platform
 

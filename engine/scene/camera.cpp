@@ -31,7 +31,9 @@ std::uint32_t MouseCoordinate(float v) {
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(v));
 }
 
-bool KeyDown(const std::uint8_t* keys, std::uint8_t key) { return (keys[key] & 0x80) != 0; }
+bool KeyDown(const std::uint8_t* keys, std::uint8_t key) {
+    return (keys[key] & 0x80) != 0;
+}
 
 // Zeroes the whole buffer, then formats into it, truncated to 127 characters.
 void PrintInto(char* buffer, const char* text) {
@@ -59,8 +61,8 @@ CZelvansCamera::CZelvansCamera()
 
 CZelvansCamera::CZelvansCamera(float fov, float w, float h, float nearZ, float farZ) : CZelvansCamera() {
     SetPerspective(fov, w, h, nearZ, farZ);
-    position = new (std::nothrow)
-        Position(Vector(0.0f, 0.0f, 0.0f, 0.0f), Vector(1.0f, 0.0f, 0.0f, 0.0f), Vector(0.0f, 0.0f, 1.0f, 0.0f));
+    position = new (std::nothrow) Position(Vector(0.0f, 0.0f, 0.0f, 0.0f), Vector(1.0f, 0.0f, 0.0f, 0.0f),
+                                           Vector(0.0f, 0.0f, 1.0f, 0.0f));
 }
 
 CZelvansCamera::CZelvansCamera(const CZelvansCamera& other)
@@ -111,7 +113,9 @@ void CZelvansCamera::SetPerspective(float fov, float w, float h, float nearZ, fl
     zFar = farZ;
 }
 
-void CZelvansCamera::Zoom(float factor) { zoom = ClampZoom((factor + 1.0f) * zoom, INFINITY); }
+void CZelvansCamera::Zoom(float factor) {
+    zoom = ClampZoom((factor + 1.0f) * zoom, INFINITY);
+}
 
 void CZelvansCamera::Zoom(float, float y) {
     // The recorded point is an unsigned integer; the difference is signed.
@@ -126,10 +130,11 @@ void CZelvansCamera::Print(char*) {}
 
 // Free camera.
 
-CZelvansFreeCamera::CZelvansFreeCamera() : mouseDeltaX(0), mouseDeltaY(0), moveForward(0.0f), moveSideways(0.0f) {
+CZelvansFreeCamera::CZelvansFreeCamera()
+    : mouseDeltaX(0), mouseDeltaY(0), moveForward(0.0f), moveSideways(0.0f) {
     kind = CAMERA_FREE;
-    position = new (std::nothrow)
-        Position(Vector(0.0f, 0.0f, 50.0f, 0.0f), Vector(0.0f, 0.0f, -1.0f, 0.0f), Vector(0.0f, 1.0f, 0.0f, 0.0f));
+    position = new (std::nothrow) Position(Vector(0.0f, 0.0f, 50.0f, 0.0f), Vector(0.0f, 0.0f, -1.0f, 0.0f),
+                                           Vector(0.0f, 1.0f, 0.0f, 0.0f));
 }
 
 void CZelvansFreeCamera::MouseGrab(unsigned x, unsigned y) {
@@ -222,8 +227,10 @@ namespace {
 // Pan of the trackball and orthographic cameras: signed pixel differences
 // scaled by the zoom.
 void PanWithZoom(CZelvansCamera& camera, unsigned x, unsigned y) {
-    const float dx = static_cast<float>(static_cast<std::int64_t>(x) - static_cast<std::int64_t>(camera.mouseX));
-    const float dy = static_cast<float>(static_cast<std::int64_t>(y) - static_cast<std::int64_t>(camera.mouseY));
+    const float dx =
+        static_cast<float>(static_cast<std::int64_t>(x) - static_cast<std::int64_t>(camera.mouseX));
+    const float dy =
+        static_cast<float>(static_cast<std::int64_t>(y) - static_cast<std::int64_t>(camera.mouseY));
     camera.panX += dx * camera.zoom;
     camera.panY += dy * camera.zoom;
     camera.mouseX = x;
@@ -232,7 +239,9 @@ void PanWithZoom(CZelvansCamera& camera, unsigned x, unsigned y) {
 
 }  // namespace
 
-void CZelvansTrackballCamera::Pan(unsigned x, unsigned y) { PanWithZoom(*this, x, y); }
+void CZelvansTrackballCamera::Pan(unsigned x, unsigned y) {
+    PanWithZoom(*this, x, y);
+}
 
 void CZelvansTrackballCamera::Rotate(float x, float y) {
     verticalAngle += (y - static_cast<float>(mouseY)) * 0.5f;
@@ -244,14 +253,16 @@ void CZelvansTrackballCamera::Rotate(float x, float y) {
 void CZelvansTrackballCamera::Print(char* buffer) {
     if (!buffer) return;
     char text[256];
-    std::snprintf(text, sizeof text, "Horizontal Angel: %8f Vertical Angel: %8f", static_cast<double>(horizontalAngle),
-                  static_cast<double>(verticalAngle));
+    std::snprintf(text, sizeof text, "Horizontal Angel: %8f Vertical Angel: %8f",
+                  static_cast<double>(horizontalAngle), static_cast<double>(verticalAngle));
     PrintInto(buffer, text);
 }
 
 // Orthographic camera.
 
-CZelvansOrthoCamera::CZelvansOrthoCamera() { kind = CAMERA_ORTHO; }
+CZelvansOrthoCamera::CZelvansOrthoCamera() {
+    kind = CAMERA_ORTHO;
+}
 
 void CZelvansOrthoCamera::Zoom(float factor) {
     CZelvansCamera::Zoom(factor);
@@ -268,7 +279,9 @@ void CZelvansOrthoCamera::MouseGrab(unsigned x, unsigned y) {
     mouseY = y;
 }
 
-void CZelvansOrthoCamera::Pan(unsigned x, unsigned y) { PanWithZoom(*this, x, y); }
+void CZelvansOrthoCamera::Pan(unsigned x, unsigned y) {
+    PanWithZoom(*this, x, y);
+}
 
 void CZelvansOrthoCamera::Rotate(float, float) {}
 

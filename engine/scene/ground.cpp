@@ -6,8 +6,8 @@
 #include <zelvans/model_names.h>
 #include <zelvans/result.h>
 
-#include "scene/generated_mesh.h"
 #include "formats/names.h"
+#include "scene/generated_mesh.h"
 
 namespace zelvans {
 
@@ -49,7 +49,8 @@ unsigned long CZelvansGround::BuildFlatGround(float width, float depth, unsigned
     zelvans::CopyName(name, sizeof name, GROUND_MODEL_NAME);
     const std::uint64_t side = static_cast<std::uint64_t>(n) + 1;
     const std::uint64_t triangleCount = 2ull * n * n;
-    if (n == 0 || side * side > zelvans::kMaxGeneratedElements || triangleCount > zelvans::kMaxGeneratedElements)
+    if (n == 0 || side * side > zelvans::kMaxGeneratedElements ||
+        triangleCount > zelvans::kMaxGeneratedElements)
         return ZELVANS_FAIL;
 
     vertices = new (std::nothrow) Vertex[side * side];
@@ -130,7 +131,8 @@ unsigned long CZelvansSkyDome::BuildSkyDome(float radius, unsigned a, unsigned b
         v.normal[0] = n.x;
         v.normal[1] = n.y;
         v.normal[2] = n.z;
-        v.u = static_cast<float>(std::atan2(static_cast<double>(n.x), static_cast<double>(n.z)) * 0.15915494 + 0.5);
+        v.u = static_cast<float>(std::atan2(static_cast<double>(n.x), static_cast<double>(n.z)) * 0.15915494 +
+                                 0.5);
         v.v = static_cast<float>(std::asin(static_cast<double>(n.y)) * 0.31830988 * 2.0);
     };
     // Ring k and step j are counted, not found by adding up angles: summed

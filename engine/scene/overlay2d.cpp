@@ -22,7 +22,9 @@ std::uint32_t DurationMs(float ms) {
     return static_cast<std::uint32_t>(ms);
 }
 
-float Lerp(float from, float to, float t) { return (1.0f - t) * from + t * to; }
+float Lerp(float from, float to, float t) {
+    return (1.0f - t) * from + t * to;
+}
 
 }  // namespace
 
@@ -93,9 +95,13 @@ unsigned CZelvans2DObject::Stop() {
     return ZELVANS_OK;
 }
 
-void CZelvans2DObject::Show() { visible = true; }
+void CZelvans2DObject::Show() {
+    visible = true;
+}
 
-void CZelvans2DObject::Hide() { visible = false; }
+void CZelvans2DObject::Hide() {
+    visible = false;
+}
 
 unsigned CZelvans2DObject::Advance() {
     if (!visible) return ZELVANS_FAIL;

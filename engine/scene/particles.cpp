@@ -10,8 +10,8 @@
 #include <zelvans/result.h>
 #include <zelvans/timer.h>
 
-#include "scene/particle_random.h"
 #include "formats/names.h"
+#include "scene/particle_random.h"
 
 namespace zelvans {
 
@@ -49,15 +49,21 @@ int ParticleRandomInt() {
     return static_cast<int>((randomState >> 16) & 0x7FFFu);
 }
 
-float ParticleRandom() { return static_cast<float>(ParticleRandomInt()) * (1.0f / 32767.0f); }
+float ParticleRandom() {
+    return static_cast<float>(ParticleRandomInt()) * (1.0f / 32767.0f);
+}
 
-void SeedParticleRandom(std::uint32_t seed) { randomState = seed; }
+void SeedParticleRandom(std::uint32_t seed) {
+    randomState = seed;
+}
 
 }  // namespace zelvans
 
 // Particle.
 
-CZelvansParticle::CZelvansParticle() { Init(nullptr); }
+CZelvansParticle::CZelvansParticle() {
+    Init(nullptr);
+}
 
 CZelvansParticle::~CZelvansParticle() = default;
 
@@ -111,7 +117,8 @@ namespace {
 void Birth(CZelvansParticleSystem& s, CZelvansParticle& p) {
     using zelvans::ParticleRandom;
     p.age = 0.0f;
-    p.life = zelvans::Clamp(s.lifeStart + ParticleRandom() * s.lifeVariation, zelvans::kMinLife, zelvans::kMaxLife);
+    p.life = zelvans::Clamp(s.lifeStart + ParticleRandom() * s.lifeVariation, zelvans::kMinLife,
+                            zelvans::kMaxLife);
     p.alpha = zelvans::Clamp(s.alphaStart + ParticleRandom() * s.alphaVariation, 0.0f, 1.0f);
     p.alphaDelta = (s.alphaEnd - p.alpha) / p.life;
 
@@ -123,7 +130,8 @@ void Birth(CZelvansParticleSystem& s, CZelvansParticle& p) {
     p.colorDelta.y = (s.colorEnd.y + ParticleRandom() * s.colorVariation.y - p.color.y) / p.life;
     p.colorDelta.z = (s.colorEnd.z + ParticleRandom() * s.colorVariation.z - p.color.z) / p.life;
 
-    p.size = zelvans::Clamp(s.sizeStart + ParticleRandom() * s.sizeVariation, zelvans::kMinSize, zelvans::kMaxSize);
+    p.size = zelvans::Clamp(s.sizeStart + ParticleRandom() * s.sizeVariation, zelvans::kMinSize,
+                            zelvans::kMaxSize);
     p.sizeDelta = (s.sizeEnd - p.size) / p.life;
 
     float* const gravity[3] = {&p.gravity.x, &p.gravity.y, &p.gravity.z};
@@ -151,7 +159,9 @@ void Birth(CZelvansParticleSystem& s, CZelvansParticle& p) {
 // The timer's reading in milliseconds as the float the system stores; 0
 // without a timer (a system outside a world). Differences of two stored
 // floats are exact, so the steps' dt add up to the time that passed.
-float TimerNow(CZelvansTimer* timer) { return timer ? static_cast<float>(timer->GetTime()) : 0.0f; }
+float TimerNow(CZelvansTimer* timer) {
+    return timer ? static_cast<float>(timer->GetTime()) : 0.0f;
+}
 
 }  // namespace
 
@@ -256,8 +266,8 @@ void CZelvansParticleSystem::Update() {
     emitRemainder = total - whole;
     // More births than the pool holds are dropped anyway.
     std::uint32_t births = whole >= static_cast<float>(MAX_PARTICLES) ? MAX_PARTICLES
-                           : whole > 0.0f                          ? static_cast<std::uint32_t>(whole)
-                                                                   : 0;
+                           : whole > 0.0f                             ? static_cast<std::uint32_t>(whole)
+                                                                      : 0;
     for (CZelvansParticle& particle : particles) {
         if (births == 0) break;
         if (particle.age < 0.0f) {

@@ -38,9 +38,13 @@ void DestroyCamera(CZelvansCamera* camera) {
     }
 }
 
-void DestroyLight(CZelvansLight* light) { delete light; }
+void DestroyLight(CZelvansLight* light) {
+    delete light;
+}
 
-void Destroy2DObject(CZelvans2DObject* object) { delete object; }
+void Destroy2DObject(CZelvans2DObject* object) {
+    delete object;
+}
 
 void StartTwoDObjects(CZelvansWorld& world) {
     for (std::uint32_t i = 0; i < world.numTwoDObjects && i < MAX_TWOD_OBJECTS; ++i) {

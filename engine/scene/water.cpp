@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include <zelvans/platform.h>
 #include <zelvans/model_names.h>
+#include <zelvans/platform.h>
 #include <zelvans/result.h>
 
-#include "scene/generated_mesh.h"
 #include "formats/names.h"
+#include "scene/generated_mesh.h"
 
 namespace {
 
@@ -24,7 +24,9 @@ WaterCell::WaterCell() : force(0.0f), velocity(0.0f) {}
 
 CZelvansWater::CZelvansWater() : spacing(0.0f), waveSpeed(0.0f), rainDepth(0.0f), cols(0), rows(0) {}
 
-CZelvansWater::~CZelvansWater() { ReleaseGrid(); }
+CZelvansWater::~CZelvansWater() {
+    ReleaseGrid();
+}
 
 // The rows hang off the table, so the base teardown (one block) cannot free
 // them: release both here and leave nothing for it.
@@ -159,8 +161,14 @@ void CZelvansWater::Wave() {
         float weight;
     };
     static const Neighbour kNeighbours[8] = {
-        {0, -1, 1.0f},           {-1, 0, 1.0f},           {0, 1, 1.0f},           {1, 0, 1.0f},
-        {1, 1, kDiagonalWeight}, {-1, -1, kDiagonalWeight}, {1, -1, kDiagonalWeight}, {-1, 1, kDiagonalWeight},
+        {0, -1, 1.0f},
+        {-1, 0, 1.0f},
+        {0, 1, 1.0f},
+        {1, 0, 1.0f},
+        {1, 1, kDiagonalWeight},
+        {-1, -1, kDiagonalWeight},
+        {1, -1, kDiagonalWeight},
+        {-1, 1, kDiagonalWeight},
     };
     // Each interior cell exchanges with all eight neighbours, so a pair of
     // interior cells exchanges twice per step.

@@ -6,8 +6,8 @@
 #include <zelvans/overlay2d.h>
 #include <zelvans/world.h>
 
-#include "scene/scene_hooks.h"
 #include "formats/names.h"
+#include "scene/scene_hooks.h"
 
 namespace {
 

@@ -51,8 +51,8 @@ unsigned long CZelvansWorld::AddSkyDome(float radius, unsigned a, unsigned b, co
     return RegisterOrDestroy(*this, dome, nullptr, WithTotals());
 }
 
-unsigned long CZelvansWorld::AddWater(unsigned cols, unsigned rows, float spacing, float waveSpeed, float rainDepth,
-                                      const char* textureFile) {
+unsigned long CZelvansWorld::AddWater(unsigned cols, unsigned rows, float spacing, float waveSpeed,
+                                      float rainDepth, const char* textureFile) {
     if (!zelvans::WorldHasModelSlot(*this)) return ZELVANS_FAIL;
     CZelvansWater* water = new (std::nothrow) CZelvansWater;
     if (!water) return ZELVANS_FAIL;

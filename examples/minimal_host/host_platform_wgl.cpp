@@ -9,7 +9,9 @@ const char* const kDefaultPluginPath = "ZelvanerGL.dll";
 
 namespace {
 
-std::string ErrorText(const char* what) { return std::string(what) + " failed, error " + std::to_string(GetLastError()); }
+std::string ErrorText(const char* what) {
+    return std::string(what) + " failed, error " + std::to_string(GetLastError());
+}
 
 }  // namespace
 

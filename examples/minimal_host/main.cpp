@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
+#include <zelvaner/zelvaner.h>
 #include <zelvans/camera.h>
 #include <zelvans/model.h>
 #include <zelvans/moves.h>
 #include <zelvans/world.h>
-#include <zelvaner/zelvaner.h>
 
 #include "host_platform.h"
 
@@ -52,11 +52,13 @@ bool Resolve(void* library, const char* name, Fn& fn) {
 }
 
 bool ResolveAll(void* library, Plugin& p) {
-    return Resolve(library, "ZelvanerStartup", p.Startup) && Resolve(library, "ZelvanerShutdown", p.Shutdown) &&
+    return Resolve(library, "ZelvanerStartup", p.Startup) &&
+           Resolve(library, "ZelvanerShutdown", p.Shutdown) &&
            Resolve(library, "ZelvanerRenderInit", p.RenderInit) &&
-           Resolve(library, "ZelvanerRenderUninit", p.RenderUninit) && Resolve(library, "ZelvanerResize", p.Resize) &&
-           Resolve(library, "ZelvanerRender", p.Render) && Resolve(library, "ZelvanerSet", p.Set) &&
-           Resolve(library, "ZelvanerCreate", p.Create) && Resolve(library, "ZelvanerPrint", p.Print);
+           Resolve(library, "ZelvanerRenderUninit", p.RenderUninit) &&
+           Resolve(library, "ZelvanerResize", p.Resize) && Resolve(library, "ZelvanerRender", p.Render) &&
+           Resolve(library, "ZelvanerSet", p.Set) && Resolve(library, "ZelvanerCreate", p.Create) &&
+           Resolve(library, "ZelvanerPrint", p.Print);
 }
 
 void Put16(std::vector<unsigned char>& out, std::uint32_t v) {

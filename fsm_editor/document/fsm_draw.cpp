@@ -62,7 +62,8 @@ void DrawArrowhead(FsmPainter& painter, const FsmPoint& from, const FsmPoint& to
     const double ux = dx / length, uy = dy / length;
     const double tipX = to.x - ux * 8, tipY = to.y - uy * 8;
     auto wing = [&](double side) {
-        return FsmPixel{At(std::llround(tipX - ux * 12 + side * uy * 6)), At(std::llround(tipY - uy * 12 - side * ux * 6))};
+        return FsmPixel{At(std::llround(tipX - ux * 12 + side * uy * 6)),
+                        At(std::llround(tipY - uy * 12 - side * ux * 6))};
     };
     const FsmPixel head[3] = {wing(1), FsmPixel{At(std::llround(tipX)), At(std::llround(tipY))}, wing(-1)};
     painter.polyline(head, 3);
@@ -142,8 +143,8 @@ void DrawDocument(const FsmDocument& doc, FsmPainter& painter, const FsmHover& h
         const FsmState& s = doc.states[i];
         if (s.inUse) {
             const bool hovered = hover.kind == FsmItemKind::State && hover.index == i;
-            DrawBox(painter, s.x, s.y, doc.stateBoxSize, hovered ? kHover : colors::kGray, StateInnerColor(doc, i),
-                    s.name);
+            DrawBox(painter, s.x, s.y, doc.stateBoxSize, hovered ? kHover : colors::kGray,
+                    StateInnerColor(doc, i), s.name);
         }
         if (i < kMaxShortcuts && doc.shortcuts[i].inUse) {
             const bool hovered = hover.kind == FsmItemKind::Shortcut && hover.index == i;

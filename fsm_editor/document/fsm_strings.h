@@ -99,10 +99,11 @@ constexpr const char* kSaveChangesCaption = "Movegraph Editor";
 constexpr const char* kSaveChanges = "Save changes?";
 constexpr const char* kOpenFailed = "Cannot open %1:\n%2";
 constexpr const char* kSaveFailed = "Cannot save %1:\n%2";
-constexpr const char* kImportFailed = "Cannot import the joints of %1:\nthe file could not be read as a model.";
-constexpr const char* kBadMoveName =
-    "The move name must be one word of 1 to 63 characters without blanks.";
-constexpr const char* kDuplicateMoveName = "Another state is already named \"%1\". Names must differ (letter case aside).";
+constexpr const char* kImportFailed =
+    "Cannot import the joints of %1:\nthe file could not be read as a model.";
+constexpr const char* kBadMoveName = "The move name must be one word of 1 to 63 characters without blanks.";
+constexpr const char* kDuplicateMoveName =
+    "Another state is already named \"%1\". Names must differ (letter case aside).";
 constexpr const char* kBadNumber = "%1: \"%2\" is not a number.";
 constexpr const char* kTimingSum =
     "Startup, attack and recovery add up to %1 percent; they must add up to 100 (or all be 0).";

@@ -36,7 +36,9 @@ QPoint Canvas::toDocument(QPointF screen) const {
                   static_cast<int>(std::floor(origin_.y() + screen.y() / zoom_ + 0.5)));
 }
 
-QPointF Canvas::toScreen(QPointF document) const { return (document - origin_) * zoom_; }
+QPointF Canvas::toScreen(QPointF document) const {
+    return (document - origin_) * zoom_;
+}
 
 void Canvas::setView(QPointF origin, double zoom) {
     origin_ = origin;
@@ -64,7 +66,9 @@ void Canvas::centreOn(QPointF document) {
     setView(document - QPointF(width(), height()) / (2 * zoom_), zoom_);
 }
 
-QPoint Canvas::visibleCentre() const { return toDocument(QPointF(width() / 2, height() / 2)); }
+QPoint Canvas::visibleCentre() const {
+    return toDocument(QPointF(width() / 2, height() / 2));
+}
 
 void Canvas::setHover(const FsmHover& hover) {
     if (hover.kind == hover_.kind && hover.index == hover_.index) return;

@@ -2,8 +2,8 @@
 
 #include <QDialog>
 #include <QFileDialog>
-#include <QProcess>
 #include <QMessageBox>
+#include <QProcess>
 
 namespace movegraph {
 
@@ -24,8 +24,9 @@ EditorHooks EditorHooks::Defaults() {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix("fsm");
         dialog.selectNameFilter(selectedFilter);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                       : QString();
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().first()
+                   : QString();
     };
     hooks.chooseFolder = [](QWidget* parent, const QString& caption, const QString& folder) {
         return QFileDialog::getExistingDirectory(parent, caption, folder);

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QDockWidget>
@@ -16,7 +17,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -43,11 +43,17 @@ constexpr int kScrollMargin = 400;  // document units beyond the drawing
 constexpr int kScrollStep = 20;
 constexpr const char* kRecentKey = "recentFiles";
 
-QString Name(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Name(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
-QString Filters(const char* specific) { return QString("%1;;%2").arg(text::kAllFilter, specific); }
+QString Filters(const char* specific) {
+    return QString("%1;;%2").arg(text::kAllFilter, specific);
+}
 
-std::string Native(const QString& path) { return QDir::toNativeSeparators(path).toLocal8Bit().toStdString(); }
+std::string Native(const QString& path) {
+    return QDir::toNativeSeparators(path).toLocal8Bit().toStdString();
+}
 
 // One user action: the document before and after it. Whole-document
 // snapshots keep undo exact whatever the action touched.
@@ -55,7 +61,10 @@ class SnapshotCommand : public QUndoCommand {
 public:
     SnapshotCommand(FsmDocument& doc, const QString& text, std::unique_ptr<FsmDocumentData> before,
                     std::function<void()> changed)
-        : QUndoCommand(text), doc_(doc), before_(std::move(before)), after_(std::make_unique<FsmDocumentData>(doc.data())),
+        : QUndoCommand(text),
+          doc_(doc),
+          before_(std::move(before)),
+          after_(std::make_unique<FsmDocumentData>(doc.data())),
           changed_(std::move(changed)) {}
 
     void undo() override { apply(*before_); }
@@ -171,8 +180,8 @@ MainWindow::~MainWindow() {
     undo_->clear();
 }
 
-QAction* MainWindow::addCommand(QMenu* menu, const char* label, const char* object, void (MainWindow::*command)(),
-                                const QKeySequence& keys) {
+QAction* MainWindow::addCommand(QMenu* menu, const char* label, const char* object,
+                                void (MainWindow::*command)(), const QKeySequence& keys) {
     QAction* action = menu->addAction(label);
     action->setObjectName(object);
     if (!keys.isEmpty()) action->setShortcut(keys);
@@ -213,23 +222,30 @@ void MainWindow::buildMenus() {
     edit->addSeparator();
     addCommand(edit, text::kMenuCopy, "actionCopy", &MainWindow::copyState, QKeySequence::Copy);
     addCommand(edit, text::kMenuPaste, "actionPaste", &MainWindow::pasteState, QKeySequence::Paste);
-    addCommand(edit, text::kMenuDelete, "actionDelete", &MainWindow::deleteState, QKeySequence(Qt::Key_Delete));
-    addCommand(edit, text::kMenuSelectAll, "actionSelectAll", &MainWindow::selectAll, QKeySequence::SelectAll);
+    addCommand(edit, text::kMenuDelete, "actionDelete", &MainWindow::deleteState,
+               QKeySequence(Qt::Key_Delete));
+    addCommand(edit, text::kMenuSelectAll, "actionSelectAll", &MainWindow::selectAll,
+               QKeySequence::SelectAll);
 
     QMenu* view = menuBar()->addMenu(text::kMenuView);
     QAction* zoomIn = view->addAction(text::kMenuZoomIn);
     zoomIn->setObjectName("actionZoomIn");
     zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    connect(zoomIn, &QAction::triggered, this, [this] { canvas_->zoomAbout(QPointF(canvas_->width(), canvas_->height()) / 2, 1.25); });
+    connect(zoomIn, &QAction::triggered, this,
+            [this] { canvas_->zoomAbout(QPointF(canvas_->width(), canvas_->height()) / 2, 1.25); });
     QAction* zoomOut = view->addAction(text::kMenuZoomOut);
     zoomOut->setObjectName("actionZoomOut");
     zoomOut->setShortcut(QKeySequence::ZoomOut);
-    connect(zoomOut, &QAction::triggered, this, [this] { canvas_->zoomAbout(QPointF(canvas_->width(), canvas_->height()) / 2, 0.8); });
+    connect(zoomOut, &QAction::triggered, this,
+            [this] { canvas_->zoomAbout(QPointF(canvas_->width(), canvas_->height()) / 2, 0.8); });
     QAction* actual = view->addAction(text::kMenuActualSize);
     actual->setObjectName("actionActualSize");
     actual->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    connect(actual, &QAction::triggered, this, [this] { canvas_->zoomAbout(QPointF(canvas_->width(), canvas_->height()) / 2, 1.0 / canvas_->zoom()); });
-    addCommand(view, text::kMenuFitToView, "actionFitToView", &MainWindow::fitToView, QKeySequence(Qt::CTRL | Qt::Key_1));
+    connect(actual, &QAction::triggered, this, [this] {
+        canvas_->zoomAbout(QPointF(canvas_->width(), canvas_->height()) / 2, 1.0 / canvas_->zoom());
+    });
+    addCommand(view, text::kMenuFitToView, "actionFitToView", &MainWindow::fitToView,
+               QKeySequence(Qt::CTRL | Qt::Key_1));
     QAction* findAction = view->addAction(text::kFindPlaceholder);
     findAction->setObjectName("actionFind");
     findAction->setShortcut(QKeySequence::Find);
@@ -253,9 +269,13 @@ void MainWindow::buildMenus() {
     addCommand(tools, text::kMenuPlay, "actionPlay", &MainWindow::play, QKeySequence(Qt::Key_F5));
 }
 
-QString MainWindow::statusText() const { return statusBar()->currentMessage(); }
+QString MainWindow::statusText() const {
+    return statusBar()->currentMessage();
+}
 
-void MainWindow::showStatus(const QString& message) { statusBar()->showMessage(message); }
+void MainWindow::showStatus(const QString& message) {
+    statusBar()->showMessage(message);
+}
 
 int MainWindow::message(const QString& caption, const QString& body, int icon, int buttons) {
     QMessageBox box(static_cast<QMessageBox::Icon>(icon), caption, body,
@@ -281,7 +301,9 @@ void MainWindow::edit(const QString& name, const std::function<void()>& change) 
     documentChanged();
 }
 
-void MainWindow::beginGesture() { gestureStart_ = std::make_unique<FsmDocumentData>(document_->data()); }
+void MainWindow::beginGesture() {
+    gestureStart_ = std::make_unique<FsmDocumentData>(document_->data());
+}
 
 void MainWindow::endGesture(const QString& name) {
     if (!gestureStart_) return;
@@ -304,7 +326,8 @@ void MainWindow::documentChanged() {
 }
 
 void MainWindow::updateTitle() {
-    const QString name = currentFile_.isEmpty() ? QString(text::kUntitled) : QFileInfo(currentFile_).fileName();
+    const QString name =
+        currentFile_.isEmpty() ? QString(text::kUntitled) : QFileInfo(currentFile_).fileName();
     setWindowTitle(QString(text::kTitleFormat).arg(name));
     setWindowModified(!undo_->isClean());
 }
@@ -312,7 +335,8 @@ void MainWindow::updateTitle() {
 // ---------------------------------------------------------------- problems
 
 void MainWindow::refreshProblems() {
-    const QString folder = currentFile_.isEmpty() ? QDir::currentPath() : QFileInfo(currentFile_).absolutePath();
+    const QString folder =
+        currentFile_.isEmpty() ? QDir::currentPath() : QFileInfo(currentFile_).absolutePath();
     const auto animation = [&folder](const char* name) -> std::string {
         if (QFileInfo::exists(QDir(folder).filePath(QString::fromUtf8(name)))) return "";
         return std::string(name) + ": file not found in " + QDir::toNativeSeparators(folder).toStdString();
@@ -353,7 +377,8 @@ void MainWindow::problemChosen(QListWidgetItem* item) {
 
 void MainWindow::showItem(QPointF documentPoint) {
     const QPointF screen = canvas_->toScreen(documentPoint);
-    if (!QRectF(canvas_->rect()).adjusted(40, 40, -40, -40).contains(screen)) canvas_->centreOn(documentPoint);
+    if (!QRectF(canvas_->rect()).adjusted(40, 40, -40, -40).contains(screen))
+        canvas_->centreOn(documentPoint);
 }
 
 void MainWindow::findState() {
@@ -367,7 +392,8 @@ void MainWindow::findState() {
             if (!doc.validState(s)) continue;
             const QString name = QString::fromUtf8(doc.states[s].name);
             const QString key = QString::fromUtf8(wanted);
-            if (pass == 0 ? name.startsWith(key, Qt::CaseInsensitive) : name.contains(key, Qt::CaseInsensitive)) {
+            if (pass == 0 ? name.startsWith(key, Qt::CaseInsensitive)
+                          : name.contains(key, Qt::CaseInsensitive)) {
                 found = s;
             }
         }
@@ -407,12 +433,12 @@ bool MainWindow::settleUnsavedChanges() {
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Save);
     switch (hooks_.runMessageBox(box)) {
-    case QMessageBox::Save:
-        return saveDocument();
-    case QMessageBox::Discard:
-        return true;
-    default:
-        return false;
+        case QMessageBox::Save:
+            return saveDocument();
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -452,8 +478,8 @@ bool MainWindow::openFile(const QString& path) {
     const int renamed = fresh->makeNamesUnique();
     replaceDocument(std::move(fresh), QFileInfo(path).absoluteFilePath());
     if (renamed > 0) {
-        undo_->push(new SnapshotCommand(*document_, text::kUndoRenameDuplicates,
-                                        std::move(asRead), [this] { documentChanged(); }));
+        undo_->push(new SnapshotCommand(*document_, text::kUndoRenameDuplicates, std::move(asRead),
+                                        [this] { documentChanged(); }));
         documentChanged();
     }
     rememberRecent(currentFile_);
@@ -470,7 +496,8 @@ bool MainWindow::writeTo(const QString& chosen) {
     const std::string path = WithFsmExtension(chosen.toLocal8Bit().toStdString());
     const char* reason = nullptr;
     if (!SaveFsmFile(path, *document_, &reason)) {
-        message(text::kWarningCaption, QString(text::kSaveFailed).arg(QString::fromLocal8Bit(path.c_str()), reason),
+        message(text::kWarningCaption,
+                QString(text::kSaveFailed).arg(QString::fromLocal8Bit(path.c_str()), reason),
                 QMessageBox::Warning);
         return false;
     }
@@ -490,8 +517,9 @@ bool MainWindow::saveDocument() {
 }
 
 bool MainWindow::saveDocumentAs() {
-    const QString chosen = hooks_.chooseSaveFile(this, currentFile_.isEmpty() ? QString() : QFileInfo(currentFile_).absolutePath(),
-                                                 Filters(text::kFsmFilter), text::kFsmFilter);
+    const QString chosen = hooks_.chooseSaveFile(
+        this, currentFile_.isEmpty() ? QString() : QFileInfo(currentFile_).absolutePath(),
+        Filters(text::kFsmFilter), text::kFsmFilter);
     if (chosen.isEmpty()) return false;
     const QString path = QString::fromLocal8Bit(WithFsmExtension(chosen.toLocal8Bit().toStdString()).c_str());
     // The chooser asked about the name as typed; the name written is the
@@ -505,7 +533,9 @@ bool MainWindow::saveDocumentAs() {
     return writeTo(path);
 }
 
-QStringList MainWindow::recentFiles() const { return QSettings().value(kRecentKey).toStringList(); }
+QStringList MainWindow::recentFiles() const {
+    return QSettings().value(kRecentKey).toStringList();
+}
 
 void MainWindow::rememberRecent(const QString& path) {
     QStringList list = recentFiles();
@@ -520,7 +550,8 @@ void MainWindow::rebuildRecentMenu() {
     recentMenu_->clear();
     const QStringList list = recentFiles();
     for (int i = 0; i < list.size(); ++i) {
-        QAction* a = recentMenu_->addAction(QString("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(list[i])));
+        QAction* a =
+            recentMenu_->addAction(QString("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(list[i])));
         a->setObjectName(QString("actionRecent%1").arg(i + 1));
         const QString path = list[i];
         connect(a, &QAction::triggered, this, [this, path] { openFile(path); });
@@ -537,7 +568,8 @@ QPoint MainWindow::placeForNew(std::int32_t inset, bool line) const {
     for (int tries = 0; tries < kMaxStates + kMaxShortcuts; ++tries) {
         bool taken = false;
         for (std::int32_t s = 0; s < kMaxStates && !taken; ++s) {
-            taken = doc.validState(s) && std::abs(doc.states[s].x - p.x()) < 10 && std::abs(doc.states[s].y - p.y()) < 10;
+            taken = doc.validState(s) && std::abs(doc.states[s].x - p.x()) < 10 &&
+                    std::abs(doc.states[s].y - p.y()) < 10;
         }
         for (std::int32_t c = 0; c < kMaxShortcuts && !taken; ++c) {
             taken = doc.validShortcut(c) && std::abs(doc.shortcuts[c].x - p.x()) < 10 &&
@@ -555,7 +587,8 @@ QPoint MainWindow::placeForNew(std::int32_t inset, bool line) const {
 
 void MainWindow::copyState() {
     copied_ = document_->selectedStates();
-    if (copied_.empty() && document_->validState(document_->selectedState)) copied_.push_back(document_->selectedState);
+    if (copied_.empty() && document_->validState(document_->selectedState))
+        copied_.push_back(document_->selectedState);
     pasteCount_ = 0;
 }
 
@@ -578,7 +611,8 @@ void MainWindow::pasteState() {
     std::vector<std::int32_t> copies;
     edit(QString(text::kUndoPaste).replace("%n", QString::number(live.size())),
          [&] { copies = doc.duplicateStates(live, offset.x(), offset.y()); });
-    if (!copies.empty()) showStatus(QString(text::kStatusSelectedState).arg(Name(doc.states[copies.front()].name)));
+    if (!copies.empty())
+        showStatus(QString(text::kStatusSelectedState).arg(Name(doc.states[copies.front()].name)));
 }
 
 QString MainWindow::deletionText(const FsmDeletion& d) const {
@@ -590,13 +624,17 @@ QString MainWindow::deletionText(const FsmDeletion& d) const {
     QStringList lines;
     for (std::int32_t t : d.transitions) {
         const FsmTransition& tr = doc.transitions[t];
-        const char* from = doc.validShortcut(tr.fromShortcut) ? doc.shortcutTargetName(tr.fromShortcut) : doc.stateName(tr.fromState);
-        const char* to = doc.validShortcut(tr.toShortcut) ? doc.shortcutTargetName(tr.toShortcut) : doc.stateName(tr.toState);
+        const char* from = doc.validShortcut(tr.fromShortcut) ? doc.shortcutTargetName(tr.fromShortcut)
+                                                              : doc.stateName(tr.fromState);
+        const char* to = doc.validShortcut(tr.toShortcut) ? doc.shortcutTargetName(tr.toShortcut)
+                                                          : doc.stateName(tr.toState);
         lines << QString("%1 -> %2").arg(*from ? Name(from) : "?", *to ? Name(to) : "?");
     }
     if (items.isEmpty()) return QString(text::kUndoDelete).arg(lines.join(", "));
     if (lines.isEmpty()) return QString(text::kUndoDelete).arg(items.join(", "));
-    return QString(text::kUndoDeleteLines).arg(items.join(", "), lines.join(", ")).replace("%n", QString::number(lines.size()));
+    return QString(text::kUndoDeleteLines)
+        .arg(items.join(", "), lines.join(", "))
+        .replace("%n", QString::number(lines.size()));
 }
 
 void MainWindow::deleteState() {
@@ -627,7 +665,8 @@ void MainWindow::createState() {
 
 void MainWindow::createTransition() {
     const QPoint c = placeForNew(0, true);
-    edit(text::kUndoNewTransition, [&] { document_->selectTransition(document_->addTransition(c.x(), c.y())); });
+    edit(text::kUndoNewTransition,
+         [&] { document_->selectTransition(document_->addTransition(c.x(), c.y())); });
     showStatus(text::kStatusTransitionCreated);
 }
 
@@ -638,14 +677,18 @@ void MainWindow::createShortcut() {
         return;
     }
     const QPoint c = placeForNew(doc.stateBoxSize / 2, false);
-    edit(text::kUndoNewShortcut, [&] { doc.selectShortcut(doc.addShortcut(c.x(), c.y(), doc.selectedState)); });
+    edit(text::kUndoNewShortcut,
+         [&] { doc.selectShortcut(doc.addShortcut(c.x(), c.y(), doc.selectedState)); });
     showStatus(text::kStatusStateCreated);
 }
 
-void MainWindow::lockIntoGrids() { edit(text::kUndoLockIntoGrids, [&] { document_->snapToGrid(); }); }
+void MainWindow::lockIntoGrids() {
+    edit(text::kUndoLockIntoGrids, [&] { document_->snapToGrid(); });
+}
 
 void MainWindow::importJoints() {
-    const QString path = hooks_.chooseOpenFile(this, QDir::currentPath(), Filters(text::kZvmFilter), text::kZvmFilter);
+    const QString path =
+        hooks_.chooseOpenFile(this, QDir::currentPath(), Filters(text::kZvmFilter), text::kZvmFilter);
     if (path.isEmpty()) return;
     std::vector<std::string> names;
     if (!ReadJointNames(Native(path).c_str(), names)) {
@@ -660,10 +703,11 @@ void MainWindow::importJoints() {
     if (!lost.empty()) {
         QStringList list;
         for (std::int32_t s : lost) {
-            list << QString("%1 (%2)").arg(Name(doc.states[s].name), Name(doc.jointNames[doc.states[s].attackingJoint]));
+            list << QString("%1 (%2)").arg(Name(doc.states[s].name),
+                                           Name(doc.jointNames[doc.states[s].attackingJoint]));
         }
-        if (message(text::kWarningCaption, QString(text::kJointsLost).arg(list.join("\n")), QMessageBox::Warning,
-                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        if (message(text::kWarningCaption, QString(text::kJointsLost).arg(list.join("\n")),
+                    QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
             return;
         }
     }
@@ -701,7 +745,8 @@ void MainWindow::play() {
         }
     }
     if (host.isEmpty()) {
-        message(text::kWarningCaption, QString(text::kPlayNoHost).arg(places.join("\n")), QMessageBox::Warning);
+        message(text::kWarningCaption, QString(text::kPlayNoHost).arg(places.join("\n")),
+                QMessageBox::Warning);
         return;
     }
     // Animations: beside the saved graph, else a folder chosen once and remembered.
@@ -715,11 +760,13 @@ void MainWindow::play() {
         }
     }
     // The document as drawn, saved or not; the user's own file is left alone.
-    const QString graph = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                              .filePath(QString("movegraph_play_%1.fsm").arg(QCoreApplication::applicationPid()));
+    const QString graph =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+            .filePath(QString("movegraph_play_%1.fsm").arg(QCoreApplication::applicationPid()));
     const char* reason = nullptr;
     if (!SaveFsmFile(Native(graph), *document_, &reason)) {
-        message(text::kWarningCaption, QString(text::kPlayWriteFailed).arg(graph, reason), QMessageBox::Warning);
+        message(text::kWarningCaption, QString(text::kPlayWriteFailed).arg(graph, reason),
+                QMessageBox::Warning);
         return;
     }
     const QStringList arguments = {"--p1", graph, "--p1-animations", folder};
@@ -785,7 +832,9 @@ void MainWindow::scrolled() {
 
 // ---------------------------------------------------------------- mouse
 
-double MainWindow::reach(double pixels) const { return pixels / canvas_->zoom(); }
+double MainWindow::reach(double pixels) const {
+    return pixels / canvas_->zoom();
+}
 
 void MainWindow::mousePress(QMouseEvent* event) {
     const QPoint p = canvas_->toDocument(event->position());
@@ -815,7 +864,8 @@ void MainWindow::leftPress(QPoint p, bool control) {
     pressAt_ = lastAt_ = p;
     const std::int32_t pointReach = std::max<std::int32_t>(3, std::int32_t(std::lround(reach(5))));
     const FsmPointRef point = doc.findTransitionPointAt(p.x(), p.y(), pointReach);
-    const FsmPointRef segment = point.found() ? FsmPointRef{} : doc.findTransitionSegmentAt(p.x(), p.y(), reach(4));
+    const FsmPointRef segment =
+        point.found() ? FsmPointRef{} : doc.findTransitionSegmentAt(p.x(), p.y(), reach(4));
     const std::int32_t state = doc.findStateAt(p.x(), p.y());
     const std::int32_t shortcut = doc.findShortcutAt(p.x(), p.y());
     if (control) {
@@ -899,52 +949,56 @@ void MainWindow::mouseMove(QMouseEvent* event) {
     const QPoint delta = p - lastAt_;
     lastAt_ = p;
     switch (drag_) {
-    case Drag::Point:
-        if (!doc.validTransition(draggedTransition_)) break;
-        doc.movePoint(draggedTransition_, draggedPoint_, p.x(), p.y());
-        showStatus(QString(text::kStatusPointDrag).arg(p.x()).arg(p.y()));
-        break;
-    case Drag::Segment:
-        if (!doc.validTransition(draggedTransition_)) break;
-        if (doc.countPoints(draggedTransition_) == 2) {
-            // A straight line bends where it was grabbed; then the bend follows.
-            if (doc.insertPoint(draggedTransition_, pressAt_.x(), pressAt_.y(), 0)) {
-                drag_ = Drag::Point;
-                bending_ = true;
-                draggedPoint_ = 1;
-                doc.selectPoint(draggedTransition_, 1);
-                doc.movePoint(draggedTransition_, 1, p.x(), p.y());
+        case Drag::Point:
+            if (!doc.validTransition(draggedTransition_)) break;
+            doc.movePoint(draggedTransition_, draggedPoint_, p.x(), p.y());
+            showStatus(QString(text::kStatusPointDrag).arg(p.x()).arg(p.y()));
+            break;
+        case Drag::Segment:
+            if (!doc.validTransition(draggedTransition_)) break;
+            if (doc.countPoints(draggedTransition_) == 2) {
+                // A straight line bends where it was grabbed; then the bend follows.
+                if (doc.insertPoint(draggedTransition_, pressAt_.x(), pressAt_.y(), 0)) {
+                    drag_ = Drag::Point;
+                    bending_ = true;
+                    draggedPoint_ = 1;
+                    doc.selectPoint(draggedTransition_, 1);
+                    doc.movePoint(draggedTransition_, 1, p.x(), p.y());
+                }
+            } else {
+                doc.moveSegment(draggedTransition_, draggedPoint_, delta.x(), delta.y());
             }
-        } else {
-            doc.moveSegment(draggedTransition_, draggedPoint_, delta.x(), delta.y());
-        }
-        break;
-    case Drag::Boxes: {
-        // The grabbed box keeps the cursor where it took it.
-        QPoint corner;
-        if (doc.validState(draggedState_)) {
-            corner = QPoint(doc.states[draggedState_].x, doc.states[draggedState_].y);
-        } else if (doc.validShortcut(draggedShortcut_)) {
-            corner = QPoint(doc.shortcuts[draggedShortcut_].x, doc.shortcuts[draggedShortcut_].y);
-        } else {
+            break;
+        case Drag::Boxes: {
+            // The grabbed box keeps the cursor where it took it.
+            QPoint corner;
+            if (doc.validState(draggedState_)) {
+                corner = QPoint(doc.states[draggedState_].x, doc.states[draggedState_].y);
+            } else if (doc.validShortcut(draggedShortcut_)) {
+                corner = QPoint(doc.shortcuts[draggedShortcut_].x, doc.shortcuts[draggedShortcut_].y);
+            } else {
+                break;
+            }
+            const QPoint step = p - grabOffset_ - corner;
+            doc.moveSelection(step.x(), step.y());
+            if (doc.validState(draggedState_)) {
+                const FsmState& s = doc.states[draggedState_];
+                showStatus(QString(text::kStatusStateDrag).arg(Name(s.name)).arg(s.x).arg(s.y));
+            } else {
+                const FsmShortcut& c = doc.shortcuts[draggedShortcut_];
+                showStatus(QString(text::kStatusStateDrag)
+                               .arg(Name(doc.shortcutTargetName(draggedShortcut_)))
+                               .arg(c.x)
+                               .arg(c.y));
+            }
             break;
         }
-        const QPoint step = p - grabOffset_ - corner;
-        doc.moveSelection(step.x(), step.y());
-        if (doc.validState(draggedState_)) {
-            const FsmState& s = doc.states[draggedState_];
-            showStatus(QString(text::kStatusStateDrag).arg(Name(s.name)).arg(s.x).arg(s.y));
-        } else {
-            const FsmShortcut& c = doc.shortcuts[draggedShortcut_];
-            showStatus(QString(text::kStatusStateDrag).arg(Name(doc.shortcutTargetName(draggedShortcut_))).arg(c.x).arg(c.y));
-        }
-        break;
-    }
-    case Drag::Band:
-        canvas_->setRubberBand(QRect(canvas_->toScreen(pressAt_).toPoint(), canvas_->toScreen(p).toPoint()).normalized());
-        break;
-    case Drag::None:
-        break;
+        case Drag::Band:
+            canvas_->setRubberBand(
+                QRect(canvas_->toScreen(pressAt_).toPoint(), canvas_->toScreen(p).toPoint()).normalized());
+            break;
+        case Drag::None:
+            break;
     }
 }
 
@@ -1038,7 +1092,8 @@ void MainWindow::openStateProperties(std::int32_t state) {
     StateDialog dialog(this, doc.states[state], doc, state, hooks_, folder);
     if (hooks_.runDialog(dialog) != QDialog::Accepted) return;
     FsmState edited = dialog.edited();
-    if ((edited.flags & kStartingStateFlag) && doc.validState(doc.startingState) && doc.startingState != state) {
+    if ((edited.flags & kStartingStateFlag) && doc.validState(doc.startingState) &&
+        doc.startingState != state) {
         message(text::kWarningCaption, text::kAlreadyStartingState, QMessageBox::Warning);
         // Keep one marked state, so the file agrees with the window.
         edited.flags &= ~kStartingStateFlag;

@@ -149,9 +149,9 @@ private:
     // The gesture of the left button from press to release.
     Drag drag_ = Drag::None;
     std::unique_ptr<FsmDocumentData> gestureStart_;
-    QPoint pressAt_;          // document coordinates
-    QPoint lastAt_;           // document coordinates
-    QPoint grabOffset_;       // from the grabbed box's corner to the cursor
+    QPoint pressAt_;     // document coordinates
+    QPoint lastAt_;      // document coordinates
+    QPoint grabOffset_;  // from the grabbed box's corner to the cursor
     bool moved_ = false;
     bool bending_ = false;  // a straight line got a bend from this drag
     std::int32_t draggedTransition_ = kNone;

@@ -13,12 +13,15 @@ namespace movegraph {
 
 namespace {
 
-QColor ToQColor(FsmColor c) { return QColor(c.r, c.g, c.b); }
+QColor ToQColor(FsmColor c) {
+    return QColor(c.r, c.g, c.b);
+}
 
 // The outline is drawn inside the box, as the canvas expects.
 QRect InnerRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom, int penWidth) {
     const int inset = penWidth / 2;
-    return QRect(QPoint(left + inset, top + inset), QPoint(right - 1 - (penWidth - inset), bottom - 1 - (penWidth - inset)));
+    return QRect(QPoint(left + inset, top + inset),
+                 QPoint(right - 1 - (penWidth - inset), bottom - 1 - (penWidth - inset)));
 }
 
 }  // namespace
@@ -37,7 +40,9 @@ void QtFsmPainter::setPen(FsmColor color, int width) {
     painter_.setPen(pen);
 }
 
-void QtFsmPainter::setBrush(FsmColor color) { painter_.setBrush(QBrush(ToQColor(color))); }
+void QtFsmPainter::setBrush(FsmColor color) {
+    painter_.setBrush(QBrush(ToQColor(color)));
+}
 
 void QtFsmPainter::rectangle(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     painter_.drawRect(InnerRect(left, top, right, bottom, painter_.pen().width()));

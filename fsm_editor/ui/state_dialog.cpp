@@ -1,10 +1,10 @@
 #include "ui/state_dialog.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "formats/fsm/fsm_file.h"
 #include "document/fsm_strings.h"
+#include "formats/fsm/fsm_file.h"
 #include "formats/fsm/fsm_validate.h"
 #include "formats/fsm/fsm_values.h"
 #include "import/joint_import.h"
@@ -38,11 +38,10 @@ std::uint8_t CodeOf(const QComboBox* box) {
     return index < 0 || index > 254 ? kNoChoice : static_cast<std::uint8_t>(index);
 }
 
-
 }  // namespace
 
-StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocument& document, std::int32_t slot,
-                         const EditorHooks& hooks, const QString& folder)
+StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocument& document,
+                         std::int32_t slot, const EditorHooks& hooks, const QString& folder)
     : QDialog(parent), state_(state), document_(document), slot_(slot), hooks_(hooks), folder_(folder) {
     setObjectName("stateDialog");
     setWindowTitle(text::kStateDialogCaption);
@@ -71,18 +70,20 @@ StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocume
                                       forwardTypes.texts, forwardTypes.count, state.translationForwardType);
     translationSideway_ =
         addNumber(leftForm, text::kTranslationSideway, "translationSideway", state.translation[1]);
-    translationUpward_ = addNumber(leftForm, text::kTranslationUpward, "translationUpward", state.translation[2]);
+    translationUpward_ =
+        addNumber(leftForm, text::kTranslationUpward, "translationUpward", state.translation[2]);
     rotation_ = addNumber(leftForm, text::kRotation, "rotation", state.rotation);
     const FsmValueList stances = StanceList();
     stance_ = addList(leftForm, text::kMoveStance, "moveStance", stances.texts, stances.count, state.stance);
     const FsmValueList blocking = BlockingCapabilityList();
-    blocking_ = addList(leftForm, text::kBlockingCapability, "blockingCapability", blocking.texts, blocking.count,
-                        state.blockingCapability);
+    blocking_ = addList(leftForm, text::kBlockingCapability, "blockingCapability", blocking.texts,
+                        blocking.count, state.blockingCapability);
 
     auto* upperRight = new QGroupBox(this);
     auto* upperForm = new QFormLayout(upperRight);
     const FsmValueList moveTypes = MoveTypeList();
-    moveType_ = addList(upperForm, text::kMoveType, "moveType", moveTypes.texts, moveTypes.count, state.moveType);
+    moveType_ =
+        addList(upperForm, text::kMoveType, "moveType", moveTypes.texts, moveTypes.count, state.moveType);
     startup_ = addNumber(upperForm, text::kStartupLength, "startupLength", state.startupPercentage);
     attack_ = addNumber(upperForm, text::kAttackLength, "attackLength", state.attackPercentage);
     recovery_ = addNumber(upperForm, text::kRecoveryLength, "recoveryLength", state.recoveryPercentage);
@@ -98,10 +99,12 @@ StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocume
     for (int j = 0; j < document.numJoints && j < kMaxJoints; ++j) {
         attackingJoint_->addItem(QString::fromUtf8(document.jointNames[j]));
     }
-    attackingJoint_->setCurrentIndex(state.attackingJoint < attackingJoint_->count() ? state.attackingJoint : -1);
+    attackingJoint_->setCurrentIndex(state.attackingJoint < attackingJoint_->count() ? state.attackingJoint
+                                                                                     : -1);
     lowerForm->addRow(text::kAttackingJoint, attackingJoint_);
     const FsmValueList areas = AttackAreaList();
-    attackArea_ = addList(lowerForm, text::kAttackArea, "attackArea", areas.texts, areas.count, state.attackArea);
+    attackArea_ =
+        addList(lowerForm, text::kAttackArea, "attackArea", areas.texts, areas.count, state.attackArea);
     attackDamage_ = addNumber(lowerForm, text::kAttackDamage, "attackDamage", state.attackDamage);
     minAttackDistance_ =
         addNumber(lowerForm, text::kMinAttackDistance, "minAttackDistance", state.minAttackDistance);
@@ -139,8 +142,8 @@ bool StateDialog::readNumber(const QLineEdit* edit, const char* label, float& va
     return false;
 }
 
-QComboBox* StateDialog::addList(QFormLayout* form, const char* label, const char* object, const char* const* texts,
-                                std::size_t count, std::uint8_t code) {
+QComboBox* StateDialog::addList(QFormLayout* form, const char* label, const char* object,
+                                const char* const* texts, std::size_t count, std::uint8_t code) {
     auto* box = new QComboBox(form->parentWidget());
     box->setObjectName(object);
     for (std::size_t i = 0; i < count; ++i) box->addItem(texts[i]);
@@ -158,7 +161,8 @@ void StateDialog::browseAnimation() {
     // The animation knows its own length; a file that cannot be read keeps
     // the length typed in.
     float length = 0;
-    const QString full = QFileInfo(path).isAbsolute() || folder_.isEmpty() ? path : QDir(folder_).filePath(path);
+    const QString full =
+        QFileInfo(path).isAbsolute() || folder_.isEmpty() ? path : QDir(folder_).filePath(path);
     if (ReadAnimationLength(QDir::toNativeSeparators(full).toLocal8Bit().constData(), length)) {
         animationLength_->setText(QString::fromStdString(FormatFixed4(length)));
     } else {
@@ -215,7 +219,8 @@ void StateDialog::accept() {
         }
     }
     if (!TimingAddsUp(s.startupPercentage, s.attackPercentage, s.recoveryPercentage)) {
-        warn(QString(text::kTimingSum).arg(double(s.startupPercentage) + s.attackPercentage + s.recoveryPercentage));
+        warn(QString(text::kTimingSum)
+                 .arg(double(s.startupPercentage) + s.attackPercentage + s.recoveryPercentage));
         startup_->setFocus();
         return;
     }

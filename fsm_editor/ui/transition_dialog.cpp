@@ -5,9 +5,9 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <tuple>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "document/fsm_strings.h"
 #include "formats/fsm/fsm_values.h"
@@ -37,8 +37,8 @@ QLineEdit* NumberEdit(QWidget* parent, const char* object, float value) {
 
 }  // namespace
 
-TransitionDialog::TransitionDialog(QWidget* parent, const FsmTransition& transition, const FsmDocument& document,
-                                   const EditorHooks& hooks)
+TransitionDialog::TransitionDialog(QWidget* parent, const FsmTransition& transition,
+                                   const FsmDocument& document, const EditorHooks& hooks)
     : QDialog(parent), transition_(transition), hooks_(hooks) {
     setObjectName("transitionDialog");
     setWindowTitle(text::kTransitionDialogCaption);

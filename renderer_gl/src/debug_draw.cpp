@@ -80,7 +80,8 @@ const CZelvansJoint* JointAt(const CZelvansModelAnimated& model, unsigned index)
 }
 
 Vector CurrentTranslation(const CZelvansJoint& joint) {
-    return Vector(joint.translation[0].current, joint.translation[1].current, joint.translation[2].current, 1.0f);
+    return Vector(joint.translation[0].current, joint.translation[1].current, joint.translation[2].current,
+                  1.0f);
 }
 
 void DrawJoint(const CZelvansModelAnimated& model, const CZelvansJoint& joint) {
@@ -152,7 +153,9 @@ GridLayout ZoomGridLayout(float zoom) {
     return GridLayout{20, 20.0f};
 }
 
-void ResetGridSpacing() { g_keptSpacing = 0.0f; }
+void ResetGridSpacing() {
+    g_keptSpacing = 0.0f;
+}
 
 void DrawGrid(const CZelvansCamera& camera, unsigned) {
     GridLayout layout{0, 0.0f};

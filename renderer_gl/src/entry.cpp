@@ -20,8 +20,12 @@ namespace {
 RendererContext* g_context = nullptr;
 }
 
-RendererContext* Context() { return g_context; }
-void SetContext(RendererContext* context) { g_context = context; }
+RendererContext* Context() {
+    return g_context;
+}
+void SetContext(RendererContext* context) {
+    g_context = context;
+}
 
 }  // namespace zelvaner
 
@@ -52,7 +56,9 @@ ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerRenderInit() {
     return 0;
 }
 
-ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerRenderUninit() { return 0; }
+ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerRenderUninit() {
+    return 0;
+}
 
 ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerResize(CZelvansCamera* camera, unsigned reserved,
                                                         unsigned flags) {
@@ -62,7 +68,8 @@ ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerResize(CZelvansCamera* camera, 
     return 0;
 }
 
-ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerRender(CZelvansCamera* camera, unsigned view, unsigned flags) {
+ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerRender(CZelvansCamera* camera, unsigned view,
+                                                        unsigned flags) {
     RendererContext* context = Context();
     if (!context || !context->world || !camera) return ZELVANER_FAIL;
     RenderFrame(*context, *camera, view, flags);
@@ -82,19 +89,19 @@ ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerSet(int kind, void* argument) {
     RendererContext* context = Context();
     if (!context || !context->world) return ZELVANER_FAIL;
     switch (kind) {
-    case ZELVANER_SET_TEXTURES:
-        LoadAllTextures(*context->world, static_cast<const char*>(argument));
-        break;
-    case ZELVANER_SET_OVERLAY_SIZE: {
-        if (!argument) return ZELVANER_FAIL;
-        const int* size = static_cast<const int*>(argument);
-        context->overlayWidth = size[0];
-        context->overlayHeight = size[1];
-        break;
-    }
-    case ZELVANER_SET_LIGHTS:
-        UploadLights(*context->world);
-        break;
+        case ZELVANER_SET_TEXTURES:
+            LoadAllTextures(*context->world, static_cast<const char*>(argument));
+            break;
+        case ZELVANER_SET_OVERLAY_SIZE: {
+            if (!argument) return ZELVANER_FAIL;
+            const int* size = static_cast<const int*>(argument);
+            context->overlayWidth = size[0];
+            context->overlayHeight = size[1];
+            break;
+        }
+        case ZELVANER_SET_LIGHTS:
+            UploadLights(*context->world);
+            break;
     }
     return 0;
 }
@@ -112,7 +119,9 @@ ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerCreate(unsigned kind, void* rec
     return 0;
 }
 
-ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerDestroy(unsigned) { return 0; }
+ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerDestroy(unsigned) {
+    return 0;
+}
 
 ZELVANER_API void ZELVANER_CALL ZelvanerPrint(unsigned fontBase, int x, int y, float* rgb, char* text) {
     RendererContext* context = Context();

@@ -136,7 +136,8 @@ std::uint32_t CreateBitmapFont(const FontRecord& record) {
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (int i = 0; i < kFontGlyphs; ++i) CompileGlyph(face, kFontFirstChar + i, base + static_cast<GLuint>(i));
+    for (int i = 0; i < kFontGlyphs; ++i)
+        CompileGlyph(face, kFontFirstChar + i, base + static_cast<GLuint>(i));
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     FT_Done_Face(face);
     FT_Done_FreeType(library);

@@ -15,10 +15,10 @@ std::uint32_t CreateBitmapFont(const FontRecord& record) {
         ReleaseDC(nullptr, dc);
         return ZELVANER_FAIL;
     }
-    HFONT font = CreateFontA(record.height, record.width, record.escapement, record.orientation, record.weight,
-                             record.italic, record.underline, record.strikeOut, record.charSet,
-                             record.outputPrecision, record.clipPrecision, record.quality, record.pitchAndFamily,
-                             record.faceName);
+    HFONT font =
+        CreateFontA(record.height, record.width, record.escapement, record.orientation, record.weight,
+                    record.italic, record.underline, record.strikeOut, record.charSet, record.outputPrecision,
+                    record.clipPrecision, record.quality, record.pitchAndFamily, record.faceName);
     if (!font) {
         ReleaseDC(nullptr, dc);
         return ZELVANER_FAIL;

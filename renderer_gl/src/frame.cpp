@@ -47,31 +47,31 @@ void ApplyOrthographic(const CZelvansWorld& world, CZelvansCamera& camera, unsig
     const float px = camera.panX * camera.panScale;
     const float py = camera.panY * camera.panScale;
     switch (view) {
-    case VIEW_FRONT:
-        glTranslatef(px - c.x, -c.y - py, -c.z);
-        break;
-    case VIEW_BACK:
-        glTranslatef(-c.x - px, -c.y - py, -c.z);
-        glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
-        break;
-    case VIEW_LEFT:
-        glTranslatef(px - c.x, -c.y - py, -c.z);
-        glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
-        break;
-    case VIEW_RIGHT:
-        glTranslatef(px - c.x, -c.y - py, -c.z);
-        glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
-        break;
-    case VIEW_TOP:
-        glTranslatef(px, -py, -c.z);
-        glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
-        break;
-    case VIEW_BOTTOM:
-        glTranslatef(px, -py, -c.z);
-        glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-        break;
-    default:
-        break;
+        case VIEW_FRONT:
+            glTranslatef(px - c.x, -c.y - py, -c.z);
+            break;
+        case VIEW_BACK:
+            glTranslatef(-c.x - px, -c.y - py, -c.z);
+            glRotatef(180.0f, 0.0f, 1.0f, 0.0f);
+            break;
+        case VIEW_LEFT:
+            glTranslatef(px - c.x, -c.y - py, -c.z);
+            glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+            break;
+        case VIEW_RIGHT:
+            glTranslatef(px - c.x, -c.y - py, -c.z);
+            glRotatef(-90.0f, 0.0f, 1.0f, 0.0f);
+            break;
+        case VIEW_TOP:
+            glTranslatef(px, -py, -c.z);
+            glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+            break;
+        case VIEW_BOTTOM:
+            glTranslatef(px, -py, -c.z);
+            glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+            break;
+        default:
+            break;
     }
 }
 
@@ -181,7 +181,8 @@ void SetInitialState() {
 }
 
 float WorldExtent(const Box& bounds) {
-    const float values[6] = {bounds.min.x, bounds.min.y, bounds.min.z, bounds.max.x, bounds.max.y, bounds.max.z};
+    const float values[6] = {bounds.min.x, bounds.min.y, bounds.min.z,
+                             bounds.max.x, bounds.max.y, bounds.max.z};
     float e = 0.0f;
     for (float v : values) {
         const float a = std::fabs(v);
@@ -218,21 +219,21 @@ void Resize(RendererContext& context, CZelvansCamera& camera, unsigned flags) {
 
 void ApplyCamera(const CZelvansWorld& world, CZelvansCamera& camera, unsigned view) {
     switch (camera.kind) {
-    case CAMERA_ORTHO:
-        ApplyOrthographic(world, camera, view);
-        break;
-    case CAMERA_TRACKBALL:
-        ApplyTrackball(static_cast<CZelvansTrackballCamera&>(camera));
-        break;
-    case CAMERA_AUTO_TRACKBALL:
-        ApplyAutoTrackball(static_cast<CZelvansAutoTrackballCamera&>(camera));
-        break;
-    case CAMERA_FREE:
-        ApplyFree(static_cast<CZelvansFreeCamera&>(camera));
-        break;
-    default:
-        ApplyUnknownKind(camera);
-        break;
+        case CAMERA_ORTHO:
+            ApplyOrthographic(world, camera, view);
+            break;
+        case CAMERA_TRACKBALL:
+            ApplyTrackball(static_cast<CZelvansTrackballCamera&>(camera));
+            break;
+        case CAMERA_AUTO_TRACKBALL:
+            ApplyAutoTrackball(static_cast<CZelvansAutoTrackballCamera&>(camera));
+            break;
+        case CAMERA_FREE:
+            ApplyFree(static_cast<CZelvansFreeCamera&>(camera));
+            break;
+        default:
+            ApplyUnknownKind(camera);
+            break;
     }
 }
 

@@ -53,7 +53,9 @@ struct StbFree {
 constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::size_t kCoreHeaderBytes = 12;  // the oldest header: 16-bit sides, no compression
 
-std::uint32_t ReadU16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | (p[1] << 8)); }
+std::uint32_t ReadU16(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+}
 
 std::uint32_t ReadU32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -87,8 +89,15 @@ bool PixelDataPresent(const std::uint8_t* data, std::size_t size) {
     if (height < 0) height = -height;  // top-down rows
     if (width < 1 || width > kMaxImageSide || height < 1 || height > kMaxImageSide) return false;
     switch (bitsPerPixel) {
-        case 1: case 4: case 8: case 16: case 24: case 32: break;
-        default: return false;
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32:
+            break;
+        default:
+            return false;
     }
     const std::size_t rowBits = static_cast<std::size_t>(width) * bitsPerPixel;
     const std::size_t paddedRow = (rowBits + 31) / 32 * 4;
@@ -97,7 +106,9 @@ bool PixelDataPresent(const std::uint8_t* data, std::size_t size) {
     return pixelOffset <= size && needed <= size - pixelOffset;
 }
 
-bool IsBmp(const std::uint8_t* data, std::size_t size) { return size >= 2 && data[0] == 'B' && data[1] == 'M'; }
+bool IsBmp(const std::uint8_t* data, std::size_t size) {
+    return size >= 2 && data[0] == 'B' && data[1] == 'M';
+}
 
 // The decoder takes a run of 0xFF fill bytes before any marker, the start of
 // image included (a fuzzer found "FF FF D8" passing as a JPEG).
@@ -176,13 +187,15 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, RgbImage& image) {
     // Checked before the decoder reads even the header.
     if (IsJpeg(data, size) && !JpegHuffmanTablesFit(data, size)) return false;
     if (IsPng(data, size) && !PngDataChunksFit(data, size)) return false;
-    if (IsBmp(data, size) ? !PixelDataPresent(data, size) : !CompressedPixelsPlausible(data, size)) return false;
+    if (IsBmp(data, size) ? !PixelDataPresent(data, size) : !CompressedPixelsPlausible(data, size))
+        return false;
     int width = 0, height = 0, channels = 0;
     // Decoded top row first; flipped below so that no global decoder state
     // changes (the decoder's flip switch is process-wide).
     std::unique_ptr<stbi_uc, StbFree> decoded(
         stbi_load_from_memory(data, static_cast<int>(size), &width, &height, &channels, kRgb));
-    if (!decoded || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
+    if (!decoded || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide)
+        return false;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * kRgb;
     const std::size_t total = rowBytes * static_cast<std::size_t>(height);
     std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[total]);

@@ -18,7 +18,9 @@ inline unsigned TextureToBind(std::int32_t textureId) {
     return textureId == -1 ? 0u : static_cast<unsigned>(textureId);
 }
 
-inline char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+inline char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Whether `prefix` begins the name, ignoring case, within `limit` bytes.
 inline bool NameStartsWith(const char* name, const char* prefix, std::size_t limit = kNameField) {

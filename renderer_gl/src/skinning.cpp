@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 #include <memory>
+#include <new>
 
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
@@ -67,7 +67,9 @@ struct PackedJoints {
             if (m) std::memcpy(rows[j], m, sizeof rows[j]);
         }
     }
-    ZELVANER_ALWAYS_INLINE const float* Rows(std::uint8_t index) const { return present[index] ? rows[index] : nullptr; }
+    ZELVANER_ALWAYS_INLINE const float* Rows(std::uint8_t index) const {
+        return present[index] ? rows[index] : nullptr;
+    }
     // The common vertex: four influences, every one naming a joint.
     ZELVANER_ALWAYS_INLINE bool FourPresent(const AnimatedVertex& vertex) const {
         const VertexInfluence* v = vertex.influences;
@@ -165,9 +167,10 @@ void SkinVertexAtCorner(const CZelvansModelAnimated& model, const AnimatedVertex
 
 namespace {
 
-ZELVANER_ALWAYS_INLINE void SkinRange(const PackedJoints& joints, const AnimatedVertex* vertices, std::uint32_t count,
-                                      float* out) {
-    for (std::uint32_t i = 0; i < count; ++i) SkinInto(joints, vertices[i], out + 3 * static_cast<std::size_t>(i));
+ZELVANER_ALWAYS_INLINE void SkinRange(const PackedJoints& joints, const AnimatedVertex* vertices,
+                                      std::uint32_t count, float* out) {
+    for (std::uint32_t i = 0; i < count; ++i)
+        SkinInto(joints, vertices[i], out + 3 * static_cast<std::size_t>(i));
 }
 
 #if ZELVANER_SKIN_AVX
@@ -195,11 +198,12 @@ __attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE __m256 Spread(__m256 v) {
 // Influences k and k + 1 side by side in 256-bit registers, k in the low
 // half. Each half does exactly SkinInto's arithmetic for its influence, and
 // the two weighted products join the sum one after the other, as there.
-__attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE __m128 AddInfluencePair(__m128 sum, const PackedJoints& joints,
-                                                                                const VertexInfluence* pair) {
+__attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE __m128 AddInfluencePair(__m128 sum,
+                                                                               const PackedJoints& joints,
+                                                                               const VertexInfluence* pair) {
     const float* a = joints.rows[pair[0].jointIndex];
     const float* b = joints.rows[pair[1].jointIndex];
-    const __m256 offsets = _mm256_loadu_ps(pair[0].offset);  // x y z, w', index', x' y' z'
+    const __m256 offsets = _mm256_loadu_ps(pair[0].offset);   // x y z, w', index', x' y' z'
     const __m256 weights = _mm256_loadu_ps(&pair[0].weight);  // w, index, x y z, w', index', x'
     const __m256 a01 = _mm256_load_ps(a), b01 = _mm256_load_ps(b), a23 = _mm256_load_ps(a + 8),
                  b23 = _mm256_load_ps(b + 8);

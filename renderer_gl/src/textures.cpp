@@ -12,8 +12,8 @@
 #include <zelvans/overlay2d.h>
 #include <zelvans/world.h>
 
-#include "image.h"
 #include "gl.h"
+#include "image.h"
 #include "names.h"
 
 namespace zelvaner {
@@ -29,7 +29,9 @@ struct TableEntry {
     GLuint texture;
 };
 
-bool FileIsEmpty(const Material& material) { return material.textureFile[0] == '\0'; }
+bool FileIsEmpty(const Material& material) {
+    return material.textureFile[0] == '\0';
+}
 
 bool SameFile(const char* a, const char* b) {
     for (std::size_t i = 0; i < kTextureFileField; ++i) {
@@ -116,7 +118,8 @@ GLuint Upload(const RgbImage& image) {
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, image.width, image.height, 0, GL_RGB, GL_UNSIGNED_BYTE, image.pixels.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, image.width, image.height, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                 image.pixels.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     return id;
 }
@@ -155,7 +158,8 @@ void LoadAllTextures(CZelvansWorld& world, const char* directory) {
             Collect(table, model->materials[k]);
         }
     }
-    const unsigned objects = world.numTwoDObjects < MAX_TWOD_OBJECTS ? world.numTwoDObjects : MAX_TWOD_OBJECTS;
+    const unsigned objects =
+        world.numTwoDObjects < MAX_TWOD_OBJECTS ? world.numTwoDObjects : MAX_TWOD_OBJECTS;
     for (unsigned i = 0; i < objects; ++i) {
         CZelvans2DObject* object = world.twoDObjects[i];
         if (!object || !object->textures) continue;

@@ -10,12 +10,12 @@
 #include <zelvans/light.h>
 #include <zelvans/particles.h>
 
-#include "formats/zva_reader.h"
 #include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
-#include "formats/zvm_format.h"
 #include "formats/light_file.h"
 #include "formats/particle_settings.h"
+#include "formats/zva_reader.h"
+#include "formats/zvm_format.h"
 #include "test_paths.h"
 
 namespace {

@@ -63,8 +63,9 @@ TEST(SkinningAfterBvh, SkinOnLackingJointsDrawsAsWhenItWasRemoved) {
     model.InitJoints(0);
 
     CZelvansBVHLoader loader;
-    ASSERT_EQ(loader.Load(reinterpret_cast<const std::uint8_t*>(kTwoJointBvh), sizeof kTwoJointBvh - 1, &model, 1),
-              ZELVANS_OK);
+    ASSERT_EQ(
+        loader.Load(reinterpret_cast<const std::uint8_t*>(kTwoJointBvh), sizeof kTwoJointBvh - 1, &model, 1),
+        ZELVANS_OK);
     model.InitJoints(0);
     ASSERT_EQ(model.numJoints, 2);
     model.LoadFrame(model.animations[0], 0);

@@ -23,10 +23,10 @@ std::set<long> RowsAlongX(const std::vector<FeedbackPrimitive>& lines) {
     for (const auto& p : lines) {
         if (p.token != GL_LINE_TOKEN && p.token != GL_LINE_RESET_TOKEN) continue;
         GLdouble a[3], b[3];
-        gluUnProject(p.vertices[0].x, p.vertices[0].y, p.vertices[0].z, model, projection, viewport, &a[0], &a[1],
-                     &a[2]);
-        gluUnProject(p.vertices[1].x, p.vertices[1].y, p.vertices[1].z, model, projection, viewport, &b[0], &b[1],
-                     &b[2]);
+        gluUnProject(p.vertices[0].x, p.vertices[0].y, p.vertices[0].z, model, projection, viewport, &a[0],
+                     &a[1], &a[2]);
+        gluUnProject(p.vertices[1].x, p.vertices[1].y, p.vertices[1].z, model, projection, viewport, &b[0],
+                     &b[1], &b[2]);
         if (std::fabs(a[2] - b[2]) < 0.01 && std::fabs(a[0] - b[0]) > 1.0) rows.insert(std::lround(a[2]));
     }
     return rows;
@@ -159,7 +159,7 @@ TEST_F(RendererTest, HitBoxesShowRedOnceThenGreen) {
     CZelvansModelAnimated* model = AddAnimatedModel(*world_, QuadMesh(30, 30, 32, 32, -50));
     ASSERT_EQ(model->AddOBB(0, 1, 20.0f, 20.0f, 20.0f, false), 0u);
     ASSERT_EQ(model->AddOBB(0, 2, 4.0f, 4.0f, 4.0f, false), 0u);
-    ASSERT_EQ(model->RemoveOBB(0, 1), 0u);  // a gap in slot 0
+    ASSERT_EQ(model->RemoveOBB(0, 1), 0u);                           // a gap in slot 0
     ASSERT_EQ(model->AddOBB(0, 3, 20.0f, 20.0f, 20.0f, false), 0u);  // reuses slot 0
     ASSERT_EQ(model->AddOBB(0, 4, 2.0f, 2.0f, 2.0f, false), 0u);
     ASSERT_EQ(model->RemoveOBB(0, 2), 0u);  // now slot 1 is empty, slots 0 and 2 hold boxes

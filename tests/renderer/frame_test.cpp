@@ -14,9 +14,12 @@ constexpr float kTolerance = 1e-3f;
 void ExpectPoint(const Mat4& m, std::array<float, 3> in, std::array<float, 3> expected) {
     float out[3];
     Apply(m, in.data(), out);
-    EXPECT_NEAR(out[0], expected[0], kTolerance) << "x of (" << in[0] << ", " << in[1] << ", " << in[2] << ")";
-    EXPECT_NEAR(out[1], expected[1], kTolerance) << "y of (" << in[0] << ", " << in[1] << ", " << in[2] << ")";
-    EXPECT_NEAR(out[2], expected[2], kTolerance) << "z of (" << in[0] << ", " << in[1] << ", " << in[2] << ")";
+    EXPECT_NEAR(out[0], expected[0], kTolerance)
+        << "x of (" << in[0] << ", " << in[1] << ", " << in[2] << ")";
+    EXPECT_NEAR(out[1], expected[1], kTolerance)
+        << "y of (" << in[0] << ", " << in[1] << ", " << in[2] << ")";
+    EXPECT_NEAR(out[2], expected[2], kTolerance)
+        << "z of (" << in[0] << ", " << in[1] << ", " << in[2] << ")";
 }
 
 void ExpectClearColour(float r, float g, float b, float a) {
@@ -151,10 +154,14 @@ TEST_F(RendererTest, EachOrthographicViewCodeTranslatesAndTurnsTheScene) {
         std::array<float, 3> translation;
     };
     const Case cases[] = {
-        {2, '-', 0.0f, {4 - 10, -20 - 6, -30}},   {3, 'y', 180.0f, {-10 - 4, -20 - 6, -30}},
-        {4, 'y', 90.0f, {4 - 10, -20 - 6, -30}},  {5, 'y', -90.0f, {4 - 10, -20 - 6, -30}},
-        {6, 'x', 90.0f, {4, -6, -30}},            {7, 'x', -90.0f, {4, -6, -30}},
-        {0, '-', 0.0f, {0, 0, 0}},                {8, '-', 0.0f, {0, 0, 0}},
+        {2, '-', 0.0f, {4 - 10, -20 - 6, -30}},
+        {3, 'y', 180.0f, {-10 - 4, -20 - 6, -30}},
+        {4, 'y', 90.0f, {4 - 10, -20 - 6, -30}},
+        {5, 'y', -90.0f, {4 - 10, -20 - 6, -30}},
+        {6, 'x', 90.0f, {4, -6, -30}},
+        {7, 'x', -90.0f, {4, -6, -30}},
+        {0, '-', 0.0f, {0, 0, 0}},
+        {8, '-', 0.0f, {0, 0, 0}},
     };
     const std::array<float, 3> probes[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {10, 20, 30}};
     for (const Case& c : cases) {

@@ -86,8 +86,12 @@ animtest::Ms3dRecipe TexturedQuad(const std::string& texture) {
 
 // World point (x, y) seen by the front orthographic view at 800 x 600 with E
 // 100: 400 + x / 70.175 * 400, 300 + y / 52.632 * 300.
-int ScreenX(float x) { return static_cast<int>(400.0f + x / 70.175f * 400.0f); }
-int ScreenY(float y) { return static_cast<int>(300.0f + y / 52.632f * 300.0f); }
+int ScreenX(float x) {
+    return static_cast<int>(400.0f + x / 70.175f * 400.0f);
+}
+int ScreenY(float y) {
+    return static_cast<int>(300.0f + y / 52.632f * 300.0f);
+}
 
 class ImportedTextures : public RendererTest {
 protected:
@@ -126,7 +130,8 @@ protected:
         EXPECT_TRUE(ColourNear(PixelAt(ScreenX(-10), ScreenY(10)), kTopLeft, tolerance)) << "top left";
         EXPECT_TRUE(ColourNear(PixelAt(ScreenX(10), ScreenY(10)), kTopRight, tolerance)) << "top right";
         EXPECT_TRUE(ColourNear(PixelAt(ScreenX(-10), ScreenY(-10)), kBottomLeft, tolerance)) << "bottom left";
-        EXPECT_TRUE(ColourNear(PixelAt(ScreenX(10), ScreenY(-10)), kBottomRight, tolerance)) << "bottom right";
+        EXPECT_TRUE(ColourNear(PixelAt(ScreenX(10), ScreenY(-10)), kBottomRight, tolerance))
+            << "bottom right";
         EXPECT_TRUE(ColourNear(PixelAt(ScreenX(30), ScreenY(0)), Rgb{0, 0, 0})) << "beside the quad";
     }
 

@@ -11,8 +11,12 @@ namespace {
 
 // World point (x, y) seen by the front orthographic view at 800 x 600 with E
 // 100: 400 + x / 70.175 * 400, 300 + y / 52.632 * 300.
-int ScreenX(float x) { return static_cast<int>(400.0f + x / 70.175f * 400.0f); }
-int ScreenY(float y) { return static_cast<int>(300.0f + y / 52.632f * 300.0f); }
+int ScreenX(float x) {
+    return static_cast<int>(400.0f + x / 70.175f * 400.0f);
+}
+int ScreenY(float y) {
+    return static_cast<int>(300.0f + y / 52.632f * 300.0f);
+}
 
 class ModelDrawing : public RendererTest {
 protected:
@@ -66,7 +70,7 @@ TEST_F(ModelDrawing, SkinnedVerticesFollowTheirJointsPoseAndFlatShadingIsChosenB
         v.influences[0].jointIndex = 0;
         v.influences[0].weight = 1.0f;
     }
-    model->InitJoints(0);  // offsets from the rest pose at the origin
+    model->InitJoints(0);              // offsets from the rest pose at the origin
     joint->finalMatrix.m[12] = 30.0f;  // the pose moves the joint 30 along x
     Frame(RF_GAME | RF_FLAT);
     EXPECT_TRUE(ColourNear(PixelAt(ScreenX(30), 300), Rgb{255, 0, 255}));
@@ -138,7 +142,8 @@ TEST_F(ModelDrawing, EnvironmentMappedMaterialGeneratesSphereCoordinatesOnlyWhil
     mesh.groupMaterial = {0};
     Material chrome = EmissiveMaterial(1, 1, 1);
     chrome.materialFlags = 1;
-    std::snprintf(chrome.textureFile, sizeof chrome.textureFile, "%s", WriteTexture("env.bmp", 255, 0, 0).c_str());
+    std::snprintf(chrome.textureFile, sizeof chrome.textureFile, "%s",
+                  WriteTexture("env.bmp", 255, 0, 0).c_str());
     mesh.materials = {chrome};
     AddAnimatedModel(*world_, mesh);
     plugin_->Set(ZELVANER_SET_TEXTURES, nullptr);
@@ -226,7 +231,8 @@ TEST_F(ModelDrawing, BadIndicesInAModelDrawNothingForThoseTrianglesInsteadOfCras
     model->groups[0].triangleIndices[1] = 99;
     for (unsigned flags : {RF_GAME, 0u, RF_WIREFRAME}) {
         const auto primitives = Record([&] { Frame(flags); });
-        EXPECT_EQ(CountTokens(primitives, GL_POLYGON_TOKEN) + CountLines(primitives), 0u) << "flags " << flags;
+        EXPECT_EQ(CountTokens(primitives, GL_POLYGON_TOKEN) + CountLines(primitives), 0u)
+            << "flags " << flags;
     }
 }
 

@@ -20,7 +20,8 @@ protected:
     }
 
     // Half-pixel edges put outline segments on pixel centres.
-    CZelvans2DObject* Add(std::uint32_t flags, const float colour[3], float alpha, const char* texture = nullptr) {
+    CZelvans2DObject* Add(std::uint32_t flags, const float colour[3], float alpha,
+                          const char* texture = nullptr) {
         static const float rect[4] = {100.5f, 100.5f, 200.5f, 200.5f};
         const char* names[1] = {texture};
         _TWOD_OBJECT_PROP prop{};
@@ -245,7 +246,10 @@ TEST_F(Text, UnknownFaceFallsBackAndBytesOutsideTheFontAreSkipped) {
     plugin_->Print(base, 50, 50, green, plain);
     const auto expected = Snapshot();
     plugin_->Render(camera_, 2, RF_GAME);
-    char mixed[] = "\x01" "A\x80\xff" "B\n";
+    char mixed[] =
+        "\x01"
+        "A\x80\xff"
+        "B\n";
     plugin_->Print(base, 50, 50, green, mixed);
     EXPECT_TRUE(Snapshot() == expected);
 }

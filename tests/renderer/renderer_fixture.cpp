@@ -54,9 +54,9 @@ Rgb PixelAt(int x, int y) {
         std::abs(actual.b - expected.b) <= tolerance) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "colour (" << actual.r << ", " << actual.g << ", " << actual.b
-                                         << ") is not near (" << expected.r << ", " << expected.g << ", "
-                                         << expected.b << ")";
+    return ::testing::AssertionFailure()
+           << "colour (" << actual.r << ", " << actual.g << ", " << actual.b << ") is not near ("
+           << expected.r << ", " << expected.g << ", " << expected.b << ")";
 }
 
 std::vector<FeedbackPrimitive> ParseFeedback(const std::vector<GLfloat>& buffer, GLint count) {
@@ -77,27 +77,27 @@ std::vector<FeedbackPrimitive> ParseFeedback(const std::vector<GLfloat>& buffer,
         FeedbackPrimitive primitive;
         primitive.token = static_cast<GLenum>(buffer[i++]);
         switch (primitive.token) {
-        case GL_POINT_TOKEN:
-        case GL_BITMAP_TOKEN:
-        case GL_DRAW_PIXEL_TOKEN:
-        case GL_COPY_PIXEL_TOKEN:
-            primitive.vertices.push_back(readVertex(i));
-            break;
-        case GL_LINE_TOKEN:
-        case GL_LINE_RESET_TOKEN:
-            primitive.vertices.push_back(readVertex(i));
-            primitive.vertices.push_back(readVertex(i));
-            break;
-        case GL_POLYGON_TOKEN: {
-            const GLint n = static_cast<GLint>(buffer[i++]);
-            for (GLint k = 0; k < n; ++k) primitive.vertices.push_back(readVertex(i));
-            break;
-        }
-        case GL_PASS_THROUGH_TOKEN:
-            ++i;
-            break;
-        default:
-            return out;  // unknown token: stop rather than misread
+            case GL_POINT_TOKEN:
+            case GL_BITMAP_TOKEN:
+            case GL_DRAW_PIXEL_TOKEN:
+            case GL_COPY_PIXEL_TOKEN:
+                primitive.vertices.push_back(readVertex(i));
+                break;
+            case GL_LINE_TOKEN:
+            case GL_LINE_RESET_TOKEN:
+                primitive.vertices.push_back(readVertex(i));
+                primitive.vertices.push_back(readVertex(i));
+                break;
+            case GL_POLYGON_TOKEN: {
+                const GLint n = static_cast<GLint>(buffer[i++]);
+                for (GLint k = 0; k < n; ++k) primitive.vertices.push_back(readVertex(i));
+                break;
+            }
+            case GL_PASS_THROUGH_TOKEN:
+                ++i;
+                break;
+            default:
+                return out;  // unknown token: stop rather than misread
         }
         out.push_back(primitive);
     }
@@ -143,14 +143,16 @@ CZelvansModelAnimated* AddAnimatedModel(CZelvansWorld& world, const MeshSpec& me
     model->triangles = new Triangle[mesh.triangles.size()];
     for (std::size_t t = 0; t < mesh.triangles.size(); ++t) {
         model->triangles[t].numIndices = 3;
-        std::memcpy(model->triangles[t].indices, mesh.triangles[t].data(), sizeof model->triangles[t].indices);
+        std::memcpy(model->triangles[t].indices, mesh.triangles[t].data(),
+                    sizeof model->triangles[t].indices);
     }
     const std::size_t groups = mesh.groupStart.empty() ? 1 : mesh.groupStart.size();
     model->numGroups = static_cast<std::uint8_t>(groups);
     model->groups = new Group[groups];
     for (std::size_t g = 0; g < groups; ++g) {
         const std::uint32_t first = mesh.groupStart.empty() ? 0 : mesh.groupStart[g];
-        const std::uint32_t end = g + 1 < mesh.groupStart.size() ? mesh.groupStart[g + 1] : model->numTriangles;
+        const std::uint32_t end =
+            g + 1 < mesh.groupStart.size() ? mesh.groupStart[g + 1] : model->numTriangles;
         Group& group = model->groups[g];
         group.numTriangles = end - first;
         group.triangleIndices = new std::uint32_t[group.numTriangles];
@@ -183,7 +185,8 @@ Material EmissiveMaterial(float r, float g, float b) {
     return m;
 }
 
-std::vector<unsigned char> SolidBmp(int width, int height, unsigned char r, unsigned char g, unsigned char b) {
+std::vector<unsigned char> SolidBmp(int width, int height, unsigned char r, unsigned char g,
+                                    unsigned char b) {
     const int rowBytes = (width * 3 + 3) & ~3;
     const std::uint32_t imageBytes = static_cast<std::uint32_t>(rowBytes * height);
     std::vector<unsigned char> file(54 + imageBytes, 0);

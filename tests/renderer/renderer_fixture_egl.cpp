@@ -41,9 +41,21 @@ bool OpenDisplay(std::string* error) {
         *error = "eglBindAPI(EGL_OPENGL_API) failed";
         return false;
     }
-    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                 EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                 EGL_DEPTH_SIZE, 24, EGL_NONE};
+    const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                 EGL_PBUFFER_BIT,
+                                 EGL_RENDERABLE_TYPE,
+                                 EGL_OPENGL_BIT,
+                                 EGL_RED_SIZE,
+                                 8,
+                                 EGL_GREEN_SIZE,
+                                 8,
+                                 EGL_BLUE_SIZE,
+                                 8,
+                                 EGL_ALPHA_SIZE,
+                                 8,
+                                 EGL_DEPTH_SIZE,
+                                 24,
+                                 EGL_NONE};
     EGLint found = 0;
     if (!eglChooseConfig(display, attributes, &g_config, 1, &found) || found < 1) {
         *error = "no pbuffer configuration for desktop OpenGL";
@@ -61,7 +73,9 @@ void* OpenPluginLibrary(const char* path, std::string* error) {
     return library;
 }
 
-void* PluginEntry(void* library, const char* name) { return dlsym(library, name); }
+void* PluginEntry(void* library, const char* name) {
+    return dlsym(library, name);
+}
 
 bool GlContext::Open(std::string* error) {
     if (!OpenDisplay(error)) return false;

@@ -33,8 +33,8 @@ bool OpenWindow(std::string* error) {
     }
     // A popup has no frame: its client area is the whole kWidth x kHeight.
     HWND window = CreateWindowExA(0, windowClass.lpszClassName, "renderer tests",
-                                  WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, kWidth, kHeight, nullptr,
-                                  nullptr, instance, nullptr);
+                                  WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, kWidth, kHeight,
+                                  nullptr, nullptr, instance, nullptr);
     if (!window) {
         *error = LastErrorText("CreateWindowExA");
         return false;

@@ -89,8 +89,10 @@ TEST_F(Skinning, SkinOnAJointTheModelLacksLeavesTheVertexAtItsLocation) {
             SkinVertexAtCorner(model_, v, corner);
             std::vector<float> once(3 * model_.numVertices);
             SkinVertices(model_, model_.numVertices, once.data());
-            EXPECT_EQ(std::memcmp(v.location, corner, sizeof corner), 0) << int(missing) << " in influence " << k;
-            EXPECT_EQ(std::memcmp(v.location, &once[3], sizeof corner), 0) << int(missing) << " in influence " << k;
+            EXPECT_EQ(std::memcmp(v.location, corner, sizeof corner), 0)
+                << int(missing) << " in influence " << k;
+            EXPECT_EQ(std::memcmp(v.location, &once[3], sizeof corner), 0)
+                << int(missing) << " in influence " << k;
             v.influences[k].jointIndex = 1;
         }
     }
@@ -123,7 +125,8 @@ TEST_F(Skinning, OncePerVertexMatchesTheCornerPathOnMissingJointsAndOddCounts) {
         v.numInfluences = counts[random() % 10];
         for (auto& influence : v.influences) {
             // Mostly present joints, so that many vertices take the fast road.
-            influence.jointIndex = random() % 4 != 0 ? static_cast<std::uint8_t>(random() % 3) : indices[random() % 11];
+            influence.jointIndex =
+                random() % 4 != 0 ? static_cast<std::uint8_t>(random() % 3) : indices[random() % 11];
             if (random() % 9 == 0) influence.weight = -0.0f;
         }
     }

@@ -51,12 +51,13 @@ std::vector<unsigned char> PalettedBmp(int width, int height) {
     file[28] = 8;
     put32(46, 256);
     for (int i = 0; i < 256; ++i) {
-        file[54 + 4 * i] = 7;                                    // blue
+        file[54 + 4 * i] = 7;                                        // blue
         file[54 + 4 * i + 1] = static_cast<unsigned char>(255 - i);  // green
         file[54 + 4 * i + 2] = static_cast<unsigned char>(i);        // red
     }
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) file[offset + static_cast<std::size_t>(y * rowBytes + x)] = static_cast<unsigned char>(x + 2 * y);
+        for (int x = 0; x < width; ++x)
+            file[offset + static_cast<std::size_t>(y * rowBytes + x)] = static_cast<unsigned char>(x + 2 * y);
     }
     return file;
 }
@@ -74,7 +75,8 @@ RgbImageBytes DecodedBytes(const std::vector<unsigned char>& file, std::size_t l
     std::memcpy(copy.get(), file.data(), length);
     RgbImage image;
     if (!DecodeImage(copy.get(), length, image)) return {};
-    const std::size_t bytes = 3 * static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    const std::size_t bytes =
+        3 * static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
     return RgbImageBytes(image.pixels.get(), image.pixels.get() + bytes);
 }
 
@@ -285,7 +287,8 @@ TEST_F(Textures, EachDistinctFileIsLoadedOnceWhateverItsCase) {
     const std::string path = TempPath("Shared.bmp");
     ASSERT_TRUE(WriteFileBytes(path, SolidBmp(4, 4, 1, 2, 3)));
     std::string upper = path;
-    for (std::size_t i = upper.size() - 10; i < upper.size(); ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
+    for (std::size_t i = upper.size() - 10; i < upper.size(); ++i)
+        upper[i] = static_cast<char>(std::toupper(upper[i]));
     Material* a = AddMaterialNamed(path);
     Material* b = AddMaterialNamed(upper);  // no such file on a case-sensitive disk; shares a's texture
     Material* none = AddMaterialNamed("");

@@ -35,7 +35,8 @@ inline void Insert(JointTrack& track, unsigned kind, float time, float x, float 
 // Times of a ring from its first node, `count` nodes.
 inline std::vector<float> RingTimes(const KeyNode* first, std::uint32_t count) {
     std::vector<float> times;
-    for (std::uint32_t i = 0; i < count && first != nullptr; ++i, first = first->next) times.push_back(first->key->time);
+    for (std::uint32_t i = 0; i < count && first != nullptr; ++i, first = first->next)
+        times.push_back(first->key->time);
     return times;
 }
 
@@ -71,6 +72,8 @@ struct Bytes {
     }
 };
 
-inline std::vector<std::uint8_t> FromText(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
+inline std::vector<std::uint8_t> FromText(const std::string& s) {
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
 
 }  // namespace animtest

@@ -16,7 +16,9 @@ bool FakePlatform::CounterFrequency(std::int64_t* ticksPerSecond) {
     return true;
 }
 
-void FakePlatform::KeyboardState(std::uint8_t out[256]) { std::memcpy(out, keys, sizeof keys); }
+void FakePlatform::KeyboardState(std::uint8_t out[256]) {
+    std::memcpy(out, keys, sizeof keys);
+}
 
 void FakePlatform::CursorPosition(int* x, int* y) {
     *x = cursorX;

@@ -71,7 +71,8 @@ Point3 Apply(const Rigid& a, const Point3& p) {
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -228,8 +229,12 @@ std::vector<Rigid> Ms3dReference::World(double ms, bool posed) const {
     return world;
 }
 
-std::vector<Rigid> Ms3dReference::RestWorld() const { return World(0, false); }
-std::vector<Rigid> Ms3dReference::PosedWorld(double ms) const { return World(ms, true); }
+std::vector<Rigid> Ms3dReference::RestWorld() const {
+    return World(0, false);
+}
+std::vector<Rigid> Ms3dReference::PosedWorld(double ms) const {
+    return World(ms, true);
+}
 
 std::vector<Point3> Ms3dReference::JointPositions(double ms) const {
     std::vector<Point3> out;
@@ -308,11 +313,14 @@ std::vector<Point3> BvhReference::JointPositions(int frame) const {
         double translation[3] = {joint.offset[0], joint.offset[1], joint.offset[2]};
         Rigid rotation;
         for (std::size_t c = 0; c < joint.channels.size(); ++c) {
-            const double v = motion[static_cast<std::size_t>(frame)][static_cast<std::size_t>(joint.firstValue) + c];
+            const double v =
+                motion[static_cast<std::size_t>(frame)][static_cast<std::size_t>(joint.firstValue) + c];
             const std::string& name = joint.channels[c];
             const int axis = name[0] == 'X' || name[0] == 'x' ? 0 : name[0] == 'Y' || name[0] == 'y' ? 1 : 2;
-            if (name.find("position") != std::string::npos) translation[axis] = v;
-            else rotation = Product(rotation, Turn(axis, v * degrees));
+            if (name.find("position") != std::string::npos)
+                translation[axis] = v;
+            else
+                rotation = Product(rotation, Turn(axis, v * degrees));
         }
         const Rigid local = Product(Translation(translation[0], translation[1], translation[2]), rotation);
         world[j] = joint.parent >= 0 ? Product(world[joint.parent], local) : local;

@@ -16,6 +16,6 @@ bool WriteFileBytes(const std::string& path, const std::vector<unsigned char>& b
 }  // namespace zelvans::testing
 
 // Skips the current test, saying why, when a real test file is missing.
-#define ZELVANS_REQUIRE_REAL_FILE(var, relative)                                           \
-    const std::string var = ::zelvans::testing::RealTestFile(relative);                   \
+#define ZELVANS_REQUIRE_REAL_FILE(var, relative)                        \
+    const std::string var = ::zelvans::testing::RealTestFile(relative); \
     if (var.empty()) GTEST_SKIP() << "real test data not present: " << (relative)

@@ -20,7 +20,9 @@ namespace {
 
 using zelvans::testing::ReadFileBytes;
 
-std::string Asset(const std::string& name) { return std::string(ZELVANS_ASSET_DIR) + "/" + name; }
+std::string Asset(const std::string& name) {
+    return std::string(ZELVANS_ASSET_DIR) + "/" + name;
+}
 
 // Reads little-endian fields and fails (without reading) past the end.
 class Cursor {
@@ -52,7 +54,8 @@ public:
             ok_ = false;
             return "";
         }
-        std::string s(reinterpret_cast<const char*>(&b_[pos_]), strnlen(reinterpret_cast<const char*>(&b_[pos_]), n));
+        std::string s(reinterpret_cast<const char*>(&b_[pos_]),
+                      strnlen(reinterpret_cast<const char*>(&b_[pos_]), n));
         pos_ += n;
         return s;
     }
@@ -133,7 +136,8 @@ TEST(GeneratedAssets, FightersAreMilkShapeV4WithSkeletonAndTwoMaterials) {
         EXPECT_EQ(s.materials, 2u);
         EXPECT_TRUE(s.indicesValid);
         EXPECT_GT(s.totalFrames, 60);
-        for (const char* j : {"hips", "spine", "chest", "neck", "head", "l_hand", "r_hand", "l_foot", "r_foot"})
+        for (const char* j :
+             {"hips", "spine", "chest", "neck", "head", "l_hand", "r_hand", "l_foot", "r_foot"})
             EXPECT_NE(std::find(s.jointNames.begin(), s.jointNames.end(), j), s.jointNames.end()) << j;
     }
     // The opponent differs by its suit texture only.
@@ -182,9 +186,15 @@ TEST(GeneratedAssets, BitmapsAreUncompressedPowerOfTwo24Or8Bit) {
         const char* name;
         int bits;
     };
-    const Case cases[] = {{"fighter_skin.bmp", 24}, {"fighter_suit_blue.bmp", 24}, {"fighter_suit_red.bmp", 8},
-                          {"ground.bmp", 24},       {"sky.bmp", 24},            {"water_env.bmp", 24},
-                          {"spark.bmp", 8},         {"panel.bmp", 8},           {"hit.bmp", 24}};
+    const Case cases[] = {{"fighter_skin.bmp", 24},
+                          {"fighter_suit_blue.bmp", 24},
+                          {"fighter_suit_red.bmp", 8},
+                          {"ground.bmp", 24},
+                          {"sky.bmp", 24},
+                          {"water_env.bmp", 24},
+                          {"spark.bmp", 8},
+                          {"panel.bmp", 8},
+                          {"hit.bmp", 24}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         const auto bytes = ReadFileBytes(Asset(k.name));

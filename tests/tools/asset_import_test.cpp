@@ -89,12 +89,14 @@ TEST_F(WorldTest, FightersOwnAnimationPosesAsTheMoveFiles) {
             m->LoadFrame(file, 0);
             ASSERT_EQ(m->AdvanceAnimation(t), 0u);
             for (unsigned j = 0; j < m->numJoints; ++j)
-                for (int axis = 0; axis < 3; ++axis) expected.push_back(m->joints[j]->finalMatrix.m[12 + axis]);
+                for (int axis = 0; axis < 3; ++axis)
+                    expected.push_back(m->joints[j]->finalMatrix.m[12 + axis]);
             m->LoadFrame(own, 0);
             ASSERT_EQ(m->AdvanceAnimation(move.startMs + t), 0u);
             for (unsigned j = 0; j < m->numJoints; ++j)
                 for (int axis = 0; axis < 3; ++axis)
-                    worst = std::max(worst, std::fabs(m->joints[j]->finalMatrix.m[12 + axis] - expected[3 * j + axis]));
+                    worst = std::max(
+                        worst, std::fabs(m->joints[j]->finalMatrix.m[12 + axis] - expected[3 * j + axis]));
         }
         EXPECT_LE(worst, 0.005f * height);
     }
@@ -152,7 +154,8 @@ TEST_F(WorldTest, AttacksAtTheirPeakReachTheOpponentsHurtBoxes) {
 }
 
 TEST_F(WorldTest, BvhClipImportsTheSameSkeletonWithEndSites) {
-    ASSERT_EQ(world->AddSkeletonAnimation(AssetPath("fighter_punch.bvh").c_str(), 0xF0000000u, nullptr, 1), 0u);
+    ASSERT_EQ(world->AddSkeletonAnimation(AssetPath("fighter_punch.bvh").c_str(), 0xF0000000u, nullptr, 1),
+              0u);
     CZelvansModelAnimated* m = Last<CZelvansModelAnimated>();
     EXPECT_EQ(m->numJoints, 26u);  // 21 joints and 5 end sites
     ASSERT_EQ(m->numAnimations, 1u);
@@ -225,7 +228,8 @@ TEST(GeneratedMoveGraph, OpensWithItsStatesShortcutAndAttachedEnds) {
         if (tr.fromState == movegraph::kNone || tr.toState == movegraph::kNone) continue;
         const std::string from = doc->states[tr.fromState].name, to = doc->states[tr.toState].name;
         combo |= from == "Punch" && to == "HeavyPunch" && tr.activeTimePercentage < 100.0f;
-        commandNormal |= from == "Idle" && to == "StepKick" && tr.joystickCommand == 4 && tr.buttonCommand == 128;
+        commandNormal |=
+            from == "Idle" && to == "StepKick" && tr.joystickCommand == 4 && tr.buttonCommand == 128;
     }
     EXPECT_TRUE(combo);
     EXPECT_TRUE(commandNormal);

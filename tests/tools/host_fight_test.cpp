@@ -73,9 +73,9 @@ TEST(HostFight, AScriptLandsAPunchHasAKickBlockedAndEndsTheRoundWithAKO) {
     const std::string graph = HardHittingGraph();
     ASSERT_FALSE(graph.empty());
     const std::string script = WriteText("fight_script.txt", kScript);
-    const std::string args = "--inputs " + Quoted(script) + " --p1 " + Quoted(graph) + " --p2 " + Quoted(graph) +
-                             " --p1-animations " + Quoted(ZELVANS_ASSET_DIR) + " --p2-animations " +
-                             Quoted(ZELVANS_ASSET_DIR) + " --frames 500";
+    const std::string args = "--inputs " + Quoted(script) + " --p1 " + Quoted(graph) + " --p2 " +
+                             Quoted(graph) + " --p1-animations " + Quoted(ZELVANS_ASSET_DIR) +
+                             " --p2-animations " + Quoted(ZELVANS_ASSET_DIR) + " --frames 500";
     const std::string out = TempPath("fight_frames");
     const CommandResult r = View(args + " --out " + Quoted(out));
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -100,10 +100,10 @@ TEST(HostFight, AScriptLandsAPunchHasAKickBlockedAndEndsTheRoundWithAKO) {
     EXPECT_TRUE(last.good());
 
     // The event lines are zvtool play's for the same script, and so is the hash.
-    const CommandResult tool = RunCommand(Quoted(ZVTOOL_PATH) + " play " + Quoted(graph) + " --assets " +
-                                              Quoted(ZELVANS_ASSET_DIR) + " --inputs " + Quoted(script) +
-                                              " --frames 200",
-                                          "");
+    const CommandResult tool =
+        RunCommand(Quoted(ZVTOOL_PATH) + " play " + Quoted(graph) + " --assets " + Quoted(ZELVANS_ASSET_DIR) +
+                       " --inputs " + Quoted(script) + " --frames 200",
+                   "");
     ASSERT_EQ(tool.exitCode, 0) << tool.err;
     const CommandResult shortRun = View(args.substr(0, args.rfind(" --frames")) + " --frames 200");
     ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err;

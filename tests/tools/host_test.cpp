@@ -54,10 +54,12 @@ int CountIn(const Image& img, int x0, int y0, int x1, int y1, F test) {
 TEST(HostHeadless, DemoFramesShowSkyGroundFightersAndAHit) {
     const std::string out = TempPath("view_frames");
     const std::string script = std::string(ZELVANS_SOURCE_DIR) + "/examples/fight/demo_fight.txt";
-    const CommandResult r = View("--frames 75 --size 320x240 --inputs " + Quoted(script) + " --out " + Quoted(out));
+    const CommandResult r =
+        View("--frames 75 --size 320x240 --inputs " + Quoted(script) + " --out " + Quoted(out));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("frames written to " + out), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("frame 15: P1 Punch hits P2"), std::string::npos) << "the first punch lands\n" << r.out;
+    EXPECT_NE(r.out.find("frame 15: P1 Punch hits P2"), std::string::npos) << "the first punch lands\n"
+                                                                           << r.out;
 
     const Image first = LoadPng(out + "/frame_0000.png");
     ASSERT_EQ(first.w, 320);
@@ -113,12 +115,13 @@ TEST(HostHeadless, UnreadableInputGivesOneLineAndNonZeroExit) {
 
 TEST(HostHeadless, ShowsTheUsersOwnFiles) {
     const std::string out = TempPath("view_custom");
-    const CommandResult model = View("--frames 3 --size 160x120 --out " + Quoted(out) + " --model " +
-                                     Quoted(AssetPath("opponent.ms3d")) + " --anim " + Quoted(AssetPath("kick.zva")) +
-                                     " --particles " + Quoted(AssetPath("spark.particles")));
+    const CommandResult model = View(
+        "--frames 3 --size 160x120 --out " + Quoted(out) + " --model " + Quoted(AssetPath("opponent.ms3d")) +
+        " --anim " + Quoted(AssetPath("kick.zva")) + " --particles " + Quoted(AssetPath("spark.particles")));
     ASSERT_EQ(model.exitCode, 0) << model.err;
     EXPECT_EQ(LoadPng(out + "/frame_0002.png").w, 160);
-    const CommandResult bvh = View("--frames 3 --size 160x120 --bvh " + Quoted(AssetPath("fighter_punch.bvh")));
+    const CommandResult bvh =
+        View("--frames 3 --size 160x120 --bvh " + Quoted(AssetPath("fighter_punch.bvh")));
     EXPECT_EQ(bvh.exitCode, 0) << bvh.err;
     const CommandResult prop = View("--frames 2 --size 160x120 --model " + Quoted(AssetPath("lantern.3ds")));
     EXPECT_EQ(prop.exitCode, 0) << prop.err;

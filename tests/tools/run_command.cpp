@@ -25,15 +25,17 @@ std::string Quoted(const std::string& s) {
     return q + "'";
 }
 
-std::string AssetPath(const std::string& name) { return std::string(ZELVANS_ASSET_DIR) + "/" + name; }
+std::string AssetPath(const std::string& name) {
+    return std::string(ZELVANS_ASSET_DIR) + "/" + name;
+}
 
 CommandResult RunCommand(const std::string& command, const std::string& env) {
     static int counter = 0;
     // Test cases run as separate processes, possibly at once: name by process too.
     const std::string base =
         zelvans::testing::TempPath("cmd_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
-    const std::string full = (env.empty() ? "" : "env " + env + " ") + command + " >" + Quoted(base + ".out") +
-                             " 2>" + Quoted(base + ".err");
+    const std::string full = (env.empty() ? "" : "env " + env + " ") + command + " >" +
+                             Quoted(base + ".out") + " 2>" + Quoted(base + ".err");
     CommandResult r;
     const int status = std::system(full.c_str());
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -25,7 +25,9 @@ namespace {
 
 using zelvans::testing::TempPath;
 
-CommandResult Zvtool(const std::string& args) { return RunCommand(Quoted(ZVTOOL_PATH) + " " + args); }
+CommandResult Zvtool(const std::string& args) {
+    return RunCommand(Quoted(ZVTOOL_PATH) + " " + args);
+}
 
 // "  key: value" lines of `zvtool info`, first occurrence of each key.
 std::map<std::string, std::string> Counts(const std::string& out) {
@@ -75,7 +77,8 @@ TEST(Zvtool, BvhMotionSavedAsKeysPlaysTheSamePoseAsTheFrames) {
 
     CZelvansWorld* world = nullptr;
     ASSERT_EQ(ZelvansStartup(&world), 0u);
-    ASSERT_EQ(world->AddSkeletonAnimation(AssetPath("fighter_punch.bvh").c_str(), 0xF0000000u, nullptr, 1), 0u);
+    ASSERT_EQ(world->AddSkeletonAnimation(AssetPath("fighter_punch.bvh").c_str(), 0xF0000000u, nullptr, 1),
+              0u);
     auto* bvh = static_cast<CZelvansModelAnimated*>(world->models[world->numModels - 1]);
     CZelvansAnimationData* frames = bvh->animations[0];
     ASSERT_NE(frames, nullptr);
@@ -111,11 +114,13 @@ TEST_P(ZvtoolConvertedPoses, PlayTheOriginalsPoses) {
     const std::string in = real ? zelvans::testing::RealTestFile(relative) : AssetPath(relative);
     if (in.empty()) GTEST_SKIP() << "real test data not present: " << relative;
     const bool bvh = relative.size() > 4 && relative.compare(relative.size() - 4, 4, ".bvh") == 0;
-    const std::string stem = relative.substr(relative.rfind('/') + 1, relative.rfind('.') - relative.rfind('/') - 1);
+    const std::string stem =
+        relative.substr(relative.rfind('/') + 1, relative.rfind('.') - relative.rfind('/') - 1);
     const std::string dir = TempPath("animations");
     mkdir(dir.c_str(), 0755);
     const std::string zvm = TempPath(stem + ".zvm");
-    const CommandResult r = Zvtool("convert " + Quoted(in) + " " + Quoted(zvm) + " --animations " + Quoted(dir));
+    const CommandResult r =
+        Zvtool("convert " + Quoted(in) + " " + Quoted(zvm) + " --animations " + Quoted(dir));
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     CZelvansWorld* world = nullptr;
@@ -140,7 +145,8 @@ TEST_P(ZvtoolConvertedPoses, PlayTheOriginalsPoses) {
         ASSERT_TRUE(file.Parse(zelvans::testing::ReadText(in)));
         ASSERT_EQ(model->numJoints, file.joints.size());
         double size = 0;
-        for (int f = 0; f < file.frames; ++f) size = std::max(size, zelvans::testing::Extent(file.JointPositions(f)));
+        for (int f = 0; f < file.frames; ++f)
+            size = std::max(size, zelvans::testing::Extent(file.JointPositions(f)));
         for (int f = 0; f < file.frames; ++f) {
             model->RestartAnimation(0);
             ASSERT_EQ(model->AdvanceAnimation(static_cast<float>(f * file.frameTimeMs)), 0u);
@@ -158,7 +164,8 @@ TEST_P(ZvtoolConvertedPoses, PlayTheOriginalsPoses) {
             if (i + 1 < keyTimes.size()) times.push_back({0.5 * (keyTimes[i] + keyTimes[i + 1]), false});
         }
         double size = 0;
-        for (const auto& t : times) size = std::max(size, zelvans::testing::Extent(file.JointPositions(t.first)));
+        for (const auto& t : times)
+            size = std::max(size, zelvans::testing::Extent(file.JointPositions(t.first)));
         for (const auto& [t, atKey] : times) {
             if (t > keys->duration) continue;
             model->RestartAnimation(0);
@@ -178,14 +185,16 @@ TEST_P(ZvtoolConvertedPoses, PlayTheOriginalsPoses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ZvtoolConvertedPoses,
-                         ::testing::Values("asset:fighter.ms3d", "asset:fighter_punch.bvh", "real:ms3d/nehe_model.ms3d",
-                                           "real:bvh/cmu_12_01_walk.bvh", "real:bvh/rotation_first_root.bvh",
+                         ::testing::Values("asset:fighter.ms3d", "asset:fighter_punch.bvh",
+                                           "real:ms3d/nehe_model.ms3d", "real:bvh/cmu_12_01_walk.bvh",
+                                           "real:bvh/rotation_first_root.bvh",
                                            "real:bvh/dataset-1_punch_normal_001.bvh"));
 
 TEST(Zvtool, InfoDescribesAnimationsAndMoveGraphs) {
     const CommandResult zva = Zvtool("info " + Quoted(AssetPath("kick.zva")));
     ASSERT_EQ(zva.exitCode, 0) << zva.err;
-    EXPECT_NE(zva.out.find("\"kick\": 30 fps, 30 frames, 1000.0 ms, 21 tracks"), std::string::npos) << zva.out;
+    EXPECT_NE(zva.out.find("\"kick\": 30 fps, 30 frames, 1000.0 ms, 21 tracks"), std::string::npos)
+        << zva.out;
     const CommandResult fsm = Zvtool("info " + Quoted(AssetPath("fighter.fsm")));
     ASSERT_EQ(fsm.exitCode, 0) << fsm.err;
     EXPECT_NE(fsm.out.find("Idle (start): Movement, animation idle.zva"), std::string::npos) << fsm.out;
@@ -219,8 +228,8 @@ TEST(Zvtool, InfoOnRealFilesShowsTheirHeaderCounts) {
 }
 
 TEST(Zvtool, CheckAcceptsTheDemoGraph) {
-    const CommandResult r = Zvtool("check " + Quoted(AssetPath("fighter.fsm")) + " --assets " +
-                                   Quoted(ZELVANS_ASSET_DIR));
+    const CommandResult r =
+        Zvtool("check " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find(": ok (18 states, 54 transitions, 1 shortcuts)"), std::string::npos) << r.out;
 }
@@ -245,29 +254,35 @@ TEST(Zvtool, CheckReportsEverySeededProblemOnItsOwnLine) {
     ASSERT_GT(idle.size(), 200u);
     idle.resize(130);
     ASSERT_TRUE(zelvans::testing::WriteFileBytes(dir + "/broken.zva", idle));
-    ASSERT_TRUE(zelvans::testing::WriteFileBytes(dir + "/idle.zva", zelvans::testing::ReadFileBytes(AssetPath("idle.zva"))));
+    ASSERT_TRUE(zelvans::testing::WriteFileBytes(dir + "/idle.zva",
+                                                 zelvans::testing::ReadFileBytes(AssetPath("idle.zva"))));
 
     std::string text = "StateBoxSize 100\nNumJoints 2\nNumStates 4\nNumTransitions 3\nNumShortcuts 0\n";
     text += "Joint: hips\nJoint: r_hand\n";
     text += StateBlock("Idle", "idle.zva", 0, 0, 1, 10);
     text += StateBlock("Punch", "missing.zva", 1, 7, 0, 200);  // no file; joint 7 of 2
-    text += StateBlock("Kick", "broken.zva", 1, 1, 1, 400);     // does not load; a second start
+    text += StateBlock("Kick", "broken.zva", 1, 1, 1, 400);    // does not load; a second start
     text += StateBlock("Hit", "idle.zva", 2, 0, 0, 600);
-    text += "Transition\n{\n\tSegments 2 110 50 200 50 \n\tStateFrom Idle\n\tStateTo Punch\n"
-            "\tJoyStickCommand 0\n\tButtonCommand 16\n\tActiveTimePercentage 100\n\tBlendingLength 100\n}\n";
-    text += "Transition\n{\n\tSegments 2 110 60 900 900 \n\tStateFrom Idle\n\tStateTo Nowhere\n"
-            "\tJoyStickCommand 0\n\tButtonCommand 64\n\tActiveTimePercentage 100\n\tBlendingLength 100\n}\n";
-    text += "Transition\n{\n\tSegments 2 300 50 600 50 \n\tStateFrom Punch\n\tStateTo Hit\n"
-            "\tJoyStickCommand -1\n\tButtonCommand -1\n\tActiveTimePercentage 100\n\tBlendingLength 100\n}\n";
+    text +=
+        "Transition\n{\n\tSegments 2 110 50 200 50 \n\tStateFrom Idle\n\tStateTo Punch\n"
+        "\tJoyStickCommand 0\n\tButtonCommand 16\n\tActiveTimePercentage 100\n\tBlendingLength 100\n}\n";
+    text +=
+        "Transition\n{\n\tSegments 2 110 60 900 900 \n\tStateFrom Idle\n\tStateTo Nowhere\n"
+        "\tJoyStickCommand 0\n\tButtonCommand 64\n\tActiveTimePercentage 100\n\tBlendingLength 100\n}\n";
+    text +=
+        "Transition\n{\n\tSegments 2 300 50 600 50 \n\tStateFrom Punch\n\tStateTo Hit\n"
+        "\tJoyStickCommand -1\n\tButtonCommand -1\n\tActiveTimePercentage 100\n\tBlendingLength 100\n}\n";
     const std::string fsm = TempPath("broken.fsm");
     ASSERT_TRUE(zelvans::testing::WriteFileBytes(fsm, std::vector<unsigned char>(text.begin(), text.end())));
 
     const CommandResult r = Zvtool("check " + Quoted(fsm) + " --assets " + Quoted(dir));
     EXPECT_EQ(r.exitCode, 1) << r.err;
     const char* expected[] = {
-        "state Punch: animation " , "missing.zva: cannot open",
+        "state Punch: animation ",
+        "missing.zva: cannot open",
         "state Punch: attacking joint 7 is not among the 2 imported joints",
-        "state Kick: animation ",  "broken.zva: does not load as an animation",
+        "state Kick: animation ",
+        "broken.zva: does not load as an animation",
         "2 starting states: Idle, Kick",
         "(Idle -> ?): its end is attached to no state",
         "(Punch -> Hit): no command",
@@ -287,7 +302,8 @@ TEST(Zvtool, UsageAndInputErrorsExitWithTwoAndNameTheFile) {
     };
     const std::string missing = TempPath("no_such_model.ms3d");
     const std::string garbage = TempPath("garbage.ms3d");
-    ASSERT_TRUE(zelvans::testing::WriteFileBytes(garbage, {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l', 0, 0, 0, 0}));
+    ASSERT_TRUE(zelvans::testing::WriteFileBytes(
+        garbage, {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l', 0, 0, 0, 0}));
     const Case cases[] = {
         {"", "no command"},
         {"frobnicate x", "unknown command"},
@@ -295,7 +311,8 @@ TEST(Zvtool, UsageAndInputErrorsExitWithTwoAndNameTheFile) {
         {"check " + Quoted(AssetPath("fighter.fsm")), "--assets"},
         {"info " + Quoted(missing), missing + ": cannot open: No such file or directory"},
         {"info " + Quoted(garbage), garbage + ": not a MilkShape 3D version 4 file"},
-        {"convert " + Quoted(AssetPath("fighter.ms3d")) + " out.txt", "out.txt: the output must be a model file"},
+        {"convert " + Quoted(AssetPath("fighter.ms3d")) + " out.txt",
+         "out.txt: the output must be a model file"},
         {"info " + Quoted(AssetPath("sky.bmp")), "unknown file kind"},
     };
     for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include <zelvans/platform.h>
 
 #include <windows.h>
+
 #include <mmsystem.h>
 
 #include <gtest/gtest.h>
@@ -20,8 +21,7 @@ using zelvans::platform::Current;
 
 // True when `value` lies in [before, after] on a clock that wraps at 2^32.
 bool Between(std::uint32_t before, std::uint32_t value, std::uint32_t after) {
-    return static_cast<std::uint32_t>(value - before) <=
-           static_cast<std::uint32_t>(after - before);
+    return static_cast<std::uint32_t>(value - before) <= static_cast<std::uint32_t>(after - before);
 }
 
 TEST(Win32Platform, ClocksAreTheWin32Clocks) {
@@ -66,9 +66,9 @@ TEST_F(KeyboardStateTest, ReadsEveryKeyOfTheThreadsState) {
         BYTE state;  // 0x80 down, 0x01 toggled
     };
     const Case cases[] = {
-        {'W', 0x80},        {'S', 0x00},          {p::kKeyShift, 0x80}, {p::kKeyControl, 0x81},
+        {'W', 0x80},         {'S', 0x00},          {p::kKeyShift, 0x80}, {p::kKeyControl, 0x81},
         {p::kKeyLeft, 0x80}, {p::kKeyRight, 0x00}, {p::kKeyUp, 0x01},    {p::kKeyDown, 0x80},
-        {0x00, 0x80},       {0xFF, 0x80},
+        {0x00, 0x80},        {0xFF, 0x80},
     };
     BYTE set[256] = {};
     for (const Case& c : cases) set[c.key] = c.state;

@@ -38,7 +38,8 @@ Vec3 MilkShapeAngles(const Vec3& a) {
     const double r00 = cy * cz, r10 = cx * sz + sx * sy * cz, r20 = sx * sz - cx * sy * cz;
     const double r21 = sx * cz + cx * sy * sz, r22 = cx * cy;
     const double y = std::asin(std::fmax(-1.0, std::fmin(1.0, -r20)));
-    return {static_cast<float>(std::atan2(r21, r22)), static_cast<float>(y), static_cast<float>(std::atan2(r10, r00))};
+    return {static_cast<float>(std::atan2(r21, r22)), static_cast<float>(y),
+            static_cast<float>(std::atan2(r10, r00))};
 }
 
 // The pose of one joint at time t, interpolated linearly between key poses as
@@ -72,7 +73,9 @@ std::vector<FrameRange> MilkShapeRanges() {
     return ranges;
 }
 
-int MilkShapeTotalFrames() { return MilkShapeRanges().back().lastFrame + 1; }
+int MilkShapeTotalFrames() {
+    return MilkShapeRanges().back().lastFrame + 1;
+}
 
 Bytes MilkShapeFile(const std::vector<MaterialDef>& materials) {
     const HumanoidMesh mesh = BuildMesh();
@@ -158,8 +161,9 @@ Bytes MilkShapeFile(const std::vector<MaterialDef>& materials) {
         for (const auto& k : m.keys) times.push_back(k.timeMs);
         for (float ms = 0.0f; ms < m.durationMs; ms += 1000.0f / kFramesPerSecond) times.push_back(ms);
         std::sort(times.begin(), times.end());
-        times.erase(std::unique(times.begin(), times.end(), [](float a, float b) { return std::fabs(a - b) < 0.5f; }),
-                    times.end());
+        times.erase(
+            std::unique(times.begin(), times.end(), [](float a, float b) { return std::fabs(a - b) < 0.5f; }),
+            times.end());
         for (float ms : times) timeline.push_back({r.firstFrame / kFramesPerSecond + ms / 1000.0f, &m, ms});
     }
     out.U16(static_cast<std::uint16_t>(skeleton.size()));
@@ -247,7 +251,8 @@ void WriteBvhJoint(std::string& out, int joint, int depth) {
     else
         out += pad + "  CHANNELS 3 Xrotation Yrotation Zrotation\n";
     if (!HasChildren(joint)) {
-        out += pad + "  End Site\n" + pad + "  {\n" + pad + "    OFFSET 0.0000 -5.0000 0.0000\n" + pad + "  }\n";
+        out +=
+            pad + "  End Site\n" + pad + "  {\n" + pad + "    OFFSET 0.0000 -5.0000 0.0000\n" + pad + "  }\n";
     }
     for (std::size_t c = 0; c < s.size(); ++c)
         if (s[c].parent == joint) WriteBvhJoint(out, static_cast<int>(c), depth + 1);
@@ -336,7 +341,8 @@ Bytes Bmp8(int width, int height, const std::vector<Rgb>& palette,
            const std::function<std::uint8_t(int, int)>& index) {
     const int stride = (width + 3) & ~3;
     ByteWriter w;
-    BmpHeaders(w, width, height, 8, static_cast<int>(palette.size()), static_cast<std::uint32_t>(stride * height));
+    BmpHeaders(w, width, height, 8, static_cast<int>(palette.size()),
+               static_cast<std::uint32_t>(stride * height));
     for (const auto& c : palette) {
         w.U8(c.b);
         w.U8(c.g);
@@ -378,15 +384,15 @@ std::string SparkSettingsText() {
         float value;
     };
     const Item items[] = {
-        {"ColorRedStart", 1.0f},   {"ColorRedEnd", 1.0f},       {"ColorRedVariation", 0.0f},
+        {"ColorRedStart", 1.0f},    {"ColorRedEnd", 1.0f},       {"ColorRedVariation", 0.0f},
         {"ColorGreenStart", 0.75f}, {"ColorGreenEnd", 0.25f},    {"ColorGreenVariation", 0.15f},
-        {"ColorBlueStart", 0.2f},  {"ColorBlueEnd", 0.0f},      {"ColorBlueVariation", 0.1f},
-        {"AlphaStart", 1.0f},      {"AlphaEnd", 0.0f},          {"AlphaVariation", 0.0f},
-        {"SizeStart", 0.35f},      {"SizeEnd", 0.1f},           {"SizeVariation", 0.15f},
-        {"SpeedStart", 9.0f},      {"SpeedVariation", 3.0f},    {"LifeStart", 0.5f},
-        {"LifeVariation", 0.3f},   {"GravityXStart", 0.0f},     {"GravityXEnd", 0.0f},
-        {"GravityYStart", -0.3f},  {"GravityYEnd", -0.5f},      {"GravityZStart", 0.0f},
-        {"GravityZEnd", 0.0f},     {"GravityVariation", 0.05f},
+        {"ColorBlueStart", 0.2f},   {"ColorBlueEnd", 0.0f},      {"ColorBlueVariation", 0.1f},
+        {"AlphaStart", 1.0f},       {"AlphaEnd", 0.0f},          {"AlphaVariation", 0.0f},
+        {"SizeStart", 0.35f},       {"SizeEnd", 0.1f},           {"SizeVariation", 0.15f},
+        {"SpeedStart", 9.0f},       {"SpeedVariation", 3.0f},    {"LifeStart", 0.5f},
+        {"LifeVariation", 0.3f},    {"GravityXStart", 0.0f},     {"GravityXEnd", 0.0f},
+        {"GravityYStart", -0.3f},   {"GravityYEnd", -0.5f},      {"GravityZStart", 0.0f},
+        {"GravityZEnd", 0.0f},      {"GravityVariation", 0.05f},
     };
     std::string out;
     for (const auto& it : items) out += Format("%s%s %f\n", it.key, " ", it.value);
@@ -441,8 +447,10 @@ std::string MoveGraphText() {
         {180, 560, "WalkBack", "walk_back.zva", 400, 0, -18, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
         {180, 720, "Crouch", "crouch.zva", 300, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0},
         {40, 720, "CrouchBlock", "crouch_block.zva", 400, 3, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 0},
-        {560, 40, "HeavyPunch", "heavy_punch.zva", 700, 1, 10, 0, "r_hand", 30, 15, 55, 1, 12, 100, 20, 2, 0, 0, 0},
-        {560, 460, "HeavyKick", "heavy_kick.zva", 900, 1, 6, 0, "r_foot", 35, 15, 50, 2, 16, 110, 26, 1, 0, 0, 0},
+        {560, 40, "HeavyPunch", "heavy_punch.zva", 700, 1, 10, 0, "r_hand", 30, 15, 55, 1, 12, 100, 20, 2, 0,
+         0,   0},
+        {560, 460, "HeavyKick", "heavy_kick.zva", 900, 1, 6, 0, "r_foot", 35, 15, 50, 2, 16, 110, 26, 1, 0,
+         0,   0},
         {460, 720, "LowKick", "low_kick.zva", 550, 1, 0, 0, "r_foot", 25, 20, 55, 3, 6, 100, 8, 0, 1, 0, 0},
         {560, 300, "StepKick", "kick.zva", 800, 1, 45, 0, "r_foot", 35, 20, 45, 2, 10, 150, 18, 0, 0, 0, 0},
         {320, 250, "Hop", "hop.zva", 600, 0, 0, 45, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -534,8 +542,11 @@ std::string MoveGraphText() {
         const bool hitToIdle = std::string(l.from) == "Hit" && std::string(l.to) == "Idle";
         const auto end = hitToIdle ? std::make_pair(880, 160) : b;
         out += "Transition\n{\n";
-        if (a == b) out += Format("\tSegments 3 %d %d %d %d %d %d \n", a.first + 50, a.second, a.first + 90, a.second - 30, a.first + 50, a.second - 20);
-        else out += Format("\tSegments 2 %d %d %d %d \n", a.first, a.second, end.first, end.second);
+        if (a == b)
+            out += Format("\tSegments 3 %d %d %d %d %d %d \n", a.first + 50, a.second, a.first + 90,
+                          a.second - 30, a.first + 50, a.second - 20);
+        else
+            out += Format("\tSegments 2 %d %d %d %d \n", a.first, a.second, end.first, end.second);
         out += Format("\tStateFrom %s\n", l.from);
         out += Format("\tStateTo %s\n", l.to);
         out += Format("\tJoyStickCommand %d\n", l.joystick);
@@ -550,8 +561,8 @@ std::string MoveGraphText() {
 namespace {
 
 // A box mesh of the prop in 3D Studio's Z-up axes.
-void AddPropBox(Lib3dsFile* file, const char* name, const char* material, float x0, float y0, float z0, float x1,
-                float y1, float z1) {
+void AddPropBox(Lib3dsFile* file, const char* name, const char* material, float x0, float y0, float z0,
+                float x1, float y1, float z1) {
     Lib3dsMesh* mesh = lib3ds_mesh_new(name);
     lib3ds_mesh_new_point_list(mesh, 8);
     for (int i = 0; i < 8; ++i) {

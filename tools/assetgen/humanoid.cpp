@@ -8,11 +8,8 @@ namespace {
 
 std::vector<JointDef> MakeSkeleton() {
     std::vector<JointDef> j = {
-        {"hips", -1, {0, 95, 0}},
-        {"spine", 0, {0, 10, 0}},
-        {"chest", 1, {0, 20, 0}},
-        {"neck", 2, {0, 21, 0}},
-        {"head", 3, {0, 7, 0}},
+        {"hips", -1, {0, 95, 0}}, {"spine", 0, {0, 10, 0}}, {"chest", 1, {0, 20, 0}},
+        {"neck", 2, {0, 21, 0}},  {"head", 3, {0, 7, 0}},
     };
     // Arms and legs: the left side at +x, the right side mirrored.
     for (int side = 0; side < 2; ++side) {
@@ -36,9 +33,15 @@ std::vector<JointDef> MakeSkeleton() {
     return j;
 }
 
-Vec3 Sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 Sub(Vec3 a, Vec3 b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 Cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float Dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vec3 Normalized(Vec3 a) {
     float len = std::sqrt(Dot(a, a));
     return len > 0 ? Vec3{a.x / len, a.y / len, a.z / len} : a;
@@ -61,9 +64,12 @@ struct BoxShape {
 
 Vec3 Compose(Axis axis, float main, float a, float b) {
     switch (axis) {
-        case kX: return {main, a, b};
-        case kY: return {a, main, b};
-        default: return {a, b, main};
+        case kX:
+            return {main, a, b};
+        case kY:
+            return {a, main, b};
+        default:
+            return {a, b, main};
     }
 }
 
@@ -77,12 +83,9 @@ void AddBox(HumanoidMesh& mesh, const BoxShape& shape) {
     };
     const Vec3 centre = Compose(shape.axis, 0.5f * (shape.from + shape.to), shape.c1, shape.c2);
     const int faces[6][4][3] = {
-        {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}},
-        {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
-        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
-        {{0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}},
-        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
-        {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+        {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {{0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}},
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
     };
     const int joint = JointIndex(shape.joint);
     const float st[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -119,15 +122,13 @@ std::vector<Vec3> Pose(const PoseOverrides& base, const PoseOverrides& changes) 
 // The guard: fists up in front of the face, knees soft.
 const PoseOverrides& Stance() {
     static const PoseOverrides s = {
-        {"spine", {0.05f, 0, 0}},
-        {"l_upperarm", {-0.5f, 0, 0.15f}}, {"l_forearm", {-1.7f, 0, 0}},
-        {"r_upperarm", {-0.5f, 0, -0.15f}}, {"r_forearm", {-1.7f, 0, 0}},
-        {"l_thigh", {-0.2f, 0, 0}}, {"l_shin", {0.4f, 0, 0}}, {"l_foot", {-0.2f, 0, 0}},
-        {"r_thigh", {-0.2f, 0, 0}}, {"r_shin", {0.4f, 0, 0}}, {"r_foot", {-0.2f, 0, 0}},
+        {"spine", {0.05f, 0, 0}},           {"l_upperarm", {-0.5f, 0, 0.15f}}, {"l_forearm", {-1.7f, 0, 0}},
+        {"r_upperarm", {-0.5f, 0, -0.15f}}, {"r_forearm", {-1.7f, 0, 0}},      {"l_thigh", {-0.2f, 0, 0}},
+        {"l_shin", {0.4f, 0, 0}},           {"l_foot", {-0.2f, 0, 0}},         {"r_thigh", {-0.2f, 0, 0}},
+        {"r_shin", {0.4f, 0, 0}},           {"r_foot", {-0.2f, 0, 0}},
     };
     return s;
 }
-
 
 PoseOverrides Merge(PoseOverrides a, const PoseOverrides& b) {
     for (const auto& kv : b) a[kv.first] = kv.second;
@@ -140,128 +141,201 @@ PoseOverrides Merge(PoseOverrides a, const PoseOverrides& b) {
 void AddFightMoves(std::vector<Move>& moves, const PoseOverrides& guard) {
     const auto& st = Stance();
     const Vec3 down{0, -34, 0};
-    const PoseOverrides crouch = {{"spine", {0.25f, 0, 0}}, {"head", {-0.15f, 0, 0}},
-                                  {"l_thigh", {-1.2f, 0, 0}}, {"l_shin", {1.6f, 0, 0}}, {"l_foot", {-0.4f, 0, 0}},
-                                  {"r_thigh", {-1.2f, 0, 0}}, {"r_shin", {1.6f, 0, 0}}, {"r_foot", {-0.4f, 0, 0}}};
-    const PoseOverrides stepL = {{"l_thigh", {-0.6f, 0, 0}}, {"l_shin", {0.6f, 0, 0}}, {"r_thigh", {0.15f, 0, 0}},
+    const PoseOverrides crouch = {{"spine", {0.25f, 0, 0}},   {"head", {-0.15f, 0, 0}},
+                                  {"l_thigh", {-1.2f, 0, 0}}, {"l_shin", {1.6f, 0, 0}},
+                                  {"l_foot", {-0.4f, 0, 0}},  {"r_thigh", {-1.2f, 0, 0}},
+                                  {"r_shin", {1.6f, 0, 0}},   {"r_foot", {-0.4f, 0, 0}}};
+    const PoseOverrides stepL = {{"l_thigh", {-0.6f, 0, 0}},
+                                 {"l_shin", {0.6f, 0, 0}},
+                                 {"r_thigh", {0.15f, 0, 0}},
                                  {"r_shin", {0.3f, 0, 0}}};
-    const PoseOverrides stepR = {{"r_thigh", {-0.6f, 0, 0}}, {"r_shin", {0.6f, 0, 0}}, {"l_thigh", {0.15f, 0, 0}},
+    const PoseOverrides stepR = {{"r_thigh", {-0.6f, 0, 0}},
+                                 {"r_shin", {0.6f, 0, 0}},
+                                 {"l_thigh", {0.15f, 0, 0}},
                                  {"l_shin", {0.3f, 0, 0}}};
-    moves.push_back({"walk_forward", 400.0f,
-                     {{0, Pose(st, {})}, {100, Pose(st, stepL)}, {300, Pose(st, stepR)}, {400, Pose(st, {})}}});
-    moves.push_back({"walk_back", 400.0f,
-                     {{0, Pose(st, {})}, {100, Pose(st, stepR)}, {300, Pose(st, stepL)}, {400, Pose(st, {})}}});
+    moves.push_back(
+        {"walk_forward",
+         400.0f,
+         {{0, Pose(st, {})}, {100, Pose(st, stepL)}, {300, Pose(st, stepR)}, {400, Pose(st, {})}}});
+    moves.push_back(
+        {"walk_back",
+         400.0f,
+         {{0, Pose(st, {})}, {100, Pose(st, stepR)}, {300, Pose(st, stepL)}, {400, Pose(st, {})}}});
     moves.push_back({"crouch", 300.0f, {{0, Pose(st, crouch), down}, {300, Pose(st, crouch), down}}});
     const PoseOverrides crouchGuard = Merge(crouch, guard);
-    moves.push_back({"crouch_block", 400.0f,
-                     {{0, Pose(st, crouch), down}, {100, Pose(st, crouchGuard), down},
-                      {300, Pose(st, crouchGuard), down}, {400, Pose(st, crouch), down}}});
-    moves.push_back({"heavy_punch", 700.0f,
+    moves.push_back({"crouch_block",
+                     400.0f,
+                     {{0, Pose(st, crouch), down},
+                      {100, Pose(st, crouchGuard), down},
+                      {300, Pose(st, crouchGuard), down},
+                      {400, Pose(st, crouch), down}}});
+    moves.push_back({"heavy_punch",
+                     700.0f,
                      {{0, Pose(st, {})},
-                      {220, Pose(st, {{"chest", {0, -0.5f, 0}}, {"spine", {-0.05f, 0, 0}},
-                                      {"r_upperarm", {-0.5f, 0, -0.2f}}, {"r_forearm", {-2.0f, 0, 0}}})},
-                      {360, Pose(st, {{"spine", {0.3f, 0, 0}}, {"chest", {0, 0.7f, 0}},
-                                      {"r_upperarm", {-1.65f, 0, 0.1f}}, {"r_forearm", {0, 0, 0}},
-                                      {"l_thigh", {-0.5f, 0, 0}}, {"l_shin", {0.5f, 0, 0}}})},
-                      {480, Pose(st, {{"spine", {0.3f, 0, 0}}, {"chest", {0, 0.7f, 0}},
-                                      {"r_upperarm", {-1.65f, 0, 0.1f}}, {"r_forearm", {0, 0, 0}}})},
+                      {220, Pose(st, {{"chest", {0, -0.5f, 0}},
+                                      {"spine", {-0.05f, 0, 0}},
+                                      {"r_upperarm", {-0.5f, 0, -0.2f}},
+                                      {"r_forearm", {-2.0f, 0, 0}}})},
+                      {360, Pose(st, {{"spine", {0.3f, 0, 0}},
+                                      {"chest", {0, 0.7f, 0}},
+                                      {"r_upperarm", {-1.65f, 0, 0.1f}},
+                                      {"r_forearm", {0, 0, 0}},
+                                      {"l_thigh", {-0.5f, 0, 0}},
+                                      {"l_shin", {0.5f, 0, 0}}})},
+                      {480, Pose(st, {{"spine", {0.3f, 0, 0}},
+                                      {"chest", {0, 0.7f, 0}},
+                                      {"r_upperarm", {-1.65f, 0, 0.1f}},
+                                      {"r_forearm", {0, 0, 0}}})},
                       {700, Pose(st, {})}}});
-    const PoseOverrides swing = {{"spine", {-0.3f, 0, 0}}, {"chest", {0, -0.4f, 0}}, {"r_thigh", {-1.2f, 0, -0.6f}},
+    const PoseOverrides swing = {{"spine", {-0.3f, 0, 0}},
+                                 {"chest", {0, -0.4f, 0}},
+                                 {"r_thigh", {-1.2f, 0, -0.6f}},
                                  {"r_shin", {1.5f, 0, 0}}};
-    moves.push_back({"heavy_kick", 900.0f,
+    moves.push_back({"heavy_kick",
+                     900.0f,
                      {{0, Pose(st, {})},
                       {300, Pose(st, swing)},
-                      {450, Pose(st, {{"spine", {-0.4f, 0, 0}}, {"chest", {0, -0.5f, 0}}, {"head", {0.3f, 0, 0}},
-                                      {"r_thigh", {-1.7f, 0, -0.3f}}, {"r_shin", {0.05f, 0, 0}},
+                      {450, Pose(st, {{"spine", {-0.4f, 0, 0}},
+                                      {"chest", {0, -0.5f, 0}},
+                                      {"head", {0.3f, 0, 0}},
+                                      {"r_thigh", {-1.7f, 0, -0.3f}},
+                                      {"r_shin", {0.05f, 0, 0}},
                                       {"r_foot", {0.5f, 0, 0}}})},
                       {620, Pose(st, swing)},
                       {900, Pose(st, {})}}});
-    const PoseOverrides sweep = Merge(crouch, {{"spine", {0.05f, 0, 0}}, {"r_thigh", {-1.0f, 0, 0}},
-                                               {"r_shin", {0.05f, 0, 0}}, {"r_foot", {0.6f, 0, 0}}});
-    moves.push_back({"low_kick", 550.0f,
-                     {{0, Pose(st, crouch), down}, {150, Pose(st, sweep), down}, {300, Pose(st, sweep), down},
-                      {550, Pose(st, crouch), down}}});
-    const PoseOverrides tuck = {{"l_thigh", {-1.1f, 0, 0}}, {"l_shin", {1.6f, 0, 0}}, {"r_thigh", {-0.9f, 0, 0}},
-                                {"r_shin", {1.4f, 0, 0}}, {"l_upperarm", {-1.4f, 0, 0.3f}},
-                                {"r_upperarm", {-1.4f, 0, -0.3f}}};
-    moves.push_back({"hop", 600.0f,
-                     {{0, Pose(st, crouch), down}, {120, Pose(st, {})}, {300, Pose(st, tuck)}, {480, Pose(st, {})},
-                      {600, Pose(st, crouch), Vec3{0, -12, 0}}}});
-    moves.push_back({"crouch_hit", 500.0f,
+    const PoseOverrides sweep = Merge(crouch, {{"spine", {0.05f, 0, 0}},
+                                               {"r_thigh", {-1.0f, 0, 0}},
+                                               {"r_shin", {0.05f, 0, 0}},
+                                               {"r_foot", {0.6f, 0, 0}}});
+    moves.push_back({"low_kick",
+                     550.0f,
                      {{0, Pose(st, crouch), down},
-                      {120, Pose(st, Merge(crouch, {{"spine", {-0.35f, 0, 0}}, {"head", {-0.5f, 0, 0}},
-                                                    {"l_upperarm", {0.2f, 0, 0.6f}},
-                                                    {"r_upperarm", {0.2f, 0, -0.6f}}})),
+                      {150, Pose(st, sweep), down},
+                      {300, Pose(st, sweep), down},
+                      {550, Pose(st, crouch), down}}});
+    const PoseOverrides tuck = {{"l_thigh", {-1.1f, 0, 0}},       {"l_shin", {1.6f, 0, 0}},
+                                {"r_thigh", {-0.9f, 0, 0}},       {"r_shin", {1.4f, 0, 0}},
+                                {"l_upperarm", {-1.4f, 0, 0.3f}}, {"r_upperarm", {-1.4f, 0, -0.3f}}};
+    moves.push_back({"hop",
+                     600.0f,
+                     {{0, Pose(st, crouch), down},
+                      {120, Pose(st, {})},
+                      {300, Pose(st, tuck)},
+                      {480, Pose(st, {})},
+                      {600, Pose(st, crouch), Vec3{0, -12, 0}}}});
+    moves.push_back({"crouch_hit",
+                     500.0f,
+                     {{0, Pose(st, crouch), down},
+                      {120,
+                       Pose(st, Merge(crouch, {{"spine", {-0.35f, 0, 0}},
+                                               {"head", {-0.5f, 0, 0}},
+                                               {"l_upperarm", {0.2f, 0, 0.6f}},
+                                               {"r_upperarm", {0.2f, 0, -0.6f}}})),
                        down},
                       {500, Pose(st, crouch), down}}});
     // Flat on the back: the whole body turns about the hips, the legs bend
     // back so they lie along the floor.
-    const PoseOverrides lying = {{"hips", {-1.45f, 0, 0}}, {"spine", {0, 0, 0}}, {"head", {0.3f, 0, 0}},
-                                 {"l_upperarm", {-0.3f, 0, 0.9f}}, {"l_forearm", {-0.4f, 0, 0}},
-                                 {"r_upperarm", {-0.3f, 0, -0.9f}}, {"r_forearm", {-0.4f, 0, 0}},
-                                 {"l_thigh", {-0.3f, 0, 0.1f}}, {"l_shin", {0.5f, 0, 0}},
-                                 {"r_thigh", {-0.1f, 0, -0.1f}}, {"r_shin", {0.2f, 0, 0}}};
+    const PoseOverrides lying = {
+        {"hips", {-1.45f, 0, 0}},         {"spine", {0, 0, 0}},          {"head", {0.3f, 0, 0}},
+        {"l_upperarm", {-0.3f, 0, 0.9f}}, {"l_forearm", {-0.4f, 0, 0}},  {"r_upperarm", {-0.3f, 0, -0.9f}},
+        {"r_forearm", {-0.4f, 0, 0}},     {"l_thigh", {-0.3f, 0, 0.1f}}, {"l_shin", {0.5f, 0, 0}},
+        {"r_thigh", {-0.1f, 0, -0.1f}},   {"r_shin", {0.2f, 0, 0}}};
     const Vec3 floor{0, -82, -25};
-    moves.push_back({"knockdown", 900.0f,
+    moves.push_back({"knockdown",
+                     900.0f,
                      {{0, Pose(st, {})},
-                      {250, Pose(st, {{"hips", {-0.6f, 0, 0}}, {"head", {-0.4f, 0, 0}},
-                                      {"l_upperarm", {0.3f, 0, 0.9f}}, {"r_upperarm", {0.3f, 0, -0.9f}}}),
+                      {250,
+                       Pose(st, {{"hips", {-0.6f, 0, 0}},
+                                 {"head", {-0.4f, 0, 0}},
+                                 {"l_upperarm", {0.3f, 0, 0.9f}},
+                                 {"r_upperarm", {0.3f, 0, -0.9f}}}),
                        Vec3{0, -30, -15}},
                       {500, Pose(st, lying), floor},
                       {900, Pose(st, lying), floor}}});
-    moves.push_back({"get_up", 700.0f,
+    moves.push_back({"get_up",
+                     700.0f,
                      {{0, Pose(st, lying), floor},
                       {350, Pose(st, Merge(crouch, {{"spine", {0.5f, 0, 0}}})), Vec3{0, -40, 0}},
                       {700, Pose(st, {})}}});
-    const PoseOverrides raised = {{"r_upperarm", {-2.9f, 0, -0.3f}}, {"r_forearm", {-0.3f, 0, 0}},
-                                  {"l_upperarm", {0.1f, 0, 0.5f}}, {"l_forearm", {-1.2f, 0, 0}},
-                                  {"head", {-0.2f, 0, 0}}, {"l_thigh", {0, 0, 0.15f}}, {"r_thigh", {0, 0, -0.15f}},
-                                  {"l_shin", {0, 0, 0}}, {"r_shin", {0, 0, 0}}, {"l_foot", {0, 0, 0}},
+    const PoseOverrides raised = {{"r_upperarm", {-2.9f, 0, -0.3f}},
+                                  {"r_forearm", {-0.3f, 0, 0}},
+                                  {"l_upperarm", {0.1f, 0, 0.5f}},
+                                  {"l_forearm", {-1.2f, 0, 0}},
+                                  {"head", {-0.2f, 0, 0}},
+                                  {"l_thigh", {0, 0, 0.15f}},
+                                  {"r_thigh", {0, 0, -0.15f}},
+                                  {"l_shin", {0, 0, 0}},
+                                  {"r_shin", {0, 0, 0}},
+                                  {"l_foot", {0, 0, 0}},
                                   {"r_foot", {0, 0, 0}}};
-    moves.push_back({"victory", 1200.0f,
-                     {{0, Pose(st, {})}, {400, Pose(st, raised)}, {800, Pose(st, Merge(raised, {{"r_forearm", {-0.6f, 0, 0}}}))},
+    moves.push_back({"victory",
+                     1200.0f,
+                     {{0, Pose(st, {})},
+                      {400, Pose(st, raised)},
+                      {800, Pose(st, Merge(raised, {{"r_forearm", {-0.6f, 0, 0}}}))},
                       {1200, Pose(st, raised)}}});
 }
 
 std::vector<Move> MakeMoves() {
     const auto& st = Stance();
     std::vector<Move> moves;
-    moves.push_back({"idle", 1300.0f,
+    moves.push_back({"idle",
+                     1300.0f,
                      {{0, Pose(st, {})},
-                      {650, Pose(st, {{"spine", {0.1f, 0, 0}}, {"chest", {0.05f, 0, 0}}, {"head", {-0.08f, 0, 0}},
-                                      {"l_forearm", {-1.8f, 0, 0}}, {"r_forearm", {-1.8f, 0, 0}}})},
+                      {650, Pose(st, {{"spine", {0.1f, 0, 0}},
+                                      {"chest", {0.05f, 0, 0}},
+                                      {"head", {-0.08f, 0, 0}},
+                                      {"l_forearm", {-1.8f, 0, 0}},
+                                      {"r_forearm", {-1.8f, 0, 0}}})},
                       {1300, Pose(st, {})}}});
-    moves.push_back({"punch", 650.0f,
+    moves.push_back({"punch",
+                     650.0f,
                      {{0, Pose(st, {})},
-                      {180, Pose(st, {{"chest", {0, -0.3f, 0}}, {"r_upperarm", {-0.6f, 0, -0.1f}},
+                      {180, Pose(st, {{"chest", {0, -0.3f, 0}},
+                                      {"r_upperarm", {-0.6f, 0, -0.1f}},
                                       {"r_forearm", {-1.9f, 0, 0}}})},
-                      {330, Pose(st, {{"spine", {0.15f, 0, 0}}, {"chest", {0, 0.45f, 0}},
-                                      {"r_upperarm", {-1.6f, 0, 0.05f}}, {"r_forearm", {-0.05f, 0, 0}},
-                                      {"l_upperarm", {-0.6f, 0, 0.15f}}, {"l_forearm", {-1.8f, 0, 0}}})},
+                      {330, Pose(st, {{"spine", {0.15f, 0, 0}},
+                                      {"chest", {0, 0.45f, 0}},
+                                      {"r_upperarm", {-1.6f, 0, 0.05f}},
+                                      {"r_forearm", {-0.05f, 0, 0}},
+                                      {"l_upperarm", {-0.6f, 0, 0.15f}},
+                                      {"l_forearm", {-1.8f, 0, 0}}})},
                       {650, Pose(st, {})}}});
-    const PoseOverrides chamber = {{"spine", {-0.1f, 0, 0}}, {"r_thigh", {-1.3f, 0, 0}},
-                                   {"r_shin", {1.7f, 0, 0}}, {"r_foot", {0, 0, 0}}};
-    moves.push_back({"kick", 1000.0f,
+    const PoseOverrides chamber = {{"spine", {-0.1f, 0, 0}},
+                                   {"r_thigh", {-1.3f, 0, 0}},
+                                   {"r_shin", {1.7f, 0, 0}},
+                                   {"r_foot", {0, 0, 0}}};
+    moves.push_back({"kick",
+                     1000.0f,
                      {{0, Pose(st, {})},
                       {250, Pose(st, chamber)},
-                      {480, Pose(st, {{"spine", {-0.25f, 0, 0}}, {"chest", {-0.05f, 0, 0}},
-                                      {"r_thigh", {-1.55f, 0, 0}}, {"r_shin", {0.1f, 0, 0}},
+                      {480, Pose(st, {{"spine", {-0.25f, 0, 0}},
+                                      {"chest", {-0.05f, 0, 0}},
+                                      {"r_thigh", {-1.55f, 0, 0}},
+                                      {"r_shin", {0.1f, 0, 0}},
                                       {"r_foot", {0.6f, 0, 0}}})},
                       {750, Pose(st, chamber)},
                       {1000, Pose(st, {})}}});
-    moves.push_back({"hit", 600.0f,
+    moves.push_back({"hit",
+                     600.0f,
                      {{0, Pose(st, {})},
-                      {140, Pose(st, {{"spine", {-0.35f, 0, 0}}, {"chest", {-0.2f, 0, 0}}, {"head", {-0.45f, 0, 0}},
-                                      {"l_upperarm", {0.2f, 0, 0.6f}}, {"l_forearm", {-0.8f, 0, 0}},
-                                      {"r_upperarm", {0.2f, 0, -0.6f}}, {"r_forearm", {-0.8f, 0, 0}}})},
+                      {140, Pose(st, {{"spine", {-0.35f, 0, 0}},
+                                      {"chest", {-0.2f, 0, 0}},
+                                      {"head", {-0.45f, 0, 0}},
+                                      {"l_upperarm", {0.2f, 0, 0.6f}},
+                                      {"l_forearm", {-0.8f, 0, 0}},
+                                      {"r_upperarm", {0.2f, 0, -0.6f}},
+                                      {"r_forearm", {-0.8f, 0, 0}}})},
                       {350, Pose(st, {{"spine", {-0.2f, 0, 0}}, {"head", {-0.2f, 0, 0}}})},
                       {600, Pose(st, {})}}});
     // Forearms up in front of the face, weight back.
-    const PoseOverrides guard = {{"spine", {-0.1f, 0, 0}}, {"head", {0.15f, 0, 0}},
-                                 {"l_upperarm", {-1.1f, 0, 0.35f}}, {"l_forearm", {-2.3f, 0, 0}},
+    const PoseOverrides guard = {{"spine", {-0.1f, 0, 0}},           {"head", {0.15f, 0, 0}},
+                                 {"l_upperarm", {-1.1f, 0, 0.35f}},  {"l_forearm", {-2.3f, 0, 0}},
                                  {"r_upperarm", {-1.1f, 0, -0.35f}}, {"r_forearm", {-2.3f, 0, 0}}};
-    moves.push_back({"block", 400.0f, {{0, Pose(st, {})}, {100, Pose(st, guard)}, {300, Pose(st, guard)},
-                                        {400, Pose(st, {})}}});
+    moves.push_back(
+        {"block",
+         400.0f,
+         {{0, Pose(st, {})}, {100, Pose(st, guard)}, {300, Pose(st, guard)}, {400, Pose(st, {})}}});
     AddFightMoves(moves, guard);
     return moves;
 }
@@ -306,7 +380,7 @@ HumanoidMesh BuildMesh() {
         const float sx = side == 0 ? 1.0f : -1.0f;
         const std::string p = side == 0 ? "l_" : "r_";
         const std::string names[] = {p + "shoulder", p + "upperarm", p + "forearm", p + "hand",
-                                     p + "thigh", p + "shin", p + "foot", p + "toe"};
+                                     p + "thigh",    p + "shin",     p + "foot",    p + "toe"};
         const BoxShape limbs[] = {
             {kX, 8 * sx, 20 * sx, 140, 0, 5, 5, 4.5f, 4.5f, names[0].c_str(), kSuit},
             {kY, 142, 113, 19 * sx, 0, 4.5f, 4.5f, 3.8f, 3.8f, names[1].c_str(), kSuit},

@@ -18,8 +18,8 @@ struct Vec3 {
 
 struct JointDef {
     std::string name;
-    int parent;     // -1 for the root
-    Vec3 offset;    // rest translation relative to the parent
+    int parent;   // -1 for the root
+    Vec3 offset;  // rest translation relative to the parent
 };
 
 struct MeshVertex {
@@ -61,7 +61,7 @@ struct KeyPose {
 };
 
 struct Move {
-    std::string name;       // also the file stem of its animation file
+    std::string name;  // also the file stem of its animation file
     float durationMs;
     std::vector<KeyPose> keys;  // ascending time, first at 0, last at durationMs
 };

@@ -2,10 +2,10 @@
 // the repository holds no binary assets; every file is also a test fixture.
 //
 //   assetgen OUTDIR
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 
 #include "formats.h"
 
@@ -21,9 +21,13 @@ float Noise(int x, int y, int seed) {
     return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65536.0f;
 }
 
-std::uint8_t Clamp(float v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
+std::uint8_t Clamp(float v) {
+    return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
 
-Rgb Shade(Rgb c, float f) { return {Clamp(c.r * f), Clamp(c.g * f), Clamp(c.b * f)}; }
+Rgb Shade(Rgb c, float f) {
+    return {Clamp(c.r * f), Clamp(c.g * f), Clamp(c.b * f)};
+}
 
 // A fighter's suit: a base colour with a lighter stripe and a dark belt band.
 Bytes SuitTexture(Rgb base) {
@@ -38,7 +42,8 @@ Bytes SuitTexture(Rgb base) {
 // The opponent's suit as an 8-bit palettised image: a ramp of reds.
 Bytes RedSuitTexture() {
     std::vector<Rgb> palette;
-    for (int i = 0; i < 16; ++i) palette.push_back({Clamp(90 + i * 11), Clamp(15 + i * 4), Clamp(20 + i * 3)});
+    for (int i = 0; i < 16; ++i)
+        palette.push_back({Clamp(90 + i * 11), Clamp(15 + i * 4), Clamp(20 + i * 3)});
     return Bmp8(64, 64, palette, [](int x, int y) {
         int v = 8 + static_cast<int>(Noise(x, y, 5) * 4);
         if (x >= 28 && x < 36) v += 4;
@@ -119,11 +124,8 @@ Bytes PanelTexture() {
 // "HIT" in block letters, white on black, for an additively blended title.
 Bytes HitTexture() {
     static const char* glyphs[5] = {
-        "X...X.XXXXX.XXXXX",
-        "X...X...X.....X..",
-        "XXXXX...X.....X..",
-        "X...X...X.....X..",
-        "X...X.XXXXX...X..",
+        "X...X.XXXXX.XXXXX", "X...X...X.....X..", "XXXXX...X.....X..",
+        "X...X...X.....X..", "X...X.XXXXX...X..",
     };
     return Bmp24(128, 32, [](int x, int y) {
         // 17 x 5 cells of 7 pixels, centred; y = 0 is the bottom row.
@@ -134,7 +136,9 @@ Bytes HitTexture() {
 }
 
 MaterialDef Material(const char* name, float r, float g, float b, const char* texture) {
-    return {name, {r * 0.4f, g * 0.4f, b * 0.4f, 1}, {r, g, b, 1}, {0.3f, 0.3f, 0.3f, 1}, {0, 0, 0, 1}, 0.2f, texture};
+    return {
+        name,   {r * 0.4f, g * 0.4f, b * 0.4f, 1}, {r, g, b, 1}, {0.3f, 0.3f, 0.3f, 1}, {0, 0, 0, 1}, 0.2f,
+        texture};
 }
 
 bool Emit(const std::string& dir, const std::string& name, const Bytes& bytes) {
@@ -180,11 +184,25 @@ int main(int argc, char** argv) {
     ok &= Emit(dir, "hit.bmp", HitTexture());
 
     ok &= Emit(dir, "key.light",
-               LightText({"KeyLight", 2, {0.35f, 0.35f, 0.4f, 1}, {0.95f, 0.9f, 0.8f, 1}, {1, 1, 1, 1},
-                          {0.4f, 1.0f, 0.7f, 0}, 1, 0, 0}));
+               LightText({"KeyLight",
+                          2,
+                          {0.35f, 0.35f, 0.4f, 1},
+                          {0.95f, 0.9f, 0.8f, 1},
+                          {1, 1, 1, 1},
+                          {0.4f, 1.0f, 0.7f, 0},
+                          1,
+                          0,
+                          0}));
     ok &= Emit(dir, "fill.light",
-               LightText({"FillLight", 4, {0.1f, 0.1f, 0.15f, 1}, {0.35f, 0.4f, 0.6f, 1}, {0, 0, 0, 1},
-                          {-30, 25, -30, 1}, 1, 0.002f, 0}));
+               LightText({"FillLight",
+                          4,
+                          {0.1f, 0.1f, 0.15f, 1},
+                          {0.35f, 0.4f, 0.6f, 1},
+                          {0, 0, 0, 1},
+                          {-30, 25, -30, 1},
+                          1,
+                          0.002f,
+                          0}));
     ok &= Emit(dir, "spark.particles", SparkSettingsText());
     ok &= Emit(dir, "fighter.fsm", MoveGraphText());
     if (!WriteStageProp(dir + "/lantern.3ds")) {

@@ -16,7 +16,9 @@ const char* const kAreaNames[] = {"Fake", "High", "Mid", "Low", "Unblockable"};
 const char* const kButtonNames[] = {"LP", "RP", "LK", "RK"};
 constexpr std::uint8_t kButtonBits[] = {MOVE_BUTTON_LP, MOVE_BUTTON_RP, MOVE_BUTTON_LK, MOVE_BUTTON_RK};
 
-const char* AreaName(std::uint8_t code) { return code < 5 ? kAreaNames[code] : "?"; }
+const char* AreaName(std::uint8_t code) {
+    return code < 5 ? kAreaNames[code] : "?";
+}
 
 bool ParseDirections(const std::string& word, std::uint8_t& out) {
     out = 0;
@@ -47,12 +49,18 @@ bool ParseButtons(const std::string& word, std::uint8_t& out) {
 
 const char* CauseText(std::uint8_t cause) {
     switch (cause) {
-        case MOVE_CAUSE_DEFAULT: return "end";
-        case MOVE_CAUSE_REPEAT: return "again";
-        case MOVE_CAUSE_RETURN: return "to start";
-        case MOVE_CAUSE_HIT: return "hit";
-        case MOVE_CAUSE_BLOCK: return "block";
-        default: return "?";
+        case MOVE_CAUSE_DEFAULT:
+            return "end";
+        case MOVE_CAUSE_REPEAT:
+            return "again";
+        case MOVE_CAUSE_RETURN:
+            return "to start";
+        case MOVE_CAUSE_HIT:
+            return "hit";
+        case MOVE_CAUSE_BLOCK:
+            return "block";
+        default:
+            return "?";
     }
 }
 
@@ -165,7 +173,8 @@ std::string MoveName(const CZelvansMoveGraph& graph, std::int32_t move) {
     return move >= 0 && graph.GetMove(static_cast<unsigned>(move), &info) ? info.name : "?";
 }
 
-std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e, const CZelvansMoveGraph* const graphs[2]) {
+std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e,
+                      const CZelvansMoveGraph* const graphs[2]) {
     const int p = e.player > 1 ? 1 : e.player, other = 1 - p;
     const CZelvansMoveGraph& own = *graphs[p];
     char text[320];
@@ -183,15 +192,25 @@ std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e, const CZel
                           MoveName(own, e.toMove).c_str(), why.c_str());
             break;
         }
-        case MOVE_EVENT_CONTACT: std::snprintf(text, sizeof text, "P%d %s touches P%d", p + 1, name.c_str(), other + 1); break;
+        case MOVE_EVENT_CONTACT:
+            std::snprintf(text, sizeof text, "P%d %s touches P%d", p + 1, name.c_str(), other + 1);
+            break;
         case MOVE_EVENT_HIT:
             std::snprintf(text, sizeof text, "P%d %s hits P%d (%s, %.1f)", p + 1, name.c_str(), other + 1,
                           AreaName(e.area), e.damage);
             break;
-        case MOVE_EVENT_COUNTER: std::snprintf(text, sizeof text, "P%d %s is a counter hit", p + 1, name.c_str()); break;
-        case MOVE_EVENT_BLOCK: std::snprintf(text, sizeof text, "P%d blocks P%d %s", other + 1, p + 1, name.c_str()); break;
-        case MOVE_EVENT_KO: std::snprintf(text, sizeof text, "P%d KO", p + 1); break;
-        default: std::snprintf(text, sizeof text, "P%d ?", p + 1); break;
+        case MOVE_EVENT_COUNTER:
+            std::snprintf(text, sizeof text, "P%d %s is a counter hit", p + 1, name.c_str());
+            break;
+        case MOVE_EVENT_BLOCK:
+            std::snprintf(text, sizeof text, "P%d blocks P%d %s", other + 1, p + 1, name.c_str());
+            break;
+        case MOVE_EVENT_KO:
+            std::snprintf(text, sizeof text, "P%d KO", p + 1);
+            break;
+        default:
+            std::snprintf(text, sizeof text, "P%d ?", p + 1);
+            break;
     }
     return "frame " + std::to_string(frame) + ": " + text;
 }

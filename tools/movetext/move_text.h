@@ -18,8 +18,8 @@ namespace movetext {
 constexpr std::uint8_t kUp = 1, kDown = 2, kForward = 4, kBack = 8;
 
 struct ScriptLine {
-    std::uint32_t frame;  // from 1
-    int player;           // 0 or 1
+    std::uint32_t frame;      // from 1
+    int player;               // 0 or 1
     std::uint8_t directions;  // kUp ... kBack
     std::uint8_t buttons;     // MOVE_BUTTON_* pressed on that frame
 };
@@ -54,7 +54,8 @@ std::string MoveName(const CZelvansMoveGraph& graph, std::int32_t move);
 
 // One event as `zvtool play` prints it, without the line end:
 // "frame 22: P1 Punch hits P2 (High, 8.0)".
-std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e, const CZelvansMoveGraph* const graphs[2]);
+std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e,
+                      const CZelvansMoveGraph* const graphs[2]);
 
 // A model without hit boxes gets a cube on every joint, an eighth of the
 // model's height on a side, centred on the joint.

@@ -20,14 +20,16 @@ std::string AnimationProblem(const std::string& path) {
     if (!unreadable.empty()) return unreadable;
     auto model = std::make_unique<CZelvansModelAnimated>();
     CZelvansAnimationData* anim = nullptr;
-    if (model->LoadAnimationFromFile(path.c_str(), 0, &anim) != 0 || !anim) return "does not load as an animation";
+    if (model->LoadAnimationFromFile(path.c_str(), 0, &anim) != 0 || !anim)
+        return "does not load as an animation";
     if (anim->numJoints == 0) return "holds no joint tracks";
     return "";
 }
 
 // What keeps the move runtime from playing the graph, from the runtime's own
 // compile step; lines already reported are not repeated.
-void AddRuntimeProblems(const std::string& file, const std::string& assetsDir, std::vector<std::string>& problems) {
+void AddRuntimeProblems(const std::string& file, const std::string& assetsDir,
+                        std::vector<std::string>& problems) {
     for (const std::string& line : RuntimeProblems(file, assetsDir))
         if (std::find(problems.begin(), problems.end(), line) == problems.end()) problems.push_back(line);
 }

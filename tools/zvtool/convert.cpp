@@ -47,7 +47,8 @@ CZelvansAnimationData* RingsFromFrames(CZelvansModelAnimated& model, const CZelv
 // Animation names become file names: keep them to one safe word.
 std::string FileSafe(const std::string& name) {
     std::string out;
-    for (char c : name) out += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
+    for (char c : name)
+        out += (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') ? c : '_';
     return out.empty() ? "animation" : out.substr(0, 59);
 }
 
@@ -55,10 +56,12 @@ int SaveAnimations(CZelvansModelAnimated& model, const std::string& in, const st
     // Motion-capture animations are copied into rings first.
     std::vector<CZelvansAnimationData*> frameAnimations;
     for (unsigned s = 0; s < MAX_ANIMATIONS; ++s)
-        if (model.animations[s] && model.animations[s]->HasFrameArrays()) frameAnimations.push_back(model.animations[s]);
+        if (model.animations[s] && model.animations[s]->HasFrameArrays())
+            frameAnimations.push_back(model.animations[s]);
     for (std::size_t i = 0; i < frameAnimations.size(); ++i) {
         const std::string name = FileSafe(Stem(in) + (i ? "_" + std::to_string(i) : ""));
-        if (!RingsFromFrames(model, *frameAnimations[i], name)) return Error(in, "cannot convert the motion to keys");
+        if (!RingsFromFrames(model, *frameAnimations[i], name))
+            return Error(in, "cannot convert the motion to keys");
     }
     // Imported default names ("Default MS3D Animation") become the input's name.
     for (unsigned s = 0; s < MAX_ANIMATIONS; ++s) {
@@ -70,13 +73,15 @@ int SaveAnimations(CZelvansModelAnimated& model, const std::string& in, const st
     // The engine writes "<name>.zva" in the current folder.
     char previous[PATH_MAX];
     if (!getcwd(previous, sizeof previous)) return Error(".", "cannot read the current folder");
-    if (chdir(dir.c_str()) != 0) return Error(dir, std::string("cannot enter the folder: ") + std::strerror(errno));
+    if (chdir(dir.c_str()) != 0)
+        return Error(dir, std::string("cannot enter the folder: ") + std::strerror(errno));
     int result = kOk;
     int saved = 0;
     for (unsigned s = 0; s < MAX_ANIMATIONS && result == kOk; ++s) {
         CZelvansAnimationData* a = model.animations[s];
         if (!a || a->HasFrameArrays()) continue;
-        if (model.SaveAnimationToFile(s, 0) != 0) result = Error(dir + "/" + a->name + ".zva", "cannot write");
+        if (model.SaveAnimationToFile(s, 0) != 0)
+            result = Error(dir + "/" + a->name + ".zva", "cannot write");
         else {
             std::printf("wrote %s/%s.zva\n", dir.c_str(), a->name);
             ++saved;
@@ -90,7 +95,8 @@ int SaveAnimations(CZelvansModelAnimated& model, const std::string& in, const st
 }  // namespace
 
 int Convert(const std::string& in, const std::string& out, const std::string& animationsDir, float height) {
-    if (ZelvansImportKind(out.c_str()) != IMPORT_FILE_ZVM) return Error(out, "the output must be a model file (.zvm)");
+    if (ZelvansImportKind(out.c_str()) != IMPORT_FILE_ZVM)
+        return Error(out, "the output must be a model file (.zvm)");
     CZelvansWorld* world = nullptr;
     if (ZelvansStartup(&world) != 0) return Error(in, "cannot start the engine");
     std::string reason;
@@ -100,9 +106,11 @@ int Convert(const std::string& in, const std::string& out, const std::string& an
         result = Error(in, reason);
     } else {
         std::snprintf(model->name, sizeof model->name, "%s", Stem(in).c_str());
-        if (model->SaveToFile(out.c_str(), 0) != 1) result = Error(out, "cannot write the model file");
-        else std::printf("wrote %s (%u vertices, %u triangles, %u joints)\n", out.c_str(), model->numVertices,
-                         model->numTriangles, model->numJoints);
+        if (model->SaveToFile(out.c_str(), 0) != 1)
+            result = Error(out, "cannot write the model file");
+        else
+            std::printf("wrote %s (%u vertices, %u triangles, %u joints)\n", out.c_str(), model->numVertices,
+                        model->numTriangles, model->numJoints);
         if (result == kOk && !animationsDir.empty()) result = SaveAnimations(*model, in, animationsDir);
     }
     ZelvansShutdown();

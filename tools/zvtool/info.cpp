@@ -33,9 +33,10 @@ void PrintAnimation(const CZelvansAnimationData& a) {
         rotation += a.tracks[t]->numRotationKeys;
         position += a.tracks[t]->numPositionKeys;
     }
-    std::printf("    %u \"%s\": %.3g fps, %.6g frames, %.1f ms, %u tracks, %lu position keys, %lu rotation keys%s\n",
-                a.index, a.name, a.framesPerSecond, a.numFrames, a.duration, a.numJoints, position, rotation,
-                a.HasFrameArrays() ? " (one key per frame)" : "");
+    std::printf(
+        "    %u \"%s\": %.3g fps, %.6g frames, %.1f ms, %u tracks, %lu position keys, %lu rotation keys%s\n",
+        a.index, a.name, a.framesPerSecond, a.numFrames, a.duration, a.numJoints, position, rotation,
+        a.HasFrameArrays() ? " (one key per frame)" : "");
 }
 
 void PrintModel(const CZelvansModelAnimated& m) {
@@ -83,8 +84,9 @@ int InfoFsm(const std::string& file) {
     for (int s = 0; s < movegraph::kMaxStates; ++s) {
         if (!doc->validState(s)) continue;
         const movegraph::FsmState& st = doc->states[s];
-        std::printf("    %s%s: %s, animation %s (%.6g ms)", st.name, s == doc->startingState ? " (start)" : "",
-                    ValueText(movegraph::MoveTypeList(), st.moveType), st.animationFileName, st.animationLength);
+        std::printf(
+            "    %s%s: %s, animation %s (%.6g ms)", st.name, s == doc->startingState ? " (start)" : "",
+            ValueText(movegraph::MoveTypeList(), st.moveType), st.animationFileName, st.animationLength);
         if (st.moveType == 1)
             std::printf(", attacking joint %s, %s, damage %.6g",
                         st.attackingJoint < doc->numJoints ? doc->jointNames[st.attackingJoint] : "?",

@@ -58,24 +58,32 @@ int main(int argc, char** argv) {
         }
         if (a == "--tsv") {
             tsv = true;
-        } else if (a == "--animations" || a == "--assets" || a == "--height" || a == "--model" || a == "--inputs" ||
-                   a == "--opponent" || a == "--opponent-model" || a == "--frames") {
+        } else if (a == "--animations" || a == "--assets" || a == "--height" || a == "--model" ||
+                   a == "--inputs" || a == "--opponent" || a == "--opponent-model" || a == "--frames") {
             if (i + 1 >= argc) return Usage((a + " needs a value").c_str());
             const std::string v = argv[++i];
-            if (a == "--animations") animations = v;
-            else if (a == "--assets") assets = v;
-            else if (a == "--model") model = v;
-            else if (a == "--inputs") inputs = v;
-            else if (a == "--opponent") opponent = v;
-            else if (a == "--opponent-model") opponentModel = v;
+            if (a == "--animations")
+                animations = v;
+            else if (a == "--assets")
+                assets = v;
+            else if (a == "--model")
+                model = v;
+            else if (a == "--inputs")
+                inputs = v;
+            else if (a == "--opponent")
+                opponent = v;
+            else if (a == "--opponent-model")
+                opponentModel = v;
             else if (a == "--frames") {
                 char* end = nullptr;
                 frames = std::strtol(v.c_str(), &end, 10);
-                if (end == v.c_str() || *end || frames <= 0 || frames > 10000000) return Usage("--frames needs a positive whole number");
+                if (end == v.c_str() || *end || frames <= 0 || frames > 10000000)
+                    return Usage("--frames needs a positive whole number");
             } else {
                 char* end = nullptr;
                 height = std::strtof(v.c_str(), &end);
-                if (end == v.c_str() || *end || !(height > 0.0f)) return Usage("--height needs a positive number");
+                if (end == v.c_str() || *end || !(height > 0.0f))
+                    return Usage("--height needs a positive number");
             }
         } else if (a.size() > 1 && a[0] == '-') {
             return Usage(("unknown option " + a).c_str());

@@ -138,7 +138,8 @@ int Play(const PlayOptions& o) {
     if (match.Create(&graph1, &graph2, nullptr) != 0) return Error(o.fsm, "cannot start a match");
 
     movetext::ScriptPlayer player(script);
-    const std::uint32_t frames = o.frames > 0 ? static_cast<std::uint32_t>(o.frames) : player.LastFrame() + 120;
+    const std::uint32_t frames =
+        o.frames > 0 ? static_cast<std::uint32_t>(o.frames) : player.LastFrame() + 120;
     const CZelvansMoveGraph* const named[2] = {&graph1, &graph2};
     for (std::uint32_t frame = 1; frame <= frames; ++frame) {
         std::uint8_t held[2], pressed[2];
@@ -147,7 +148,8 @@ int Play(const PlayOptions& o) {
         for (int p = 0; p < 2; ++p) {
             ZelvansFighterStatus status{};
             match.GetFighter(static_cast<unsigned>(p), &status);
-            inputs[p] = ZelvansMoveInput{movetext::ControllerDirections(held[p], status.facingRight != 0), pressed[p]};
+            inputs[p] = ZelvansMoveInput{movetext::ControllerDirections(held[p], status.facingRight != 0),
+                                         pressed[p]};
         }
         match.Step(inputs[0], inputs[1]);
         for (unsigned i = 0; i < match.NumEvents(); ++i)

@@ -46,6 +46,7 @@ std::string Unreadable(const std::string& path);
 // Imports a .zvm, .ms3d, .bvh or .3ds file into `world` and returns the new
 // model, or null with `reason` set. A MilkShape model keeps its own size
 // unless `height` is positive.
-CZelvansModelAnimated* Import(CZelvansWorld* world, const std::string& file, float height, std::string& reason);
+CZelvansModelAnimated* Import(CZelvansWorld* world, const std::string& file, float height,
+                              std::string& reason);
 
 }  // namespace zvtool

@@ -28,10 +28,11 @@ void MovePointBy(FsmPoint& p, std::int32_t dx, std::int32_t dy) {
 
 }  // namespace
 
-
 FsmDocument::FsmDocument() = default;
 
-void FsmDocument::changed() { modified_ = true; }
+void FsmDocument::changed() {
+    modified_ = true;
+}
 
 void FsmDocument::requestRedraw() const {
     if (redraw) redraw();
@@ -247,7 +248,9 @@ void FsmDocument::toggleTransition(std::int32_t transition) {
     selectedTransition = transitionSelected[transition] ? transition : kNone;
 }
 
-bool FsmDocument::hasSelection() const { return !selectionDeletion().empty(); }
+bool FsmDocument::hasSelection() const {
+    return !selectionDeletion().empty();
+}
 
 void FsmDocument::selectInside(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     const std::int64_t size = stateBoxSize;
@@ -426,7 +429,8 @@ void FsmDocument::moveSegment(std::int32_t transition, int index, std::int32_t d
     if (index < 0 || index >= last) return;
     FsmTransition& t = transitions[transition];
     for (int k = index; k <= index + 1; ++k) {
-        const bool attachedEnd = (k == 0 && fromAttached(transition)) || (k == last && toAttached(transition));
+        const bool attachedEnd =
+            (k == 0 && fromAttached(transition)) || (k == last && toAttached(transition));
         if (!attachedEnd) MovePointBy(t.points[k], dx, dy);
     }
     changed();
@@ -438,7 +442,8 @@ void FsmDocument::moveSelection(std::int32_t dx, std::int32_t dy) {
         if (validState(s) && stateSelected[s]) moveState(s, Add(states[s].x, dx), Add(states[s].y, dy));
     }
     for (std::int32_t c = 0; c < kMaxShortcuts; ++c) {
-        if (validShortcut(c) && shortcutSelected[c]) moveShortcut(c, Add(shortcuts[c].x, dx), Add(shortcuts[c].y, dy));
+        if (validShortcut(c) && shortcutSelected[c])
+            moveShortcut(c, Add(shortcuts[c].x, dx), Add(shortcuts[c].y, dy));
     }
     for (std::int32_t t = 0; t < kMaxTransitions; ++t) {
         if (!validTransition(t) || !transitionSelected[t]) continue;

@@ -99,7 +99,9 @@ struct FsmDeletion {
     std::vector<std::int32_t> shortcuts;
     std::vector<std::int32_t> transitions;  // selected lines and the lines taken along
     FsmPointRef point;                      // a bend point, when that is what is selected
-    bool empty() const { return states.empty() && shortcuts.empty() && transitions.empty() && !point.found(); }
+    bool empty() const {
+        return states.empty() && shortcuts.empty() && transitions.empty() && !point.found();
+    }
 };
 
 // Every field of a document, copyable as a whole: undo keeps these.
@@ -275,8 +277,12 @@ private:
 };
 
 // The engine's name rules, for the document's fixed-size names.
-inline bool NamesEqualIgnoringCase(const char* a, const char* b) { return zelvans::EqualNoCase(a, b); }
+inline bool NamesEqualIgnoringCase(const char* a, const char* b) {
+    return zelvans::EqualNoCase(a, b);
+}
 // Copies at most 63 characters and zero-fills the rest.
-inline void CopyName(char (&to)[kNameSize], const char* from) { zelvans::CopyName(to, kNameSize, from); }
+inline void CopyName(char (&to)[kNameSize], const char* from) {
+    zelvans::CopyName(to, kNameSize, from);
+}
 
 }  // namespace movegraph

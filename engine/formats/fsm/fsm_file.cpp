@@ -17,7 +17,9 @@ namespace {
 
 // ---------------------------------------------------------------- reading
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Splits the buffer into words of at most 63 characters.
 class Words {
@@ -80,7 +82,8 @@ public:
         const char* begin = word_;
         if (*begin == '+') ++begin;
         const auto result = std::from_chars(begin, word_ + wordLength_, value);
-        if (result.ptr != word_ + wordLength_ || begin == word_ + wordLength_) return fail(text::kReasonNotANumber);
+        if (result.ptr != word_ + wordLength_ || begin == word_ + wordLength_)
+            return fail(text::kReasonNotANumber);
         // Out of float range: keep the saturated value rather than refusing.
         if (result.ec != std::errc() && result.ec != std::errc::result_out_of_range) {
             return fail(text::kReasonNotANumber);
@@ -145,18 +148,18 @@ bool ReadState(Words& in, FsmDocument& doc) {
     const std::int32_t slot = doc.addState(x, y);
     if (slot == kNone) return in.fail(text::kReasonTooManyStates);
     FsmState& s = doc.states[slot];
-    const bool ok = in.keywordThenName(s.name) && in.keywordThenName(s.animationFileName) &&
-                    in.keywordThenReal(s.animationLength) && in.keywordThenBits8(s.moveType) && in.skip() &&
-                    in.real(s.translation[0]) && in.real(s.translation[1]) && in.real(s.translation[2]) &&
-                    in.keywordThenBits8(s.translationForwardType) && in.keywordThenReal(s.rotation) &&
-                    in.keywordThenReal(s.startupPercentage) && in.keywordThenReal(s.attackPercentage) &&
-                    in.keywordThenReal(s.recoveryPercentage) &&
-                    in.keywordThenReal(s.startingTransitionPercentage) &&
-                    in.keywordThenReal(s.endingTransitionPercentage) && in.keywordThenBits8(s.attackingJoint) &&
-                    in.keywordThenBits8(s.attackArea) && in.keywordThenReal(s.attackDamage) &&
-                    in.keywordThenReal(s.minAttackDistance) && in.keywordThenReal(s.pushbackSide) &&
-                    in.keywordThenBits8(s.stunCapability) && in.keywordThenBits8(s.stance) &&
-                    in.keywordThenBits8(s.blockingCapability) && in.keywordThenBits32(s.flags) && in.skip();
+    const bool ok =
+        in.keywordThenName(s.name) && in.keywordThenName(s.animationFileName) &&
+        in.keywordThenReal(s.animationLength) && in.keywordThenBits8(s.moveType) && in.skip() &&
+        in.real(s.translation[0]) && in.real(s.translation[1]) && in.real(s.translation[2]) &&
+        in.keywordThenBits8(s.translationForwardType) && in.keywordThenReal(s.rotation) &&
+        in.keywordThenReal(s.startupPercentage) && in.keywordThenReal(s.attackPercentage) &&
+        in.keywordThenReal(s.recoveryPercentage) && in.keywordThenReal(s.startingTransitionPercentage) &&
+        in.keywordThenReal(s.endingTransitionPercentage) && in.keywordThenBits8(s.attackingJoint) &&
+        in.keywordThenBits8(s.attackArea) && in.keywordThenReal(s.attackDamage) &&
+        in.keywordThenReal(s.minAttackDistance) && in.keywordThenReal(s.pushbackSide) &&
+        in.keywordThenBits8(s.stunCapability) && in.keywordThenBits8(s.stance) &&
+        in.keywordThenBits8(s.blockingCapability) && in.keywordThenBits32(s.flags) && in.skip();
     if (!ok) return false;
     EmptyIfNone(s.name);
     // A later marked state replaces an earlier one.
@@ -167,7 +170,8 @@ bool ReadState(Words& in, FsmDocument& doc) {
 bool ReadShortcut(Words& in, FsmDocument& doc) {
     std::int32_t x = 0, y = 0;
     char target[kNameSize] = {};
-    if (!in.skip() || !in.int32(x) || !in.int32(y) || !in.skip() || !in.keywordThenName(target) || !in.skip()) {
+    if (!in.skip() || !in.int32(x) || !in.int32(y) || !in.skip() || !in.keywordThenName(target) ||
+        !in.skip()) {
         return false;
     }
     EmptyIfNone(target);
@@ -282,7 +286,9 @@ void LineName(Writer& w, const char* keyword, const char* name) {
 }
 
 // "%d" of an unsigned 32-bit field prints it as signed.
-std::int64_t Signed(std::uint32_t v) { return static_cast<std::int32_t>(v); }
+std::int64_t Signed(std::uint32_t v) {
+    return static_cast<std::int32_t>(v);
+}
 
 void WriteState(Writer& w, const FsmState& s) {
     w.keyword("State");

@@ -21,7 +21,9 @@ std::string Number(double v) {
     return buf;
 }
 
-std::string StateLabel(const FsmState& s) { return std::string("state ") + (s.name[0] ? s.name : "(no name)"); }
+std::string StateLabel(const FsmState& s) {
+    return std::string("state ") + (s.name[0] ? s.name : "(no name)");
+}
 
 // The state a line end leads to, directly or through a shortcut.
 std::int32_t EndState(const FsmDocument& doc, std::int32_t shortcut, std::int32_t state) {
@@ -33,8 +35,8 @@ std::string LineLabel(const FsmDocument& doc, std::int32_t t) {
     const FsmTransition& tr = doc.transitions[t];
     const std::int32_t from = EndState(doc, tr.fromShortcut, tr.fromState);
     const std::int32_t to = EndState(doc, tr.toShortcut, tr.toState);
-    return "transition " + std::to_string(t + 1) + " (" + (from != kNone ? doc.stateName(from) : "?") + " -> " +
-           (to != kNone ? doc.stateName(to) : "?") + ")";
+    return "transition " + std::to_string(t + 1) + " (" + (from != kNone ? doc.stateName(from) : "?") +
+           " -> " + (to != kNone ? doc.stateName(to) : "?") + ")";
 }
 
 std::string CommandText(std::uint32_t joystick, std::uint32_t button) {
@@ -49,7 +51,9 @@ void CheckStates(const FsmDocument& doc, const FsmAnimationCheck& animation, std
     for (std::int32_t i = 0; i < kMaxStates; ++i) {
         if (!doc.validState(i)) continue;
         const FsmState& s = doc.states[i];
-        auto problem = [&](const std::string& text) { out.push_back({StateLabel(s) + ": " + text, FsmItemKind::State, i}); };
+        auto problem = [&](const std::string& text) {
+            out.push_back({StateLabel(s) + ": " + text, FsmItemKind::State, i});
+        };
         if (s.flags & kStartingStateFlag) {
             ++starting;
             startingNames += (startingNames.empty() ? "" : ", ") + std::string(s.name);
@@ -81,7 +85,9 @@ void CheckStates(const FsmDocument& doc, const FsmAnimationCheck& animation, std
         }
     }
     if (starting == 0) out.push_back({"no starting state", FsmItemKind::None, kNone});
-    if (starting > 1) out.push_back({std::to_string(starting) + " starting states: " + startingNames, FsmItemKind::None, kNone});
+    if (starting > 1)
+        out.push_back(
+            {std::to_string(starting) + " starting states: " + startingNames, FsmItemKind::None, kNone});
 }
 
 void CheckLines(const FsmDocument& doc, std::vector<FsmProblem>& out) {
@@ -89,7 +95,9 @@ void CheckLines(const FsmDocument& doc, std::vector<FsmProblem>& out) {
         if (!doc.validTransition(t)) continue;
         const FsmTransition& tr = doc.transitions[t];
         const std::string label = LineLabel(doc, t);
-        auto problem = [&](const std::string& text) { out.push_back({label + ": " + text, FsmItemKind::Transition, t}); };
+        auto problem = [&](const std::string& text) {
+            out.push_back({label + ": " + text, FsmItemKind::Transition, t});
+        };
         if (!doc.fromAttached(t)) problem("its start is attached to no state");
         if (!doc.toAttached(t)) problem("its end is attached to no state");
         const bool known = FindCommand(JoystickCommandList(), tr.joystickCommand) >= 0 &&

@@ -16,7 +16,7 @@ enum class FsmItemKind { None, State, Shortcut, Transition };
 struct FsmProblem {
     std::string text;
     FsmItemKind kind = FsmItemKind::None;  // the item the problem is about
-    std::int32_t index = kNone;             // its slot
+    std::int32_t index = kNone;            // its slot
 };
 
 // Says what is wrong with a state's animation file name ("" when nothing

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <limits>
 
 namespace movegraph {
 
@@ -48,14 +48,30 @@ FsmValueList ListOf(const char* const (&texts)[N]) {
 
 }  // namespace
 
-FsmValueList MoveTypeList() { return ListOf(kMoveTypes); }
-FsmValueList AttackAreaList() { return ListOf(kAttackAreas); }
-FsmValueList StunCapabilityList() { return ListOf(kStunCapabilities); }
-FsmValueList TranslationForwardTypeList() { return ListOf(kTranslationForwardTypes); }
-FsmValueList StanceList() { return ListOf(kStances); }
-FsmValueList BlockingCapabilityList() { return ListOf(kBlockingCapabilities); }
-FsmCommandList JoystickCommandList() { return FsmCommandList{kJoystick, sizeof kJoystick / sizeof kJoystick[0]}; }
-FsmCommandList ButtonCommandList() { return FsmCommandList{kButtons, sizeof kButtons / sizeof kButtons[0]}; }
+FsmValueList MoveTypeList() {
+    return ListOf(kMoveTypes);
+}
+FsmValueList AttackAreaList() {
+    return ListOf(kAttackAreas);
+}
+FsmValueList StunCapabilityList() {
+    return ListOf(kStunCapabilities);
+}
+FsmValueList TranslationForwardTypeList() {
+    return ListOf(kTranslationForwardTypes);
+}
+FsmValueList StanceList() {
+    return ListOf(kStances);
+}
+FsmValueList BlockingCapabilityList() {
+    return ListOf(kBlockingCapabilities);
+}
+FsmCommandList JoystickCommandList() {
+    return FsmCommandList{kJoystick, sizeof kJoystick / sizeof kJoystick[0]};
+}
+FsmCommandList ButtonCommandList() {
+    return FsmCommandList{kButtons, sizeof kButtons / sizeof kButtons[0]};
+}
 
 float ParseDecimal(const std::string& text) {
     std::size_t i = 0;

@@ -39,8 +39,8 @@ public:
     std::uint32_t numPositionKeys;  // keys in the position ring, or frames in positionFrames
     KeyNode* positionCursor;        // playback position in the position ring
     KeyNode* rotationCursor;
-    Key* rotationFrames;  // owned; numRotationKeys keys, motion-capture imports only
-    Key* positionFrames;  // owned; numPositionKeys keys, same
+    Key* rotationFrames;    // owned; numRotationKeys keys, motion-capture imports only
+    Key* positionFrames;    // owned; numPositionKeys keys, same
     KeyNode* positionKeys;  // first node of the position ring
     KeyNode* rotationKeys;  // first node of the rotation ring
 

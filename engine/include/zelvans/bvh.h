@@ -51,9 +51,9 @@ struct ChannelRecord {
 
 class ZELVANS_API CZelvansBVHLoader {
 public:
-    CZelvansModelAnimated* model;   // the model being filled
-    zelvans::BVHTextStream* file;   // the text being read; null outside Load
-    std::int32_t lastScanResult;    // items read by the last token read, -1 at the end
+    CZelvansModelAnimated* model;  // the model being filled
+    zelvans::BVHTextStream* file;  // the text being read; null outside Load
+    std::int32_t lastScanResult;   // items read by the last token read, -1 at the end
     CZelvansJoint* jointStack[BVH_MAX_OPEN_BRACES];
     std::uint32_t stackDepth;
     ChannelRecord* channelRecords[BVH_MAX_CHANNEL_RECORDS];  // owned

@@ -34,6 +34,7 @@ ZELVANS_API std::uint32_t ZELVANS_CALL ZelvansMilkShapeHeight(const char* fileNa
 // is 0 or less; the other kinds keep the file's size. 0 with *model set to the
 // new model; otherwise ZELVANS_FAIL, the world as it was, and *reason (when
 // given) a short static text saying why. *model may be null.
-ZELVANS_API std::uint32_t ZELVANS_CALL ZelvansImportFile(CZelvansWorld* world, const char* fileName, float height,
-                                                         CZelvansModelAnimated** model, const char** reason);
+ZELVANS_API std::uint32_t ZELVANS_CALL ZelvansImportFile(CZelvansWorld* world, const char* fileName,
+                                                         float height, CZelvansModelAnimated** model,
+                                                         const char** reason);
 }

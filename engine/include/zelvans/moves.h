@@ -77,10 +77,10 @@ struct ZelvansMoveInfo {
 // A transition out of a move, as a player would command it.
 struct ZelvansMoveCommand {
     std::int32_t toMove;
-    std::uint32_t joystick;     // .fsm direction bits relative to the opponent (1 U, 2 D, 4 F, 8 B); 0 = N
-    std::uint32_t buttons;      // MOVE_BUTTON_* bits; 0 = None
-    std::int32_t windowStart;   // first frame of the move the command is taken
-    std::uint8_t commanded;     // 1 when a player can give it; 0 for a default line
+    std::uint32_t joystick;    // .fsm direction bits relative to the opponent (1 U, 2 D, 4 F, 8 B); 0 = N
+    std::uint32_t buttons;     // MOVE_BUTTON_* bits; 0 = None
+    std::int32_t windowStart;  // first frame of the move the command is taken
+    std::uint8_t commanded;    // 1 when a player can give it; 0 for a default line
 };
 
 class ZELVANS_API CZelvansMoveGraph {

@@ -20,8 +20,8 @@ struct ZELVANS_API Plane {
 
 // Corners of each face, in the order the renderer draws them; plane k of a box
 // passes through corners OBB_FACES[k][0], [1] and [3].
-constexpr std::uint8_t OBB_FACES[6][4] = {
-    {0, 4, 6, 2}, {3, 5, 1, 7}, {0, 2, 5, 3}, {4, 7, 1, 6}, {2, 6, 1, 5}, {0, 3, 7, 4}};
+constexpr std::uint8_t OBB_FACES[6][4] = {{0, 4, 6, 2}, {3, 5, 1, 7}, {0, 2, 5, 3},
+                                          {4, 7, 1, 6}, {2, 6, 1, 5}, {0, 3, 7, 4}};
 
 class ZELVANS_API CZelvansOBB {
 public:

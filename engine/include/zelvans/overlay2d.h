@@ -19,15 +19,15 @@ constexpr std::uint32_t TWOD_OUTLINE = 0x10;    // outline only
 
 // Creation record filled by the host. Rectangles are left, bottom, right, top.
 struct _TWOD_OBJECT_PROP {
-    const char* name;                // copied, cut at 63 characters; may be null
+    const char* name;                 // copied, cut at 63 characters; may be null
     const char* const* textureNames;  // numTextures file names (cut at 259)
     std::uint32_t numTextures;        // 0 = untextured
     const float* startRect;           // four floats; null reads as zeros
     const float* endRect;             // four floats; null reads as zeros
     float startAlpha;
     float endAlpha;
-    float duration;       // milliseconds
-    const float* color;   // red, green, blue; may be null
+    float duration;      // milliseconds
+    const float* color;  // red, green, blue; may be null
     std::uint32_t userData;
     std::uint32_t flags;  // initial flags; the constructor only adds bits
 };

@@ -18,7 +18,7 @@ constexpr unsigned MAX_PARTICLE_MATERIALS = 8;
 
 class ZELVANS_API CZelvansParticle {
 public:
-    float age;  // seconds since birth; negative = dead
+    float age;   // seconds since birth; negative = dead
     float life;  // seconds
     float alpha;
     float alphaDelta;  // per second

@@ -38,14 +38,14 @@ class CZelvansCamera;
 #endif
 
 // Render flags: the `flags` argument of ZelvanerRender.
-constexpr unsigned RF_WIREFRAME = 0x1;  // polygons as lines, no face culling
-constexpr unsigned RF_FLAT = 0x2;  // flat shading of models
-constexpr unsigned RF_TEXTURES = 0x8;  // textures are bound and drawn
-constexpr unsigned RF_GRID = 0x10;  // editor mode: reference grid
-constexpr unsigned RF_AXES = 0x20;  // editor mode: coordinate axes
-constexpr unsigned RF_SKELETON = 0x40;  // editor mode: joints and bones
-constexpr unsigned RF_GAME = 0x80;  // game mode; clear = editor mode
-constexpr unsigned RF_MIRROR = 0x100;  // game mode: models drawn a second time mirrored in y
+constexpr unsigned RF_WIREFRAME = 0x1;    // polygons as lines, no face culling
+constexpr unsigned RF_FLAT = 0x2;         // flat shading of models
+constexpr unsigned RF_TEXTURES = 0x8;     // textures are bound and drawn
+constexpr unsigned RF_GRID = 0x10;        // editor mode: reference grid
+constexpr unsigned RF_AXES = 0x20;        // editor mode: coordinate axes
+constexpr unsigned RF_SKELETON = 0x40;    // editor mode: joints and bones
+constexpr unsigned RF_GAME = 0x80;        // game mode; clear = editor mode
+constexpr unsigned RF_MIRROR = 0x100;     // game mode: models drawn a second time mirrored in y
 constexpr unsigned RF_PARTICLES = 0x200;  // particle systems are drawn
 constexpr unsigned RF_BOXES = 0x400;  // game mode: hit boxes over the models (editor mode always shows them)
 
@@ -53,17 +53,18 @@ constexpr unsigned RF_BOXES = 0x400;  // game mode: hit boxes over the models (e
 constexpr unsigned ZELVANER_RESIZE_OVERLAY = 0x1;  // the overlay space follows the camera's size
 
 // Kinds of ZelvanerSet.
-constexpr int ZELVANER_SET_TEXTURES = 1;  // argument: char* fallback directory, may be null
+constexpr int ZELVANER_SET_TEXTURES = 1;      // argument: char* fallback directory, may be null
 constexpr int ZELVANER_SET_OVERLAY_SIZE = 2;  // argument: int[2] width, height in pixels
-constexpr int ZELVANER_SET_CLEAR_COLOR = 3;  // argument: float[4] r, g, b, a
-constexpr int ZELVANER_SET_LIGHTS = 4;  // argument not read
+constexpr int ZELVANER_SET_CLEAR_COLOR = 3;   // argument: float[4] r, g, b, a
+constexpr int ZELVANER_SET_LIGHTS = 4;        // argument not read
 
 // Kinds of ZelvanerCreate.
-constexpr unsigned ZELVANER_CREATE_FONT = 1;  // record: FontRecord, size: sizeof(FontRecord)
+constexpr unsigned ZELVANER_CREATE_FONT = 1;   // record: FontRecord, size: sizeof(FontRecord)
 constexpr unsigned ZELVANER_CREATE_LISTS = 2;  // display lists of the sky dome and the ground
 
 // Failure of an entry point (the engine's general failure code).
-constexpr std::uint32_t ZELVANER_FAIL = 0xF0000000u;  // The font of ZelvanerCreate(ZELVANER_CREATE_FONT): the parameters of a Win32
+constexpr std::uint32_t ZELVANER_FAIL =
+    0xF0000000u;  // The font of ZelvanerCreate(ZELVANER_CREATE_FONT): the parameters of a Win32
 // CreateFontA call. 56 bytes with 32-bit pointers; 64 with 64-bit pointers.
 // On systems without Win32 fonts the plug-in reads faceName, height (pixels,
 // negative or positive), weight (700 and above is bold) and italic.
@@ -85,7 +86,8 @@ struct FontRecord {
 };
 
 // On the 32-bit platform the record is the 56 bytes hosts there pass.
-static_assert(sizeof(void*) != 4 || sizeof(FontRecord) == 56, "FontRecord must be 56 bytes with 32-bit pointers");
+static_assert(sizeof(void*) != 4 || sizeof(FontRecord) == 56,
+              "FontRecord must be 56 bytes with 32-bit pointers");
 
 extern "C" {
 

@@ -3,13 +3,13 @@
 // leaves those vertices where they rest.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
-#include <vector>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 #include <zelvans/world.h>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "animation_test_util.h"
 #include "fake_platform.h"
@@ -29,11 +29,8 @@ struct SkinnedPoint {
 // Hips, Chest, Neck, Head one unit apart up y. Vertex 2 lies far out on x
 // with half its skin on the neck; vertex 3 is all head; vertex 4 is unskinned.
 const SkinnedPoint kPoints[] = {
-    {0, 0.5f, {0, 0}, {1, 0}, 1},
-    {0, 1.5f, {0, 1}, {0.5f, 0.5f}, 2},
-    {100, 1.5f, {1, 2}, {0.5f, 0.5f}, 2},
-    {0, 3.5f, {3, 0}, {1, 0}, 1},
-    {0, -1, {0, 0}, {0, 0}, 0},
+    {0, 0.5f, {0, 0}, {1, 0}, 1}, {0, 1.5f, {0, 1}, {0.5f, 0.5f}, 2}, {100, 1.5f, {1, 2}, {0.5f, 0.5f}, 2},
+    {0, 3.5f, {3, 0}, {1, 0}, 1}, {0, -1, {0, 0}, {0, 0}, 0},
 };
 
 CZelvansModelAnimated* NewSkinnedChain() {

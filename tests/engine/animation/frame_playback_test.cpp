@@ -3,16 +3,16 @@
 // frame, and between frames every channel moves linearly.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
-#include <string>
-#include <vector>
 #include <zelvans/animation.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 #include <zelvans/timer.h>
 #include <zelvans/world.h>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "animation_test_util.h"
 #include "fake_platform.h"
@@ -58,7 +58,8 @@ std::vector<Frame> Halfways() {
     std::vector<Frame> out;
     for (std::size_t f = 0; f + 1 < kFrames.size(); ++f) {
         Frame mid;
-        for (std::size_t k = 0; k < kFrames[f].size(); ++k) mid.push_back((kFrames[f][k] + kFrames[f + 1][k]) / 2);
+        for (std::size_t k = 0; k < kFrames[f].size(); ++k)
+            mid.push_back((kFrames[f][k] + kFrames[f + 1][k]) / 2);
         out.push_back(mid);
     }
     return out;
@@ -76,7 +77,8 @@ double PoseMiss(const std::vector<Matrix>& a, const std::vector<Matrix>& b) {
     double miss = 0;
     for (std::size_t j = 0; j < a.size(); ++j) {
         for (int e = 0; e < 16; ++e) {
-            const double d = std::fabs(static_cast<double>(a[j].m[e]) - b[j].m[e]) / (1.0 + std::fabs(b[j].m[e]));
+            const double d =
+                std::fabs(static_cast<double>(a[j].m[e]) - b[j].m[e]) / (1.0 + std::fabs(b[j].m[e]));
             miss = std::max(miss, d);
         }
     }
@@ -139,7 +141,8 @@ TEST_F(FramePlayback, BetweenFramesEveryChannelMovesLinearly) {
     ASSERT_NE(halfway, nullptr);
     fake->AdvanceMs(50);
     for (unsigned f = 0; f + 1 < kFrames.size(); ++f) {
-        EXPECT_LE(PoseMiss(Played(), Loaded(*halfway, f)), kSameFloats) << "between frames " << f << " and " << f + 1;
+        EXPECT_LE(PoseMiss(Played(), Loaded(*halfway, f)), kSameFloats)
+            << "between frames " << f << " and " << f + 1;
         fake->AdvanceMs(100);
     }
 }
@@ -170,7 +173,8 @@ TEST_F(FramePlayback, TimeScaleSlowsThePlayAndAPausedClockHoldsThePose) {
     EXPECT_LE(PoseMiss(Played(), before), 0.0);
     ASSERT_EQ(world.UnpauseAllAnimation(4), ZELVANS_OK);
     fake->AdvanceMs(100);
-    EXPECT_LE(PoseMiss(Played(), Loaded(*model, 3)), kSameFloats) << "frame 3 at twice its time, pause left out";
+    EXPECT_LE(PoseMiss(Played(), Loaded(*model, 3)), kSameFloats)
+        << "frame 3 at twice its time, pause left out";
 }
 
 TEST_F(FramePlayback, BlendMixesFrameArraysByWeight) {

@@ -1,12 +1,12 @@
 // Key rings, the animation table and the key-frame editing operations.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <zelvans/animation.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 #include <zelvans/timer.h>
+#include <cmath>
 
 #include "animation_test_util.h"
 #include "fake_platform.h"

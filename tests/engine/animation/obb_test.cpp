@@ -48,7 +48,8 @@ TEST(OBB, CornersPlanesAndPointsInsideAtTheOrigin) {
     struct Case {
         float x, y, z;
         int hit;
-    } cases[] = {{0, 2, 0, 1}, {0, 4.5f, 0, 0}, {1, 4, 1, 1}, {0, -0.1f, 0, 0}, {1.01f, 2, 0, 0}, {-1, 0, -1, 1}};
+    } cases[] = {{0, 2, 0, 1},     {0, 4.5f, 0, 0},  {1, 4, 1, 1},
+                 {0, -0.1f, 0, 0}, {1.01f, 2, 0, 0}, {-1, 0, -1, 1}};
     for (const Case& c : cases) {
         CZelvansOBB probe = Probe(c.x, c.y, c.z);
         Vector point(9, 9, 9, 9);
@@ -143,7 +144,8 @@ TEST(OBB, RemovedSlotIsSkippedAndReused) {
 
 TEST(OBB, FullTableFails) {
     Fighter f;
-    for (unsigned i = 0; i < MAX_OBBS; ++i) ASSERT_EQ(f.model.AddOBB(0, static_cast<unsigned char>(i), 1, 1, 1, false), ZELVANS_OK);
+    for (unsigned i = 0; i < MAX_OBBS; ++i)
+        ASSERT_EQ(f.model.AddOBB(0, static_cast<unsigned char>(i), 1, 1, 1, false), ZELVANS_OK);
     EXPECT_EQ(f.model.AddOBB(1, 1, 1, 1, 1, false), ZELVANS_FAIL);
     EXPECT_EQ(f.model.numOBBs, 128);
     EXPECT_EQ(f.model.AddOBB(0, 5, 3, 3, 3, false), ZELVANS_OK) << "resizing needs no slot";

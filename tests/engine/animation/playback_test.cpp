@@ -37,12 +37,12 @@ TEST(Evaluate, BeforeBetweenAndAfterKeys) {
     struct Case {
         float time, scale, expected;
     } cases[] = {
-        {0, 1, 10},     // before the first key: the first key holds
-        {100, 1, 10},   // on the first key
-        {200, 1, 20},   // between keys 0 and 1
-        {500, 1, 50},   // between keys 1 and 2
-        {700, 1, 70},   // on the last key
-        {400, 2, 20},   // key times scaled by 2: 400 ms is 200 in key time
+        {0, 1, 10},    // before the first key: the first key holds
+        {100, 1, 10},  // on the first key
+        {200, 1, 20},  // between keys 0 and 1
+        {500, 1, 50},  // between keys 1 and 2
+        {700, 1, 70},  // on the last key
+        {400, 2, 20},  // key times scaled by 2: 400 ms is 200 in key time
     };
     for (const Case& c : cases) {
         track.Rewind();
@@ -268,7 +268,8 @@ TEST(Blend, FirstAnimationAnglesAboveSixPointTwoFiveWrap) {
         Matrix expected;
         MatrixRotationX(&expected, c.expected);
         for (int i = 0; i < 12; ++i)
-            EXPECT_NEAR(rig.model.joints[1]->finalMatrix.m[i], expected.m[i], 1e-5) << c.angle << " element " << i;
+            EXPECT_NEAR(rig.model.joints[1]->finalMatrix.m[i], expected.m[i], 1e-5)
+                << c.angle << " element " << i;
         // The rule is the first animation's only.
         BlendRig second;
         CZelvansAnimationData* turn2 = animtest::NewAnimation(second.model, "turn");
@@ -330,7 +331,8 @@ protected:
     void SetUp() override {
         for (CZelvansModelAnimated* m : {&played, &expected}) {
             animtest::AddChain(*m, kJoints);
-            for (unsigned j = 0; j < kJoints; ++j) m->joints[j]->rotationOrder = static_cast<std::uint8_t>(1 + j % 6);
+            for (unsigned j = 0; j < kJoints; ++j)
+                m->joints[j]->rotationOrder = static_cast<std::uint8_t>(1 + j % 6);
             m->InitJoints(0);
         }
         animation = animtest::NewAnimation(played, "twin");
@@ -367,7 +369,8 @@ protected:
                 zelvans::EvaluateRing(twin.positionCursor, twin.positionKeys, twin.numPositionKeys, 1.0f, t,
                                       poses.positions[j]);
             } else {
-                for (int a = 0; a < 3; ++a) poses.positions[j][a] = expected.joints[j]->translation[a].initial;
+                for (int a = 0; a < 3; ++a)
+                    poses.positions[j][a] = expected.joints[j]->translation[a].initial;
             }
             if (twin.RingSize(KEY_ROTATION) != 0) {
                 zelvans::EvaluateRing(twin.rotationCursor, twin.rotationKeys, twin.numRotationKeys, 1.0f, t,
@@ -378,7 +381,8 @@ protected:
         }
         zelvans::PoseJoints(expected, poses, kJoints);
         for (unsigned j = 0; j < kJoints; ++j) {
-            EXPECT_EQ(std::memcmp(played.joints[j]->finalMatrix.m, expected.joints[j]->finalMatrix.m, sizeof(Matrix)),
+            EXPECT_EQ(std::memcmp(played.joints[j]->finalMatrix.m, expected.joints[j]->finalMatrix.m,
+                                  sizeof(Matrix)),
                       0)
                 << "joint " << j << " at " << t;
             const JointTrack& track = *animation->tracks[j];
@@ -387,7 +391,8 @@ protected:
                                  std::make_pair(track.rotationCursor, twin.rotationCursor)}) {
                 ASSERT_EQ(cursors.first == nullptr, cursors.second == nullptr) << "joint " << j;
                 if (cursors.first != nullptr) {
-                    EXPECT_EQ(cursors.first->key->time, cursors.second->key->time) << "joint " << j << " at " << t;
+                    EXPECT_EQ(cursors.first->key->time, cursors.second->key->time)
+                        << "joint " << j << " at " << t;
                 }
             }
         }
@@ -399,7 +404,8 @@ protected:
 };
 
 TEST_F(FlatKeysTwin, FramesForwardBackAndPastTheLastKey) {
-    for (float t : {0.0f, 16.0f, 33.0f, 50.0f, 100.0f, 99.0f, 250.0f, 20.0f, 640.0f, 999.0f, 1000.0f, 1500.0f, 10.0f})
+    for (float t :
+         {0.0f, 16.0f, 33.0f, 50.0f, 100.0f, 99.0f, 250.0f, 20.0f, 640.0f, 999.0f, 1000.0f, 1500.0f, 10.0f})
         PlayAndCompare(t);
 }
 

@@ -52,7 +52,8 @@ Matrix AxisRotation(unsigned axis, float angle) {
 // The joint's local matrix: its three axis rotations in the order's sequence,
 // then the translation.
 Matrix PlainLocal(unsigned char order, const float rotation[3], const float position[3]) {
-    static const unsigned kSequences[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    static const unsigned kSequences[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                              {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     Matrix m;
     for (unsigned axis : kSequences[order - 1]) m = PlainProduct(m, AxisRotation(axis, rotation[axis]));
     MatrixTranslation(&m, position[0], position[1], position[2]);
@@ -62,7 +63,8 @@ Matrix PlainLocal(unsigned char order, const float rotation[3], const float posi
 void ExpectMatrixNear(const Matrix& actual, const Matrix& expected, const char* what, unsigned index) {
     for (int i = 0; i < 16; ++i) {
         const float scale = std::fmax(1.0f, std::fabs(expected.m[i]));
-        ASSERT_NEAR(actual.m[i], expected.m[i], kTolerance * scale) << what << " " << index << " element " << i;
+        ASSERT_NEAR(actual.m[i], expected.m[i], kTolerance * scale)
+            << what << " " << index << " element " << i;
     }
 }
 
@@ -115,9 +117,11 @@ TEST(PoseReference, RotationOrdersMatchFullProductsOnAnyMatrix) {
         const Matrix start = RandomMatrix(rng);
         Matrix fast = start;
         zelvans::ApplyRotationOrder(order, rotation[0], rotation[1], rotation[2], &fast);
-        static const unsigned kSequences[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+        static const unsigned kSequences[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                                  {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
         Matrix plain = start;
-        for (unsigned axis : kSequences[order - 1]) plain = PlainProduct(plain, AxisRotation(axis, rotation[axis]));
+        for (unsigned axis : kSequences[order - 1])
+            plain = PlainProduct(plain, AxisRotation(axis, rotation[axis]));
         ExpectMatrixNear(fast, plain, "trial", static_cast<unsigned>(trial));
     }
 }
@@ -132,10 +136,12 @@ TEST(PoseReference, BatchedSinesAndCosinesMatchTheLibrary) {
         for (int i = 0; i < 1001; ++i) angles.push_back(angle(rng));
     }
     const float inf = std::numeric_limits<float>::infinity();
-    for (float special : {0.0f, -0.0f, 0.7853982f, 1.5707964f, 3.1415927f, -3.1415927f, 8192.0f, 8192.5f, inf, -inf,
-                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min()})
+    for (float special :
+         {0.0f, -0.0f, 0.7853982f, 1.5707964f, 3.1415927f, -3.1415927f, 8192.0f, 8192.5f, inf, -inf,
+          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min()})
         angles.push_back(special);
-    for (std::size_t count : {angles.size(), std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{6}}) {
+    for (std::size_t count :
+         {angles.size(), std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{6}}) {
         std::vector<float> sines(count), cosines(count);
         zelvans::SinCosMany(angles.data(), count, sines.data(), cosines.data());
         for (std::size_t i = 0; i < count; ++i) {
@@ -223,8 +229,9 @@ TEST(PoseReference, SineAndCosinePathsAgreeBitForBit) {
         angles.insert(angles.end(), {edge, std::nextafter(edge, 100.0f), std::nextafter(edge, -100.0f)});
     }
     const float inf = std::numeric_limits<float>::infinity();
-    angles.insert(angles.end(), {1.0f, 8192.5f, 2.0f, -inf, 3.0f, 4.0f, std::numeric_limits<float>::quiet_NaN(), 5.0f,
-                                 6.0f, 1e7f, 0.0f, -0.0f, std::numeric_limits<float>::denorm_min()});
+    angles.insert(angles.end(),
+                  {1.0f, 8192.5f, 2.0f, -inf, 3.0f, 4.0f, std::numeric_limits<float>::quiet_NaN(), 5.0f, 6.0f,
+                   1e7f, 0.0f, -0.0f, std::numeric_limits<float>::denorm_min()});
 
     const std::size_t n = angles.size();
     std::vector<float> portableSin(n), portableCos(n);
@@ -235,12 +242,15 @@ TEST(PoseReference, SineAndCosinePathsAgreeBitForBit) {
         for (std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{5}}) {
             const std::size_t count = n - start;
             std::vector<float> sines(count), cosines(count);
-            if (!zelvans::SinCosManyOn(path, angles.data() + start, count, sines.data(), cosines.data())) continue;
+            if (!zelvans::SinCosManyOn(path, angles.data() + start, count, sines.data(), cosines.data()))
+                continue;
             for (std::size_t i = 0; i < count; ++i) {
                 const float x = angles[start + i];
-                ASSERT_TRUE(sameBits(sines[i], portableSin[start + i]) || (std::isnan(x) && std::isnan(sines[i])))
+                ASSERT_TRUE(sameBits(sines[i], portableSin[start + i]) ||
+                            (std::isnan(x) && std::isnan(sines[i])))
                     << "path " << static_cast<int>(path) << " sin " << x;
-                ASSERT_TRUE(sameBits(cosines[i], portableCos[start + i]) || (std::isnan(x) && std::isnan(cosines[i])))
+                ASSERT_TRUE(sameBits(cosines[i], portableCos[start + i]) ||
+                            (std::isnan(x) && std::isnan(cosines[i])))
                     << "path " << static_cast<int>(path) << " cos " << x;
             }
         }
@@ -328,7 +338,8 @@ TEST(PoseReference, BoxPosesMatchTransformAndSetFromPoints) {
         for (int i = 0; i < 8; ++i) {
             corners[i] = box.localCorners[i];
             corners[i].Transform(placed);
-            const float scale = std::fmax(1.0f, std::fabs(corners[i].x) + std::fabs(corners[i].y) + std::fabs(corners[i].z));
+            const float scale =
+                std::fmax(1.0f, std::fabs(corners[i].x) + std::fabs(corners[i].y) + std::fabs(corners[i].z));
             ASSERT_NEAR(box.corners[i].x, corners[i].x, kTolerance * scale) << trial;
             ASSERT_NEAR(box.corners[i].y, corners[i].y, kTolerance * scale) << trial;
             ASSERT_NEAR(box.corners[i].z, corners[i].z, kTolerance * scale) << trial;
@@ -339,7 +350,8 @@ TEST(PoseReference, BoxPosesMatchTransformAndSetFromPoints) {
             ASSERT_NEAR(box.planes[k].normal.x, plane.normal.x, kTolerance) << trial << " face " << k;
             ASSERT_NEAR(box.planes[k].normal.y, plane.normal.y, kTolerance) << trial << " face " << k;
             ASSERT_NEAR(box.planes[k].normal.z, plane.normal.z, kTolerance) << trial << " face " << k;
-            ASSERT_NEAR(box.planes[k].distance, plane.distance, kTolerance * std::fmax(1.0f, std::fabs(plane.distance)))
+            ASSERT_NEAR(box.planes[k].distance, plane.distance,
+                        kTolerance * std::fmax(1.0f, std::fabs(plane.distance)))
                 << trial << " face " << k;
         }
     }

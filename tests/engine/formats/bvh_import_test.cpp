@@ -2,21 +2,21 @@
 // a truncation sweep and the real files made by other tools.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <vector>
 #include <zelvans/animation.h>
 #include <zelvans/bvh.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 #include <zelvans/world.h>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
-#include "formats/bvh_reader.h"
 #include "animation_test_util.h"
 #include "bvh_fixture.h"
 #include "fake_platform.h"
+#include "formats/bvh_reader.h"
 #include "test_paths.h"
 
 namespace {
@@ -33,19 +33,21 @@ TEST(BvhImport, KeywordsMatchInAnyCase) {
     struct Case {
         const char* token;
         std::int32_t code;
-    } cases[] = {{"HIERARCHY", 1}, {"hierarchy", 1}, {"Root", 2},       {"offset", 3},  {"cHaNnElS", 4},
-                 {"JOINT", 5},     {"motion", 6},    {"FRAMES:", 7},    {"frame", 9},   {"END", 8},
+    } cases[] = {{"HIERARCHY", 1},  {"hierarchy", 1},  {"Root", 2},       {"offset", 3}, {"cHaNnElS", 4},
+                 {"JOINT", 5},      {"motion", 6},     {"FRAMES:", 7},    {"frame", 9},  {"END", 8},
                  {"xposition", 11}, {"ZPOSITION", 13}, {"Yrotation", 15}, {"{", 20},     {"}", 21},
-                 {"Frames", -1},   {"Site", -1},     {"", -1},          {"JOINTS", -1}};
+                 {"Frames", -1},    {"Site", -1},      {"", -1},          {"JOINTS", -1}};
     for (const Case& c : cases) EXPECT_EQ(CZelvansBVHLoader::GetKeyword(c.token), c.code) << c.token;
 }
 
 TEST(BvhImport, HierarchyJointsChannelsAndEndSites) {
     const std::string text =
-        "hierarchy\nroot Hips\n{\n offset 1 2 3\n channels 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+        "hierarchy\nroot Hips\n{\n offset 1 2 3\n channels 6 Xposition Yposition Zposition Zrotation "
+        "Xrotation Yrotation\n"
         " Joint Chest\n {\n  Offset 0 5 0\n  CHANNELS 3 Zrotation Xrotation Yrotation\n"
         "  End Site\n  {\n   OFFSET 0 1 0\n  }\n }\n"
-        " JOINT Leg\n {\n  OFFSET .5 -1 0\n  CHANNELS 3 Zrotation Xrotation Yrotation\n  End Site\n  {\n  OFFSET 0 -1 0\n  }\n }\n}\n"
+        " JOINT Leg\n {\n  OFFSET .5 -1 0\n  CHANNELS 3 Zrotation Xrotation Yrotation\n  End Site\n  {\n  "
+        "OFFSET 0 -1 0\n  }\n }\n}\n"
         "MOTION\nFrames: 2\nFrame Time: 0.5\n"
         "1 2 3 90 0 0 10 20 30 0 0 -90\n4 5 6 0 0 0 0 0 0 0 0 0\n";
     CZelvansModelAnimated model;
@@ -155,7 +157,8 @@ TEST(BvhImport, ThreePositionChannelsWriteNoMissingArray) {
 TEST(BvhImport, LimitsOfTheParseStateFailWithoutChangingTheModel) {
     auto nested = [](int depth) {
         std::string s = "HIERARCHY\nROOT R\n{\nCHANNELS 3 Xrotation Yrotation Zrotation\n";
-        for (int i = 1; i < depth; ++i) s += "JOINT J" + std::to_string(i) + "\n{\nCHANNELS 3 Xrotation Yrotation Zrotation\n";
+        for (int i = 1; i < depth; ++i)
+            s += "JOINT J" + std::to_string(i) + "\n{\nCHANNELS 3 Xrotation Yrotation Zrotation\n";
         for (int i = 0; i < depth; ++i) s += "}\n";
         return s;
     };
@@ -225,7 +228,9 @@ bool StrtofWhole(const std::string& token, float* out) {
     return !token.empty() && end == token.c_str() + token.size();
 }
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // Decimal texts near float rounding boundaries: the shortest and longer
 // spellings of pseudo-random floats of all magnitudes, and random digit runs.
@@ -255,20 +260,54 @@ TEST(BvhNumbers, QuickScannerGivesStrtofsFloatOrDeclines) {
     const struct {
         const char* token;
         Expect expect;
-    } cases[] = {
-        {"0", kAccepts}, {"-0", kAccepts}, {"-0.0000", kAccepts}, {"1.5", kAccepts}, {"-12.3456", kAccepts},
-        {".5", kAccepts}, {"-.5", kAccepts}, {"5.", kAccepts}, {"0.1", kAccepts}, {"40.0000", kAccepts},
-        {"16777216", kAccepts}, {"16777217", kAccepts}, {"0.0000000001", kAccepts}, {"12345678.9", kAccepts},
-        {"123456789.123456789", kAccepts}, {"0.000000000000000000000000000001", kAccepts},
-        {"1.000000059604644775390625", kAccepts},         // halfway: ties to even
-        {"1.000000059604644775390625000001", kAccepts},   // just above halfway
-        {"3.4028235e38", kAccepts}, {"1E5", kAccepts}, {"1e+05", kAccepts}, {"7e-3", kAccepts},
-        {"-2.5E-3", kAccepts}, {"1e-40", kEither}, {"1.4e-45", kEither}, {"1e-50", kEither}, {"1e39", kEither},
-        {"-1e39", kEither}, {"+1.5", kDeclines}, {"+.5", kDeclines}, {"1.5abc", kDeclines}, {"nan", kDeclines},
-        {"-nan", kDeclines}, {"NAN(123)", kDeclines}, {"inf", kDeclines}, {"-Infinity", kDeclines},
-        {"0x1p3", kDeclines}, {"-0x1.8p1", kDeclines}, {"0x10", kDeclines}, {"1e", kDeclines}, {"1e+", kDeclines},
-        {".", kDeclines}, {"-", kDeclines}, {"", kDeclines}, {"1..2", kDeclines}, {"--1", kDeclines},
-        {"1,5", kDeclines}, {"e5", kDeclines}};
+    } cases[] = {{"0", kAccepts},
+                 {"-0", kAccepts},
+                 {"-0.0000", kAccepts},
+                 {"1.5", kAccepts},
+                 {"-12.3456", kAccepts},
+                 {".5", kAccepts},
+                 {"-.5", kAccepts},
+                 {"5.", kAccepts},
+                 {"0.1", kAccepts},
+                 {"40.0000", kAccepts},
+                 {"16777216", kAccepts},
+                 {"16777217", kAccepts},
+                 {"0.0000000001", kAccepts},
+                 {"12345678.9", kAccepts},
+                 {"123456789.123456789", kAccepts},
+                 {"0.000000000000000000000000000001", kAccepts},
+                 {"1.000000059604644775390625", kAccepts},        // halfway: ties to even
+                 {"1.000000059604644775390625000001", kAccepts},  // just above halfway
+                 {"3.4028235e38", kAccepts},
+                 {"1E5", kAccepts},
+                 {"1e+05", kAccepts},
+                 {"7e-3", kAccepts},
+                 {"-2.5E-3", kAccepts},
+                 {"1e-40", kEither},
+                 {"1.4e-45", kEither},
+                 {"1e-50", kEither},
+                 {"1e39", kEither},
+                 {"-1e39", kEither},
+                 {"+1.5", kDeclines},
+                 {"+.5", kDeclines},
+                 {"1.5abc", kDeclines},
+                 {"nan", kDeclines},
+                 {"-nan", kDeclines},
+                 {"NAN(123)", kDeclines},
+                 {"inf", kDeclines},
+                 {"-Infinity", kDeclines},
+                 {"0x1p3", kDeclines},
+                 {"-0x1.8p1", kDeclines},
+                 {"0x10", kDeclines},
+                 {"1e", kDeclines},
+                 {"1e+", kDeclines},
+                 {".", kDeclines},
+                 {"-", kDeclines},
+                 {"", kDeclines},
+                 {"1..2", kDeclines},
+                 {"--1", kDeclines},
+                 {"1,5", kDeclines},
+                 {"e5", kDeclines}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
         const std::string token = c.token;
@@ -299,17 +338,34 @@ TEST(BvhNumbers, QuickScannerGivesStrtofsFloatOrDeclines) {
 // Motion values, whichever way they are spelled, are stored as strtof reads
 // the (at most 63-character) token: positions as read, rotations in radians.
 TEST(BvhImport, MotionValuesAreStoredExactlyAsStrtofReadsThem) {
-    std::vector<std::string> tokens = {"+1.5",  "+.5",   "1.5abc", "0x1p-2", "-0x1.8p1", "nan",   "-inf",
-                                       "1e39",  "1e-40", "1e-50",  "7e-3",   "-.25",     "5.",    "1e",
-                                       "0.1",   "-0",    "16777217", "3.4028235e38",
+    std::vector<std::string> tokens = {"+1.5",
+                                       "+.5",
+                                       "1.5abc",
+                                       "0x1p-2",
+                                       "-0x1.8p1",
+                                       "nan",
+                                       "-inf",
+                                       "1e39",
+                                       "1e-40",
+                                       "1e-50",
+                                       "7e-3",
+                                       "-.25",
+                                       "5.",
+                                       "1e",
+                                       "0.1",
+                                       "-0",
+                                       "16777217",
+                                       "3.4028235e38",
                                        "1.000000059604644775390625000001",
-                                       std::string(70, '1'),                        // cut to 63 characters
-                                       "0." + std::string(61, '0') + "1e5"};        // exponent beyond the cut
+                                       std::string(70, '1'),                  // cut to 63 characters
+                                       "0." + std::string(61, '0') + "1e5"};  // exponent beyond the cut
     for (const std::string& t : ManyDecimalTexts()) tokens.push_back(t);
     while (tokens.size() % 6 != 0) tokens.push_back("1");
     std::string text =
-        "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
-        "End Site\n{\nOFFSET 0 1 0\n}\n}\nMOTION\nFrames: " + std::to_string(tokens.size() / 6) + "\nFrame Time: 0.04\n";
+        "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation "
+        "Yrotation\n"
+        "End Site\n{\nOFFSET 0 1 0\n}\n}\nMOTION\nFrames: " +
+        std::to_string(tokens.size() / 6) + "\nFrame Time: 0.04\n";
     for (std::size_t i = 0; i < tokens.size(); ++i) text += tokens[i] + (i % 6 == 5 ? "\r\n" : "\t ");
     CZelvansModelAnimated model;
     ASSERT_EQ(Load(text, model), ZELVANS_OK);
@@ -397,8 +453,9 @@ TEST(BvhImport, TextWithoutHierarchyKeepsTheModelsSkeleton) {
 }
 
 TEST_F(BvhWorld, FailuresLeaveTheWorldUnchanged) {
-    EXPECT_EQ(world.AddSkeletonAnimation(zelvans::testing::TempPath("none.bvh").c_str(), ZELVANS_FAIL, nullptr, 1),
-              ZELVANS_FAIL);
+    EXPECT_EQ(
+        world.AddSkeletonAnimation(zelvans::testing::TempPath("none.bvh").c_str(), ZELVANS_FAIL, nullptr, 1),
+        ZELVANS_FAIL);
     EXPECT_EQ(world.AddSkeletonAnimation("x.bvh", ZELVANS_FAIL, "no such model", 1), ZELVANS_FAIL);
     std::string deep = "HIERARCHY\nROOT R\n";
     for (int i = 0; i < 17; ++i) deep += "{\n";
@@ -430,7 +487,8 @@ TEST_P(BvhRealFiles, ImportWithTheirCounts) {
     CZelvansModelAnimated* model = static_cast<CZelvansModelAnimated*>(world.models[0]);
     EXPECT_EQ(model->numJoints, r.joints + r.endSites);
     unsigned dummies = 0;
-    for (unsigned j = 0; j < model->numJoints; ++j) dummies += std::strncmp(model->joints[j]->name, "dummy", 5) == 0;
+    for (unsigned j = 0; j < model->numJoints; ++j)
+        dummies += std::strncmp(model->joints[j]->name, "dummy", 5) == 0;
     EXPECT_EQ(dummies, r.endSites);
     ASSERT_EQ(model->numAnimations, 1);
     const CZelvansAnimationData& a = *model->animations[0];
@@ -441,12 +499,14 @@ TEST_P(BvhRealFiles, ImportWithTheirCounts) {
     // Every frame of every track was written, and poses stay finite.
     for (unsigned j = 0; j < a.numJoints; ++j) {
         if (a.tracks[j]->rotationFrames == nullptr) continue;
-        EXPECT_NEAR(a.tracks[j]->rotationFrames[r.frames - 1].time, (r.frames - 1) * r.frameTime * 1000.0f, 0.5f);
+        EXPECT_NEAR(a.tracks[j]->rotationFrames[r.frames - 1].time, (r.frames - 1) * r.frameTime * 1000.0f,
+                    0.5f);
     }
     for (unsigned f = 0; f < r.frames; f += 7) {
         world.LoadKeyFrame(model->animations[0], f);
         for (unsigned j = 0; j < model->numJoints; ++j)
-            for (float v : model->joints[j]->finalMatrix.m) ASSERT_TRUE(std::isfinite(v)) << r.file << " " << f;
+            for (float v : model->joints[j]->finalMatrix.m)
+                ASSERT_TRUE(std::isfinite(v)) << r.file << " " << f;
     }
 }
 
@@ -454,6 +514,7 @@ INSTANTIATE_TEST_SUITE_P(Files, BvhRealFiles,
                          ::testing::Values(RealBvh{"walk01.bvh", 19, 5, 101, 0.0416667f},
                                            RealBvh{"rotation_first_root.bvh", 4, 2, 4, 0.04f},
                                            RealBvh{"cmu_12_01_walk.bvh", 31, 7, 524, 0.0083333f},
-                                           RealBvh{"dataset-1_punch_normal_001.bvh", 22, 5, 224, 0.0333333f}));
+                                           RealBvh{"dataset-1_punch_normal_001.bvh", 22, 5, 224,
+                                                   0.0333333f}));
 
 }  // namespace

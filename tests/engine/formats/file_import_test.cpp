@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "bvh_fixture.h"
-#include "ms3d_fixture.h"
-#include "zvm_fixture.h"
 #include "chunk_writer.h"
+#include "ms3d_fixture.h"
 #include "test_paths.h"
+#include "zvm_fixture.h"
 
 namespace {
 
@@ -25,7 +25,9 @@ using zelvans::testing::TempPath;
 using zelvans::testing::WriteFileBytes;
 using Bytes = std::vector<unsigned char>;
 
-Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes TextBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 Bytes Ms3dBytes() {
     const std::vector<std::uint8_t> bytes = animtest::WriteMs3d(animtest::SmallCharacter());
@@ -68,8 +70,9 @@ struct WorldState {
         std::memcpy(bounds, &w.bounds, sizeof bounds);
     }
     bool operator==(const WorldState& o) const {
-        return numModels == o.numModels && totalVertices == o.totalVertices && totalTriangles == o.totalTriangles &&
-               std::memcmp(models, o.models, sizeof models) == 0 && std::memcmp(bounds, o.bounds, sizeof bounds) == 0;
+        return numModels == o.numModels && totalVertices == o.totalVertices &&
+               totalTriangles == o.totalTriangles && std::memcmp(models, o.models, sizeof models) == 0 &&
+               std::memcmp(bounds, o.bounds, sizeof bounds) == 0;
     }
     std::uint32_t numModels, totalVertices, totalTriangles;
     CZelvansModel* models[MAX_MODELS];
@@ -81,16 +84,24 @@ TEST(ImportKind, TellsTheKindFromTheExtensionInEitherCase) {
         const char* name;
         std::uint32_t kind;
     } cases[] = {
-        {"fighter.zvm", IMPORT_FILE_ZVM},     {"FIGHTER.ZVM", IMPORT_FILE_ZVM},
-        {"a/b.ms3d", IMPORT_FILE_MS3D},       {"a\\b.MS3D", IMPORT_FILE_MS3D},
-        {"walk.bvh", IMPORT_FILE_BVH},        {"walk.Bvh", IMPORT_FILE_BVH},
-        {"lantern.3ds", IMPORT_FILE_3DS},     {"LANTERN.3DS", IMPORT_FILE_3DS},
-        {"two.dots.ms3d", IMPORT_FILE_MS3D},  {"fighter.ms3d.bak", IMPORT_FILE_UNKNOWN},
+        {"fighter.zvm", IMPORT_FILE_ZVM},
+        {"FIGHTER.ZVM", IMPORT_FILE_ZVM},
+        {"a/b.ms3d", IMPORT_FILE_MS3D},
+        {"a\\b.MS3D", IMPORT_FILE_MS3D},
+        {"walk.bvh", IMPORT_FILE_BVH},
+        {"walk.Bvh", IMPORT_FILE_BVH},
+        {"lantern.3ds", IMPORT_FILE_3DS},
+        {"LANTERN.3DS", IMPORT_FILE_3DS},
+        {"two.dots.ms3d", IMPORT_FILE_MS3D},
+        {"fighter.ms3d.bak", IMPORT_FILE_UNKNOWN},
         {"folder.ms3d/fighter", IMPORT_FILE_UNKNOWN},
         {"folder.ms3d\\fighter", IMPORT_FILE_UNKNOWN},
-        {"fighter", IMPORT_FILE_UNKNOWN},     {"fighter.", IMPORT_FILE_UNKNOWN},
-        {"sky.bmp", IMPORT_FILE_UNKNOWN},     {"model.zvmx", IMPORT_FILE_UNKNOWN},
-        {"", IMPORT_FILE_UNKNOWN},            {nullptr, IMPORT_FILE_UNKNOWN},
+        {"fighter", IMPORT_FILE_UNKNOWN},
+        {"fighter.", IMPORT_FILE_UNKNOWN},
+        {"sky.bmp", IMPORT_FILE_UNKNOWN},
+        {"model.zvmx", IMPORT_FILE_UNKNOWN},
+        {"", IMPORT_FILE_UNKNOWN},
+        {nullptr, IMPORT_FILE_UNKNOWN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "(null)");
@@ -208,7 +219,8 @@ TEST_F(ImportFile, FailuresSayWhyAndLeaveTheWorldAsItWas) {
 }
 
 TEST_F(ImportFile, AJointlessBvhLeavesAnEmptyWorldAsItWas) {
-    const std::string path = Write("jointless.bvh", TextBytes("HIERARCHY\nMOTION\nFrames: 0\nFrame Time: 0.1\n"));
+    const std::string path =
+        Write("jointless.bvh", TextBytes("HIERARCHY\nMOTION\nFrames: 0\nFrame Time: 0.1\n"));
     const WorldState before(world);
     EXPECT_EQ(ZelvansImportFile(&world, path.c_str(), 0.0f, nullptr, nullptr), ZELVANS_FAIL);
     EXPECT_TRUE(WorldState(world) == before);

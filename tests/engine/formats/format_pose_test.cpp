@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -114,7 +114,8 @@ Ms3dMiss MeasureMs3d(const std::string& path, float height) {
         for (std::uint32_t i = 0; i < model.numVertices; ++i) {
             const AnimatedVertex& v = model.vertices[i];
             if (v.jointIndex == NO_INDEX) continue;
-            const Point3 rest{v.location[0] / model.scale, v.location[1] / model.scale, v.location[2] / model.scale};
+            const Point3 rest{v.location[0] / model.scale, v.location[1] / model.scale,
+                              v.location[2] / model.scale};
             const int k = FileBoneAt(file, rest);
             EXPECT_GE(k, 0) << "vertex " << i;
             if (k < 0) continue;
@@ -136,8 +137,8 @@ void ExpectMs3dPoses(const std::string& path, float height) {
 
 struct BvhPoses {
     double size = 0;
-    double miss = 0;                  // largest distance, share of the size
-    std::vector<double> lowest;       // lowest joint height of each frame, engine's pose
+    double miss = 0;             // largest distance, share of the size
+    std::vector<double> lowest;  // lowest joint height of each frame, engine's pose
 };
 
 BvhPoses MeasureBvh(const std::string& path) {
@@ -151,7 +152,8 @@ BvhPoses MeasureBvh(const std::string& path) {
     auto& model = *static_cast<CZelvansModelAnimated*>(world.models[0]);
     EXPECT_EQ(model.numJoints, file.joints.size());
     if (model.numJoints != file.joints.size() || model.numAnimations != 1) return out;
-    for (int f = 0; f < file.frames; ++f) out.size = std::max(out.size, zelvans::testing::Extent(file.JointPositions(f)));
+    for (int f = 0; f < file.frames; ++f)
+        out.size = std::max(out.size, zelvans::testing::Extent(file.JointPositions(f)));
     for (int f = 0; f < file.frames; ++f) {
         EXPECT_EQ(world.LoadKeyFrame(model.animations[0], static_cast<unsigned>(f)), ZELVANS_OK);
         const std::vector<Point3> expected = file.JointPositions(f);
@@ -191,8 +193,8 @@ TEST_P(BvhWalks, LowestJointStaysNearTheFloor) {
     mean /= static_cast<double>(poses.lowest.size());
     double spread = 0;
     for (double y : poses.lowest) spread = std::max(spread, std::fabs(y - mean));
-    std::printf("%s: lowest joint at %.3g, moving by up to %.3g %% of the skeleton's size\n", GetParam(), mean,
-                100 * spread / poses.size);
+    std::printf("%s: lowest joint at %.3g, moving by up to %.3g %% of the skeleton's size\n", GetParam(),
+                mean, 100 * spread / poses.size);
     EXPECT_LE(spread, 0.04 * poses.size);
 }
 
@@ -214,9 +216,11 @@ TEST(Ms3dRealPoses, WusonHasNoSkeletonToPose) {
 // rotations, End Sites, angles up to almost half a turn.
 std::string MixedOrderBvh() {
     std::string s =
-        "HIERARCHY\nROOT Pelvis\n{\n OFFSET 1 2 3\n CHANNELS 6 Xposition Yposition Zposition Yrotation Xrotation Zrotation\n"
+        "HIERARCHY\nROOT Pelvis\n{\n OFFSET 1 2 3\n CHANNELS 6 Xposition Yposition Zposition Yrotation "
+        "Xrotation Zrotation\n"
         " JOINT A\n {\n  OFFSET 0 5 0\n  CHANNELS 3 Xrotation Yrotation Zrotation\n"
-        "  JOINT B\n  {\n   OFFSET 1 4 0\n   CHANNELS 6 Zrotation Xposition Yrotation Yposition Xrotation Zposition\n"
+        "  JOINT B\n  {\n   OFFSET 1 4 0\n   CHANNELS 6 Zrotation Xposition Yrotation Yposition Xrotation "
+        "Zposition\n"
         "   JOINT C\n   {\n    OFFSET 0 3 1\n    CHANNELS 3 Yrotation Zrotation Xrotation\n"
         "    End Site\n    {\n     OFFSET 0 2 0\n    }\n   }\n  }\n }\n"
         " JOINT D\n {\n  OFFSET -2 -1 0\n  CHANNELS 3 Zrotation Xrotation Yrotation\n"
@@ -265,7 +269,8 @@ TEST(BvhGeneratedPoses, JointsRecordTheirChannelsRotationOrder) {
     // Pelvis YXZ, A XYZ, B ZYX, C YZX, end, D ZXY, E XZY, F ZYX, end.
     const unsigned char expected[] = {3, 1, 6, 4, 1, 5, 2, 6, 1};
     ASSERT_EQ(model.numJoints, sizeof expected);
-    for (unsigned j = 0; j < model.numJoints; ++j) EXPECT_EQ(model.joints[j]->rotationOrder, expected[j]) << j;
+    for (unsigned j = 0; j < model.numJoints; ++j)
+        EXPECT_EQ(model.joints[j]->rotationOrder, expected[j]) << j;
 }
 
 // Listed hand first, root last; rest rotations on every joint; rotation and
@@ -276,16 +281,29 @@ animtest::Ms3dRecipe ChildrenFirstCharacter() {
     animtest::Ms3dRecipe s;
     s.fps = 24.0f;
     s.frames = 48;  // 2 s
-    J hand{"hand", "forearm", {0.3f, -0.4f, 0.9f}, {0, -3, 0.5f},
-           {{0.13f, 0.2f, -1.1f, 0.4f}, {0.61f, -1.9f, 0.8f, 2.2f}, {1.37f, 0.1f, 0.3f, -0.2f}}, {}};
-    J forearm{"forearm", "upper", {-0.2f, 0.1f, 0.5f}, {0, -4, 0},
+    J hand{"hand",
+           "forearm",
+           {0.3f, -0.4f, 0.9f},
+           {0, -3, 0.5f},
+           {{0.13f, 0.2f, -1.1f, 0.4f}, {0.61f, -1.9f, 0.8f, 2.2f}, {1.37f, 0.1f, 0.3f, -0.2f}},
+           {}};
+    J forearm{"forearm",
+              "upper",
+              {-0.2f, 0.1f, 0.5f},
+              {0, -4, 0},
               {{0.05f, 0, 0, 0}, {0.9f, 2.3f, -0.6f, 0.4f}, {1.71f, -0.5f, 1.2f, 0.1f}},
               {{0.2f, 0.5f, 0.0f, -0.3f}, {1.1f, -0.4f, 0.7f, 0.2f}}};
     J head{"head", "Root", {0.1f, 0.2f, 0.0f}, {0, 6, 0}, {{0.5f, 0.4f, 0.9f, -0.3f}}, {}};
-    J upper{"upper", "root", {1.2f, 0.3f, -0.7f}, {2, 5, 0},
+    J upper{"upper",
+            "root",
+            {1.2f, 0.3f, -0.7f},
+            {2, 5, 0},
             {{0.0f, 0.1f, 0.2f, 0.3f}, {0.74f, -2.4f, 1.0f, 0.5f}, {1.5f, 0.6f, -0.9f, 1.6f}},
             {{0.33f, 0.0f, 1.0f, 0.0f}}};
-    J root{"Root", "", {0.0f, 0.5f, 0.1f}, {0, 8, 0},
+    J root{"Root",
+           "",
+           {0.0f, 0.5f, 0.1f},
+           {0, 8, 0},
            {{0.25f, 0, 0, 0}, {1.25f, 0.3f, -0.8f, 0.2f}},
            {{0.1f, 0, 0, 0}, {0.8f, 1.5f, -0.5f, 2.0f}, {1.6f, -1.0f, 0.2f, 0.5f}}};
     // Turned at rest and never keyed: it must keep its rest turn in play.
@@ -331,7 +349,8 @@ TEST(Ms3dGeneratedPoses, ChildrenFirstFileTakesParentFirstSlotsAndSavesAsAModelF
         if (joint.parentIndex != NO_INDEX) {
             EXPECT_LT(joint.parentIndex, j) << joint.name;
         }
-        for (unsigned c = 0; c < joint.numChildren; ++c) EXPECT_EQ(model.joints[joint.children[c]]->parentIndex, j);
+        for (unsigned c = 0; c < joint.numChildren; ++c)
+            EXPECT_EQ(model.joints[joint.children[c]]->parentIndex, j);
     }
     EXPECT_STREQ(model.joints[0]->name, "Root");
     EXPECT_EQ(model.joints[0]->parentIndex, NO_INDEX);
@@ -347,7 +366,9 @@ TEST(Ms3dGeneratedPoses, ChildrenFirstFileTakesParentFirstSlotsAndSavesAsAModelF
             EXPECT_EQ(v.jointIndex, NO_INDEX);
             continue;
         }
-        EXPECT_STREQ(model.joints[v.jointIndex]->name, recipe.joints[static_cast<std::size_t>(bone)].name.c_str()) << i;
+        EXPECT_STREQ(model.joints[v.jointIndex]->name,
+                     recipe.joints[static_cast<std::size_t>(bone)].name.c_str())
+            << i;
         EXPECT_EQ(v.influences[0].jointIndex, v.jointIndex);
     }
     for (std::uint32_t i = static_cast<std::uint32_t>(recipe.vertices.size()); i < model.numVertices; ++i) {
@@ -355,7 +376,8 @@ TEST(Ms3dGeneratedPoses, ChildrenFirstFileTakesParentFirstSlotsAndSavesAsAModelF
         bool found = false;
         for (std::uint32_t k = 0; k < recipe.vertices.size() && !found; ++k) {
             const AnimatedVertex& v = model.vertices[k];
-            found = std::memcmp(v.location, copy.location, sizeof v.location) == 0 && v.jointIndex == copy.jointIndex;
+            found = std::memcmp(v.location, copy.location, sizeof v.location) == 0 &&
+                    v.jointIndex == copy.jointIndex;
         }
         EXPECT_TRUE(found) << "split corner " << i << " has no original with its place and bone";
     }
@@ -380,7 +402,8 @@ TEST(Ms3dGeneratedPoses, ChildrenFirstFileTakesParentFirstSlotsAndSavesAsAModelF
     for (unsigned j = 0; j < again.numJoints; ++j) {
         EXPECT_STREQ(again.joints[j]->name, model.joints[j]->name);
         for (int i = 12; i < 15; ++i)
-            EXPECT_NEAR(again.joints[j]->absoluteMatrix.m[i], model.joints[j]->absoluteMatrix.m[i], 1e-4f) << j;
+            EXPECT_NEAR(again.joints[j]->absoluteMatrix.m[i], model.joints[j]->absoluteMatrix.m[i], 1e-4f)
+                << j;
     }
 }
 

@@ -26,12 +26,14 @@ using zelvans::testing::Chunk;
 struct MeshSpec {
     MeshSpec(std::string meshName, std::vector<float> points, std::vector<unsigned> faceList,
              std::vector<std::string> materialNames)
-        : name(std::move(meshName)), xyz(std::move(points)), faces(std::move(faceList)),
+        : name(std::move(meshName)),
+          xyz(std::move(points)),
+          faces(std::move(faceList)),
           materials(std::move(materialNames)) {}
     std::string name;
     std::vector<float> xyz;
     std::vector<unsigned> faces;
-    std::vector<std::string> materials;  // one list each, naming every face unless listFaces says
+    std::vector<std::string> materials;            // one list each, naming every face unless listFaces says
     std::vector<std::vector<unsigned>> listFaces;  // the faces of each list, when given
     std::vector<std::uint32_t> smoothing;          // one group mask per face; empty: all 0
     std::vector<float> uv;                         // per vertex; empty: no coordinates chunk
@@ -45,10 +47,12 @@ Chunk MeshObject(const MeshSpec& m) {
     const unsigned numFaces = static_cast<unsigned>(m.faces.size() / 3);
     Chunk faces(0x4120);
     faces.U16(numFaces);
-    for (std::size_t i = 0; i < m.faces.size(); i += 3) faces.U16(m.faces[i]).U16(m.faces[i + 1]).U16(m.faces[i + 2]).U16(7);
+    for (std::size_t i = 0; i < m.faces.size(); i += 3)
+        faces.U16(m.faces[i]).U16(m.faces[i + 1]).U16(m.faces[i + 2]).U16(7);
     for (std::size_t l = 0; l < m.materials.size(); ++l) {
         std::vector<unsigned> listed;
-        if (l < m.listFaces.size()) listed = m.listFaces[l];
+        if (l < m.listFaces.size())
+            listed = m.listFaces[l];
         else
             for (unsigned f = 0; f < numFaces; ++f) listed.push_back(f);
         Chunk assignment(0x4130);
@@ -232,7 +236,10 @@ TEST(Import3ds, LinearColorsAndFloatPercentages) {
 // A roof ridge: a square facing +z in the file (+y here) and a square
 // facing +x, sharing the edge of vertices 1 and 2.
 MeshSpec Ridge(std::uint32_t topGroup, std::uint32_t sideGroup) {
-    MeshSpec m{"Ridge", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1, -1, 1, 0, -1}, {0, 1, 2, 0, 2, 3, 1, 5, 4, 1, 4, 2}, {}};
+    MeshSpec m{"Ridge",
+               {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 1, -1, 1, 0, -1},
+               {0, 1, 2, 0, 2, 3, 1, 5, 4, 1, 4, 2},
+               {}};
     m.smoothing = {topGroup, topGroup, sideGroup, sideGroup};
     return m;
 }
@@ -304,12 +311,17 @@ TEST(Import3ds, VerticesAtOnePlaceSmoothTogetherAndKeepTheirTextureCoordinates) 
 // Every per-face material list counts: one group per material the mesh's
 // faces use, and one without material for faces no list names.
 TEST(Import3ds, EachMaterialOfAMeshKeepsItsFaces) {
-    MeshSpec m{"Cart", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0}, {0, 1, 2, 0, 2, 3, 1, 4, 2}, {"Wood", "Iron", "Gone"}};
+    MeshSpec m{"Cart",
+               {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0},
+               {0, 1, 2, 0, 2, 3, 1, 4, 2},
+               {"Wood", "Iron", "Gone"}};
     m.listFaces = {{2, 0}, {1}, {}};
     m.uv = {0, 0, 1, 0, 1, 1, 0, 1, 2, 0};
     CZelvansModelAnimated model;
-    ASSERT_EQ(Import(File({MaterialChunk("Iron", 10, 0), MaterialChunk("Wood", 200, 0, "wood.jpg"), MeshObject(m)}), model),
-              ReaderStatus::kOk);
+    ASSERT_EQ(
+        Import(File({MaterialChunk("Iron", 10, 0), MaterialChunk("Wood", 200, 0, "wood.jpg"), MeshObject(m)}),
+               model),
+        ReaderStatus::kOk);
     ASSERT_EQ(model.numGroups, 2u);
     ASSERT_EQ(model.numMaterials, 2u);
     EXPECT_STREQ(model.materials[1].textureFile, "wood.jpg");
@@ -333,8 +345,9 @@ TEST(Import3ds, EachMaterialOfAMeshKeepsItsFaces) {
     // A face no list names: a third group, without material.
     m.listFaces = {{2}, {1}, {}};
     CZelvansModelAnimated partly;
-    ASSERT_EQ(Import(File({MaterialChunk("Iron", 10, 0), MaterialChunk("Wood", 200, 0), MeshObject(m)}), partly),
-              ReaderStatus::kOk);
+    ASSERT_EQ(
+        Import(File({MaterialChunk("Iron", 10, 0), MaterialChunk("Wood", 200, 0), MeshObject(m)}), partly),
+        ReaderStatus::kOk);
     ASSERT_EQ(partly.numGroups, 3u);
     EXPECT_EQ(partly.groups[0].materialIndices[0], 1u);
     EXPECT_EQ(partly.groups[0].triangleIndices[0], 2u);
@@ -365,7 +378,8 @@ TEST(Import3ds, MirroredMeshLandsOnItsTwin) {
     offset.name = "Offset";
     offset.matrix = {-2, 0, 0, 0, 1, 0, 0, 0, 1, -5, 0, 0};
     CZelvansModelAnimated model;
-    ASSERT_EQ(Import(File({MeshObject(right), MeshObject(left), MeshObject(offset)}), model), ReaderStatus::kOk);
+    ASSERT_EQ(Import(File({MeshObject(right), MeshObject(left), MeshObject(offset)}), model),
+              ReaderStatus::kOk);
     ASSERT_EQ(model.numTriangles, 12u);
     for (unsigned mesh = 1; mesh < 3; ++mesh) {
         SCOPED_TRACE(mesh == 1 ? "mirrored about x = 0" : "mirrored about x = -5");
@@ -574,7 +588,8 @@ TEST(Add3DSModel, RealFiles) {
             const float* p2 = model->vertices[i[2]].location;
             const float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
             const float b[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-            const float face[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            const float face[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                   a[0] * b[1] - a[1] * b[0]};
             for (int k = 0; k < 3; ++k) {
                 const float* n = model->vertices[i[k]].normal;
                 EXPECT_GE(n[0] * face[0] + n[1] * face[1] + n[2] * face[2], 0.0f) << "triangle " << t;

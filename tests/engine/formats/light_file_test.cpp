@@ -20,8 +20,8 @@ using zelvans::testing::WriteFileBytes;
 
 std::string LightFile(const std::string& type, const std::string& position) {
     return "Name L\nType " + type + "\nUser 0\nAmbient 0.5 0.5 0.5 1\nDiffuse 1 1 1 1\nSpecular 1 1 1 1\n" +
-           "Position " + position + "\nConstant 2\nLinear 3\nQuadratic 4\nSpotDirection 1 0 0\nSpotCutoff 30\n" +
-           "SpotExponent 7\n";
+           "Position " + position +
+           "\nConstant 2\nLinear 3\nQuadratic 4\nSpotDirection 1 0 0\nSpotCutoff 30\n" + "SpotExponent 7\n";
 }
 
 CZelvansLight Read(const std::string& text) {
@@ -51,15 +51,15 @@ TEST(LightFile, TypeRules) {
     struct Case {
         const char* type;
         const char* position;
-        float x, w;          // lightPosition after reading
-        float constant;      // constantAttenuation
-        float cutoff;        // spotCutoff
+        float x, w;      // lightPosition after reading
+        float constant;  // constantAttenuation
+        float cutoff;    // spotCutoff
     };
     const Case cases[] = {
-        {"1", "5 6 7 1", 0.0f, 0.0f, 1.0f, 180.0f},   // colours only: items 7+ ignored
-        {"2", "5 6 7 1", 5.0f, 0.0f, 1.0f, 180.0f},   // directional: w forced to 0
-        {"4", "5 6 7 0", 5.0f, 1.0f, 2.0f, 180.0f},   // point: w forced to 1
-        {"8", "5 6 7 0.5", 5.0f, 0.5f, 2.0f, 30.0f},  // spot: keeps w
+        {"1", "5 6 7 1", 0.0f, 0.0f, 1.0f, 180.0f},     // colours only: items 7+ ignored
+        {"2", "5 6 7 1", 5.0f, 0.0f, 1.0f, 180.0f},     // directional: w forced to 0
+        {"4", "5 6 7 0", 5.0f, 1.0f, 2.0f, 180.0f},     // point: w forced to 1
+        {"8", "5 6 7 0.5", 5.0f, 0.5f, 2.0f, 30.0f},    // spot: keeps w
         {"010", "5 6 7 0.5", 5.0f, 0.5f, 2.0f, 30.0f},  // octal 8: spot
     };
     for (const Case& c : cases) {
@@ -127,7 +127,8 @@ TEST(LightFile, TruncationSweep) {
 
 TEST(LightFile, LoadFromFileOpensOrFails) {
     const std::string path = TempPath("spot.light");
-    ASSERT_TRUE(WriteFileBytes(path, std::vector<unsigned char>(kSpotFile, kSpotFile + sizeof kSpotFile - 1)));
+    ASSERT_TRUE(
+        WriteFileBytes(path, std::vector<unsigned char>(kSpotFile, kSpotFile + sizeof kSpotFile - 1)));
     CZelvansLight light(LIGHT_COLORS_ONLY, "");
     EXPECT_EQ(light.LoadFromFile(path.c_str()), ZELVANS_OK);
     EXPECT_STREQ(light.name, "Lamp");

@@ -50,11 +50,15 @@ inline std::vector<std::uint8_t> WriteMs3d(const Ms3dRecipe& s) {
     Bytes b;
     b.text("MS3D000000", 10).u32(s.version);
     b.u16(static_cast<std::uint16_t>(s.vertices.size()));
-    for (const auto& v : s.vertices) b.u8(0).f32(v.x).f32(v.y).f32(v.z).u8(static_cast<std::uint8_t>(v.bone)).u8(1);
+    for (const auto& v : s.vertices)
+        b.u8(0).f32(v.x).f32(v.y).f32(v.z).u8(static_cast<std::uint8_t>(v.bone)).u8(1);
     b.u16(static_cast<std::uint16_t>(s.triangles.size()));
     for (std::size_t i = 0; i < s.triangles.size(); ++i) {
         const auto& t = s.triangles[i];
-        b.u16(0).u16(static_cast<std::uint16_t>(t.a)).u16(static_cast<std::uint16_t>(t.b)).u16(static_cast<std::uint16_t>(t.c));
+        b.u16(0)
+            .u16(static_cast<std::uint16_t>(t.a))
+            .u16(static_cast<std::uint16_t>(t.b))
+            .u16(static_cast<std::uint16_t>(t.c));
         if (i < s.corners.size()) {
             const auto& c = s.corners[i];
             for (int k = 0; k < 3; ++k) b.f32(c[k].normal[0]).f32(c[k].normal[1]).f32(c[k].normal[2]);
@@ -62,8 +66,8 @@ inline std::vector<std::uint8_t> WriteMs3d(const Ms3dRecipe& s) {
             for (int k = 0; k < 3; ++k) b.f32(c[k].t);
         } else {
             for (int k = 0; k < 3; ++k) b.f32(0).f32(1).f32(static_cast<float>(k));  // normals
-            for (int k = 0; k < 3; ++k) b.f32(0.25f * k);                          // s
-            for (int k = 0; k < 3; ++k) b.f32(static_cast<float>(i));              // t: triangle number
+            for (int k = 0; k < 3; ++k) b.f32(0.25f * k);                            // s
+            for (int k = 0; k < 3; ++k) b.f32(static_cast<float>(i));                // t: triangle number
         }
         b.u8(1).u8(0);
     }
@@ -85,7 +89,8 @@ inline std::vector<std::uint8_t> WriteMs3d(const Ms3dRecipe& s) {
         b.u8(0).text(j.name, 32).text(j.parent, 32);
         for (float f : j.rot) b.f32(f);
         for (float f : j.pos) b.f32(f);
-        b.u16(static_cast<std::uint16_t>(j.rotationKeys.size())).u16(static_cast<std::uint16_t>(j.positionKeys.size()));
+        b.u16(static_cast<std::uint16_t>(j.rotationKeys.size()))
+            .u16(static_cast<std::uint16_t>(j.positionKeys.size()));
         for (const auto& k : j.rotationKeys) b.f32(k[0]).f32(k[1]).f32(k[2]).f32(k[3]);
         for (const auto& k : j.positionKeys) b.f32(k[0]).f32(k[1]).f32(k[2]).f32(k[3]);
     }
@@ -101,8 +106,11 @@ inline Ms3dRecipe SmallCharacter() {
     s.triangles = {{0, 1, 2}, {1, 3, 2}};
     s.groups = {{"body", {0, 1}, 0}, {"extra", {1}, -1}};
     s.materials = {"data/Wood.bmp"};
-    Ms3dRecipe::J root{"Hips", "", {0, 0, 0}, {0, 1, 0}, {{0.0f, 0, 0, 0}, {0.5f, 0.1f, 0, 0}, {1.0f, 0.2f, 0, 0}}, {{0.0f, 0, 1, 0}}};
-    Ms3dRecipe::J child{"Spine", "hips", {0.1f, 0, 0}, {0, 1, 0}, {{0.0f, 0, 0, 0}}, {{0.0f, 0, 1, 0}, {0.5f, 0, 1.5f, 0}}};
+    Ms3dRecipe::J root{
+        "Hips",           "", {0, 0, 0}, {0, 1, 0}, {{0.0f, 0, 0, 0}, {0.5f, 0.1f, 0, 0}, {1.0f, 0.2f, 0, 0}},
+        {{0.0f, 0, 1, 0}}};
+    Ms3dRecipe::J child{
+        "Spine", "hips", {0.1f, 0, 0}, {0, 1, 0}, {{0.0f, 0, 0, 0}}, {{0.0f, 0, 1, 0}, {0.5f, 0, 1.5f, 0}}};
     s.joints = {root, child};
     return s;
 }

@@ -2,16 +2,16 @@
 // real files made by other tools.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <zelvans/animation.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 #include <zelvans/world.h>
+#include <cmath>
+#include <cstring>
 
-#include "formats/ms3d_reader.h"
 #include "fake_platform.h"
+#include "formats/ms3d_reader.h"
 #include "ms3d_fixture.h"
 #include "test_paths.h"
 
@@ -109,9 +109,11 @@ TEST(Ms3dImport, BuildsMeshSkeletonAndAnimationFromAFixture) {
 // and a whole texture: every corner of every face is its own vertex.
 Ms3dRecipe SharedCornerCube() {
     Ms3dRecipe s;
-    for (int i = 0; i < 8; ++i) s.vertices.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1), -1});
+    for (int i = 0; i < 8; ++i)
+        s.vertices.push_back({float(i & 1), float((i >> 1) & 1), float((i >> 2) & 1), -1});
     // Each face as four vertex numbers, counter-clockwise seen from outside.
-    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     const float normals[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
     const float st[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     for (int f = 0; f < 6; ++f) {
@@ -200,14 +202,17 @@ TEST(Ms3dImport, CornerValuesAreComparedAsNumbers) {
         EXPECT_EQ(model.numVertices, c.vertices);
         ASSERT_EQ(model.numTriangles, 2u);
         for (int k = 0; k < 3; ++k) EXPECT_EQ(model.triangles[0].indices[k], static_cast<std::uint32_t>(k));
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(model.triangles[1].indices[k], c.secondTriangle[k]) << "corner " << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(model.triangles[1].indices[k], c.secondTriangle[k]) << "corner " << k;
         // Every corner reads back its own normal (NaN as NaN).
         for (unsigned t = 0; t < 2; ++t) {
             for (unsigned k = 0; k < 3 && model.triangles[t].indices[k] < model.numVertices; ++k) {
                 const float x = model.vertices[model.triangles[t].indices[k]].normal[0];
                 const float want = quad.corners[t][k].normal[0];
-                if (std::isnan(want)) EXPECT_TRUE(std::isnan(x)) << t << "," << k;
-                else EXPECT_EQ(x, want) << t << "," << k;
+                if (std::isnan(want))
+                    EXPECT_TRUE(std::isnan(x)) << t << "," << k;
+                else
+                    EXPECT_EQ(x, want) << t << "," << k;
             }
         }
     }
@@ -247,9 +252,11 @@ TEST(Ms3dImport, BadFilesAreRejectedAndDanglingReferencesBecomeNone) {
     } cases[] = {
         {"version 3", [](Ms3dRecipe& s) { s.version = 3; }, ZELVANS_E_FILE},
         {"vertex index past the vertices", [](Ms3dRecipe& s) { s.triangles[1].c = 4; }, ZELVANS_E_FILE},
-        {"largest vertex index in the first corner", [](Ms3dRecipe& s) { s.triangles[0].a = 0xFFFF; }, ZELVANS_E_FILE},
+        {"largest vertex index in the first corner", [](Ms3dRecipe& s) { s.triangles[0].a = 0xFFFF; },
+         ZELVANS_E_FILE},
         {"triangles without vertices", [](Ms3dRecipe& s) { s.vertices.clear(); }, ZELVANS_E_FILE},
-        {"triangle index past the triangles", [](Ms3dRecipe& s) { s.groups[1].triangles = {2}; }, ZELVANS_E_FILE},
+        {"triangle index past the triangles", [](Ms3dRecipe& s) { s.groups[1].triangles = {2}; },
+         ZELVANS_E_FILE},
         {"129 joints",
          [](Ms3dRecipe& s) {
              s.joints.resize(129);
@@ -271,8 +278,8 @@ TEST(Ms3dImport, BadFilesAreRejectedAndDanglingReferencesBecomeNone) {
     EXPECT_EQ(Load(wrongId, model), ZELVANS_E_FILE);
 
     Ms3dRecipe s = SmallCharacter();
-    s.vertices[0].bone = 2;           // the file has two joints
-    s.groups[0].material = 1;         // and one material
+    s.vertices[0].bone = 2;    // the file has two joints
+    s.groups[0].material = 1;  // and one material
     CZelvansModelAnimated loose;
     ASSERT_EQ(Load(WriteMs3d(s), loose), ZELVANS_OK);
     EXPECT_EQ(loose.vertices[0].jointIndex, 255);
@@ -344,7 +351,8 @@ TEST_F(Ms3dWorld, AddMilkShapeModelScalesNamesAndRegisters) {
 }
 
 TEST_F(Ms3dWorld, FailuresLeaveTheWorldUnchanged) {
-    EXPECT_EQ(world.AddMilkShapeModel(zelvans::testing::TempPath("missing.ms3d").c_str(), 1.0f), ZELVANS_FAIL);
+    EXPECT_EQ(world.AddMilkShapeModel(zelvans::testing::TempPath("missing.ms3d").c_str(), 1.0f),
+              ZELVANS_FAIL);
     Ms3dRecipe s = SmallCharacter();
     s.triangles[0].a = 99;
     const std::string path = zelvans::testing::TempPath("bad.ms3d");
@@ -386,7 +394,8 @@ TEST_P(Ms3dRealFiles, ImportWithTheCountsOfTheirHeaders) {
 
 INSTANTIATE_TEST_SUITE_P(Files, Ms3dRealFiles,
                          ::testing::Values(RealMs3d{"nehe_model.ms3d", 40, 76, 1, 2, 9, 24, 24, 40},
-                                           RealMs3d{"twospheres_withmats.ms3d", 124, 240, 2, 2, 0, 30, 24, 178},
+                                           RealMs3d{"twospheres_withmats.ms3d", 124, 240, 2, 2, 0, 30, 24,
+                                                    178},
                                            RealMs3d{"Wuson.ms3d", 2117, 3732, 1, 0, 0, 30, 24, 2117},
                                            RealMs3d{"modelpillu.ms3d", 172, 336, 2, 1, 0, 24, 24, 234},
                                            RealMs3d{"empty_model.ms3d", 0, 0, 0, 1, 0, 24, 24, 0}));

@@ -36,16 +36,18 @@ void FillSettings(CZelvansParticleSystem& s) {
 }
 
 void ExpectSameSettings(const CZelvansParticleSystem& a, const CZelvansParticleSystem& b) {
-    const float* fa[] = {&a.colorStart.x, &a.colorStart.y, &a.colorStart.z, &a.colorEnd.x, &a.colorEnd.y,
-                         &a.colorEnd.z, &a.colorVariation.x, &a.colorVariation.z, &a.alphaStart, &a.alphaEnd,
-                         &a.alphaVariation, &a.sizeStart, &a.sizeEnd, &a.sizeVariation, &a.speedStart,
-                         &a.speedVariation, &a.lifeStart, &a.lifeVariation, &a.gravityStart.y,
-                         &a.gravityEnd.z, &a.gravityVariation};
-    const float* fb[] = {&b.colorStart.x, &b.colorStart.y, &b.colorStart.z, &b.colorEnd.x, &b.colorEnd.y,
-                         &b.colorEnd.z, &b.colorVariation.x, &b.colorVariation.z, &b.alphaStart, &b.alphaEnd,
-                         &b.alphaVariation, &b.sizeStart, &b.sizeEnd, &b.sizeVariation, &b.speedStart,
-                         &b.speedVariation, &b.lifeStart, &b.lifeVariation, &b.gravityStart.y,
-                         &b.gravityEnd.z, &b.gravityVariation};
+    const float* fa[] = {&a.colorStart.x,    &a.colorStart.y,  &a.colorStart.z,     &a.colorEnd.x,
+                         &a.colorEnd.y,      &a.colorEnd.z,    &a.colorVariation.x, &a.colorVariation.z,
+                         &a.alphaStart,      &a.alphaEnd,      &a.alphaVariation,   &a.sizeStart,
+                         &a.sizeEnd,         &a.sizeVariation, &a.speedStart,       &a.speedVariation,
+                         &a.lifeStart,       &a.lifeVariation, &a.gravityStart.y,   &a.gravityEnd.z,
+                         &a.gravityVariation};
+    const float* fb[] = {&b.colorStart.x,    &b.colorStart.y,  &b.colorStart.z,     &b.colorEnd.x,
+                         &b.colorEnd.y,      &b.colorEnd.z,    &b.colorVariation.x, &b.colorVariation.z,
+                         &b.alphaStart,      &b.alphaEnd,      &b.alphaVariation,   &b.sizeStart,
+                         &b.sizeEnd,         &b.sizeVariation, &b.speedStart,       &b.speedVariation,
+                         &b.lifeStart,       &b.lifeVariation, &b.gravityStart.y,   &b.gravityEnd.z,
+                         &b.gravityVariation};
     for (std::size_t i = 0; i < sizeof fa / sizeof fa[0]; ++i) EXPECT_NEAR(*fa[i], *fb[i], 1e-6) << i;
     EXPECT_EQ(a.particlesPerSec, b.particlesPerSec);
 }

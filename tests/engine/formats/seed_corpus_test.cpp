@@ -2,16 +2,16 @@
 // corpora for the fuzzers, and checks that each one loads.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <zelvans/bvh.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
+#include <filesystem>
 
-#include "formats/ms3d_reader.h"
-#include "formats/zva_reader.h"
 #include "animation_test_util.h"
 #include "bvh_fixture.h"
 #include "fake_platform.h"
+#include "formats/ms3d_reader.h"
+#include "formats/zva_reader.h"
 #include "ms3d_fixture.h"
 #include "test_paths.h"
 
@@ -48,7 +48,8 @@ TEST(SeedCorpus, GeneratedFixturesLoadAndAreWritten) {
     const std::string bvh = animtest::ChainBvh(3, 5, ".0333333", "\r\n");
     CZelvansModelAnimated skeleton;
     CZelvansBVHLoader loader;
-    ASSERT_EQ(loader.Load(reinterpret_cast<const std::uint8_t*>(bvh.data()), bvh.size(), &skeleton, 1), ZELVANS_OK);
+    ASSERT_EQ(loader.Load(reinterpret_cast<const std::uint8_t*>(bvh.data()), bvh.size(), &skeleton, 1),
+              ZELVANS_OK);
     EXPECT_TRUE(zelvans::testing::WriteFileBytes(CorpusPath("bvh", "chain.bvh"), animtest::FromText(bvh)));
 }
 

@@ -154,10 +154,9 @@ TEST(Names, EqualNoCaseFoldsOnlyAToZ) {
         bool equal;
     };
     const Case cases[] = {
-        {"Hips", "hIPS", true},   {"", "", true},           {"Hip", "Hips", false},
-        {"Hips", "Hip", false},   {"@", "`", false},        {"[", "{", false},
-        {"\xC4", "\xE4", false},  {"\xC4", "\xC4", true},   {nullptr, nullptr, true},
-        {nullptr, "", false},     {"", nullptr, false},
+        {"Hips", "hIPS", true},   {"", "", true},       {"Hip", "Hips", false},  {"Hips", "Hip", false},
+        {"@", "`", false},        {"[", "{", false},    {"\xC4", "\xE4", false}, {"\xC4", "\xC4", true},
+        {nullptr, nullptr, true}, {nullptr, "", false}, {"", nullptr, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(zelvans::EqualNoCase(c.a, c.b), c.equal)

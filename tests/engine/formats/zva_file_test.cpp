@@ -1,14 +1,14 @@
 // The animation file: round trips, layout, bad files and unsafe names.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <zelvans/animation.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
+#include <cstdio>
+#include <filesystem>
 
-#include "formats/zva_reader.h"
 #include "animation_test_util.h"
+#include "formats/zva_reader.h"
 #include "test_paths.h"
 
 namespace {
@@ -27,8 +27,10 @@ CZelvansAnimationData* KeyedAnimation(CZelvansModelAnimated& model, const char* 
     a->numFrames = 47.0f;
     a->duration = 1958.3334f;
     const float odd[] = {1.0f / 3.0f, -0.0f, 1e-38f, -123456.789f, 3.4e38f, 0.1f};
-    for (int k = 0; k < 5; ++k) Insert(*a->tracks[0], KEY_POSITION, 41.666668f * k, odd[k], odd[k + 1], odd[5 - k]);
-    for (int k = 0; k < 3; ++k) Insert(*a->tracks[0], KEY_ROTATION, 100.0f * k + 0.3f, odd[k + 2], odd[k], odd[k + 1]);
+    for (int k = 0; k < 5; ++k)
+        Insert(*a->tracks[0], KEY_POSITION, 41.666668f * k, odd[k], odd[k + 1], odd[5 - k]);
+    for (int k = 0; k < 3; ++k)
+        Insert(*a->tracks[0], KEY_ROTATION, 100.0f * k + 0.3f, odd[k + 2], odd[k], odd[k + 1]);
     Insert(*a->tracks[2], KEY_ROTATION, 7.0f, 6.27f, -1.0f, 0.5f);
     return a;
 }
@@ -120,7 +122,9 @@ TEST(ZvaFile, EveryTruncationIsRejectedAndLeavesTheModelUnchanged) {
         // A fresh exact-size buffer, so the address sanitizer sees its end.
         std::vector<std::uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(n));
         CZelvansAnimationData* out = reinterpret_cast<CZelvansAnimationData*>(1);
-        EXPECT_EQ(zelvans::ReadZva(cut.empty() ? nullptr : cut.data(), n, &out), zelvans::ReaderStatus::kTruncated) << n;
+        EXPECT_EQ(zelvans::ReadZva(cut.empty() ? nullptr : cut.data(), n, &out),
+                  zelvans::ReaderStatus::kTruncated)
+            << n;
         EXPECT_EQ(out, nullptr);
     }
     std::vector<std::uint8_t> half(full.begin(), full.begin() + 200);
@@ -158,9 +162,9 @@ TEST(ZvaFile, UnsafeNamesAreRefusedAndLongNamesKeptWhole) {
         std::string name;
         unsigned long result;
     } cases[] = {
-        {"", ZELVANS_FAIL},          {"sub/b", ZELVANS_FAIL},     {"up\\..\\..\\x", ZELVANS_FAIL},
-        {"c:evil", ZELVANS_FAIL},    {".", ZELVANS_FAIL},       {"..", ZELVANS_FAIL},
-        {"/abs", ZELVANS_FAIL},      {"...", ZELVANS_OK},       {std::string(63, 'L'), ZELVANS_OK},
+        {"", ZELVANS_FAIL},         {"sub/b", ZELVANS_FAIL}, {"up\\..\\..\\x", ZELVANS_FAIL},
+        {"c:evil", ZELVANS_FAIL},   {".", ZELVANS_FAIL},     {"..", ZELVANS_FAIL},
+        {"/abs", ZELVANS_FAIL},     {"...", ZELVANS_OK},     {std::string(63, 'L'), ZELVANS_OK},
         {"Punch Left", ZELVANS_OK},
     };
     // Each refused name would otherwise make a file that the check below sees.

@@ -21,8 +21,8 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using zelvans::ReadZvm;
 using zelvans::ReaderStatus;
+using zelvans::ReadZvm;
 using zelvans::testing::EncodeToBytes;
 using zelvans::testing::FixtureBytes;
 using zelvans::testing::NewZvmFixture;

@@ -74,9 +74,11 @@ TEST(SkyDome, FourByFour) {
     EXPECT_EQ(dome.numTriangles, 62u);
     EXPECT_EQ(dome.triangles, nullptr);
     const float s = r * std::sqrt(0.5f);
-    const float expected[4][3] = {{0, r, 0}, {s, s, 0}, {0, r, 0}, {s * std::sqrt(0.5f), s, s * std::sqrt(0.5f)}};
+    const float expected[4][3] = {
+        {0, r, 0}, {s, s, 0}, {0, r, 0}, {s * std::sqrt(0.5f), s, s * std::sqrt(0.5f)}};
     for (int i = 0; i < 4; ++i) {
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(dome.vertices[i].location[k], expected[i][k], 1e-3) << i << "," << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(dome.vertices[i].location[k], expected[i][k], 1e-3) << i << "," << k;
     }
     // The zenith: v 1, u 0.5, normal up.
     EXPECT_FLOAT_EQ(dome.vertices[0].v, 1.0f);
@@ -101,8 +103,8 @@ TEST(SkyDome, SeamCoordinatesNeverRunBackwards) {
     ASSERT_EQ(dome.BuildSkyDome(10.0f, 16, 8, nullptr), ZELVANS_OK);
     const auto rawU = [&](unsigned i) {
         const float* n = dome.vertices[i].normal;
-        return static_cast<float>(std::atan2(static_cast<double>(n[0]), static_cast<double>(n[2])) * 0.15915494 +
-                                  0.5);
+        return static_cast<float>(
+            std::atan2(static_cast<double>(n[0]), static_cast<double>(n[2])) * 0.15915494 + 0.5);
     };
     // The correction only ever adds whole units.
     for (unsigned i = 0; i < dome.numVertices; ++i) {
@@ -190,7 +192,8 @@ TEST(WorldGenerated, RefusalsAddNothing) {
 
 TEST(WorldGenerated, FullModelTableRefuses) {
     CZelvansWorld world;
-    for (unsigned i = 0; i < MAX_MODELS; ++i) ASSERT_EQ(world.AddFlatGround(1.0f, 1.0f, 1, nullptr), ZELVANS_OK);
+    for (unsigned i = 0; i < MAX_MODELS; ++i)
+        ASSERT_EQ(world.AddFlatGround(1.0f, 1.0f, 1, nullptr), ZELVANS_OK);
     const std::uint32_t vertices = world.totalVertices;
     EXPECT_EQ(world.AddFlatGround(1.0f, 1.0f, 1, nullptr), ZELVANS_FAIL);
     EXPECT_EQ(world.AddSkyDome(1.0f, 1, 2, nullptr), ZELVANS_FAIL);

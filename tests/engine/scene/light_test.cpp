@@ -46,7 +46,8 @@ TEST(WorldLights, MissingFileFailsAndAddsNothing) {
     EXPECT_EQ(world.numLights, 0u);
 
     const std::string path = TempPath("lamp.light");
-    ASSERT_TRUE(WriteFileBytes(path, std::vector<unsigned char>(kSpotFile, kSpotFile + sizeof kSpotFile - 1)));
+    ASSERT_TRUE(
+        WriteFileBytes(path, std::vector<unsigned char>(kSpotFile, kSpotFile + sizeof kSpotFile - 1)));
     EXPECT_EQ(world.AddLight(path.c_str(), &light), ZELVANS_OK);
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(world.lights[0], light);

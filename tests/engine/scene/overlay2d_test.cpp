@@ -199,7 +199,8 @@ TEST(WorldTwoD, AddStartAdvanceAndCapacity) {
     CZelvans2DObject* first = nullptr;
     ASSERT_EQ(world.Add2DObject(&r.prop, &first), ZELVANS_OK);
     ASSERT_NE(first, nullptr);
-    for (unsigned i = 1; i < MAX_TWOD_OBJECTS; ++i) ASSERT_EQ(world.Add2DObject(&r.prop, nullptr), ZELVANS_OK);
+    for (unsigned i = 1; i < MAX_TWOD_OBJECTS; ++i)
+        ASSERT_EQ(world.Add2DObject(&r.prop, nullptr), ZELVANS_OK);
     CZelvans2DObject* extra = nullptr;
     EXPECT_EQ(world.Add2DObject(&r.prop, &extra), ZELVANS_FAIL);
     EXPECT_EQ(extra, nullptr);

@@ -25,7 +25,9 @@ const int kFirstDraws[28] = {41,    18467, 6334,  26500, 19169, 15724, 11478, 29
                              5705,  28145, 23281, 16827, 9961,  491,   2995,  11942, 4827,  5436,
                              32391, 14604, 3902,  153,   292,   12382, 17421, 18716};
 
-double R(int draw) { return draw / 32767.0; }
+double R(int draw) {
+    return draw / 32767.0;
+}
 
 // A particle system in a world, driven by the fake platform's clock.
 struct ParticleFixture : ::testing::Test {

@@ -48,7 +48,8 @@ TEST(Water, SingleRaisedCellWave) {
     water.Cell(5, 5).location[1] = 1.0f;
     water.Wave();
     EXPECT_NEAR(water.Cell(5, 5).force, -13.656854f, 1e-4);
-    for (auto [r, c] : {std::pair{5, 4}, {4, 5}, {5, 6}, {6, 5}}) EXPECT_NEAR(water.Cell(r, c).force, 2.0f, 1e-5);
+    for (auto [r, c] : {std::pair{5, 4}, {4, 5}, {5, 6}, {6, 5}})
+        EXPECT_NEAR(water.Cell(r, c).force, 2.0f, 1e-5);
     for (auto [r, c] : {std::pair{4, 4}, {4, 6}, {6, 4}, {6, 6}})
         EXPECT_NEAR(water.Cell(r, c).force, 1.4142136f, 1e-5);
     EXPECT_FLOAT_EQ(water.Cell(3, 3).force, 0.0f);

@@ -37,7 +37,8 @@ public:
         calls.push_back({"ellipse", brush_, pen_, width_, l, t, r, b, ""});
     }
     void polyline(const FsmPixel* p, int n) override {
-        calls.push_back({"line", brush_, pen_, width_, p[0].x, p[0].y, p[n - 1].x, p[n - 1].y, std::to_string(n)});
+        calls.push_back(
+            {"line", brush_, pen_, width_, p[0].x, p[0].y, p[n - 1].x, p[n - 1].y, std::to_string(n)});
     }
     void text(std::int32_t x, std::int32_t y, const char* s) override {
         calls.push_back({"text", brush_, pen_, width_, x, y, 0, 0, s});
@@ -66,7 +67,7 @@ TEST(FsmDraw, StateBoxesAndInnerSquareColours) {
         FsmColor inner;
     };
     const Case cases[] = {
-        {"", 0, false, colors::kBlack},       {"<none>", 0, false, colors::kBlack},
+        {"", 0, false, colors::kBlack},        {"<none>", 0, false, colors::kBlack},
         {"jab.zva", 0, false, colors::kWhite}, {"jab.zva", 1, false, colors::kBlue},
         {"jab.zva", 1, true, colors::kYellow},
     };

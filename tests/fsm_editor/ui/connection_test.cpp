@@ -33,7 +33,9 @@ private:
     FsmDocument& doc() { return window_->document(); }
     Canvas* canvas() { return window_->canvas(); }
     QAction* action(const char* name) { return window_->findChild<QAction*>(name); }
-    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton) { SendMouse(canvas(), QEvent::MouseButtonPress, p, b); }
+    void press(QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+        SendMouse(canvas(), QEvent::MouseButtonPress, p, b);
+    }
     void move(QPoint p) { SendMouse(canvas(), QEvent::MouseMove, p, Qt::LeftButton); }
     void release(QPoint p) { SendMouse(canvas(), QEvent::MouseButtonRelease, p, Qt::LeftButton); }
     void click(QPoint p) {
@@ -189,7 +191,8 @@ private slots:
         const std::int32_t jab = namedState("Jab", 50, 50);
         namedState("Idle", 450, 50);
         connect(QPoint(100, 100), QPoint(500, 100));
-        driver_.answers.dialog = WindowDriver::Pressing("ok", [](QDialog& d) { d.findChild<QLineEdit*>("moveName")->setText("Uppercut"); });
+        driver_.answers.dialog = WindowDriver::Pressing(
+            "ok", [](QDialog& d) { d.findChild<QLineEdit*>("moveName")->setText("Uppercut"); });
         press(QPoint(60, 60), Qt::RightButton);
         QCOMPARE(QString(doc().states[jab].name), QString("Uppercut"));
         saveAndReopen("renamed");
@@ -200,7 +203,7 @@ private slots:
         const std::int32_t jab = namedState("Jab", 50, 50);
         namedState("Idle", 450, 50);
         const std::int32_t t = connect(QPoint(100, 100), QPoint(500, 100));
-        click(QPoint(60, 60));   // the state
+        click(QPoint(60, 60));    // the state
         click(QPoint(300, 100));  // then the line
         canvas()->setFocus();
         QTest::keyClick(window_.get(), Qt::Key_Delete);
@@ -279,7 +282,8 @@ private slots:
         press(QPoint(60, 60), Qt::RightButton);
         QCOMPARE(acceptedAfter, QList<bool>({false, false, false, false, false, false}));
         QCOMPARE(driver_.answers.messages.size(), 6);
-        for (const QString& m : driver_.answers.messages) QVERIFY2(m.contains("Translation Forward"), qPrintable(m));
+        for (const QString& m : driver_.answers.messages)
+            QVERIFY2(m.contains("Translation Forward"), qPrintable(m));
         QCOMPARE(doc().states[s].translation[0], -3.25f);
     }
 };

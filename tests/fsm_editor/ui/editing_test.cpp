@@ -50,7 +50,9 @@ private:
         SendMouse(canvas(), QEvent::MouseButtonPress, p, b, m);
     }
     void move(QPoint p, Qt::MouseButton b = Qt::LeftButton) { SendMouse(canvas(), QEvent::MouseMove, p, b); }
-    void release(QPoint p, Qt::MouseButton b = Qt::LeftButton) { SendMouse(canvas(), QEvent::MouseButtonRelease, p, b); }
+    void release(QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+        SendMouse(canvas(), QEvent::MouseButtonRelease, p, b);
+    }
     void click(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
         press(p, Qt::LeftButton, m);
         release(p);
@@ -134,59 +136,61 @@ private slots:
             const auto states = liveStates();
             const auto lines = liveLines();
             switch (pick(9)) {
-            case 0:
-                click(spot());  // new states appear where the designer last clicked
-                action("actionState")->trigger();
-                break;
-            case 1:
-                action("actionTransition")->trigger();
-                break;
-            case 2:  // drag a state by its box
-                if (!states.empty()) drag(boxCentre(states[pick(int(states.size()))]), spot());
-                break;
-            case 3:  // drop a line end on a state
-                if (!lines.empty() && !states.empty()) {
-                    const FsmTransition& t = doc().transitions[lines[pick(int(lines.size()))]];
-                    const FsmPoint& end = pick(2) ? t.points[0] : t.points[doc().countPoints(&t - doc().transitions) - 1];
-                    drag(QPoint(end.x, end.y), boxCentre(states[pick(int(states.size()))]));
-                }
-                break;
-            case 4:  // bend a line by its middle
-                if (!lines.empty()) {
-                    const FsmTransition& t = doc().transitions[lines[pick(int(lines.size()))]];
-                    const QPoint middle((t.points[0].x + t.points[1].x) / 2, (t.points[0].y + t.points[1].y) / 2);
-                    drag(middle, middle + QPoint(pick(60) - 30, pick(60) - 30));
-                }
-                break;
-            case 5:  // delete what a click selects
-                if (!states.empty() && pick(3) == 0) {
-                    click(boxCentre(states[pick(int(states.size()))]) + QPoint(-45, 45));
-                    action("actionDelete")->trigger();
-                }
-                break;
-            case 6:  // rename and retime through the dialog
-                if (!states.empty()) {
-                    const std::int32_t s = states[pick(int(states.size()))];
-                    const std::string name = "Renamed" + std::to_string(step);
-                    driver_.answers.dialog = WindowDriver::Pressing("ok", [&](QDialog& d) {
-                        d.findChild<QLineEdit*>("moveName")->setText(QString::fromStdString(name));
-                        d.findChild<QLineEdit*>("startupLength")->setText("20");
-                        d.findChild<QLineEdit*>("attackLength")->setText("30");
-                        d.findChild<QLineEdit*>("recoveryLength")->setText("50");
-                    });
-                    press(QPoint(doc().states[s].x + 5, doc().states[s].y + 95), Qt::RightButton);
-                }
-                break;
-            case 7:  // copy and paste
-                if (!states.empty()) {
-                    click(boxCentre(states[pick(int(states.size()))]) + QPoint(-45, 45));
-                    action("actionCopy")->trigger();
-                    action("actionPaste")->trigger();
-                }
-                break;
-            case 8:
-                action("actionLockIntoGrids")->trigger();
-                break;
+                case 0:
+                    click(spot());  // new states appear where the designer last clicked
+                    action("actionState")->trigger();
+                    break;
+                case 1:
+                    action("actionTransition")->trigger();
+                    break;
+                case 2:  // drag a state by its box
+                    if (!states.empty()) drag(boxCentre(states[pick(int(states.size()))]), spot());
+                    break;
+                case 3:  // drop a line end on a state
+                    if (!lines.empty() && !states.empty()) {
+                        const FsmTransition& t = doc().transitions[lines[pick(int(lines.size()))]];
+                        const FsmPoint& end =
+                            pick(2) ? t.points[0] : t.points[doc().countPoints(&t - doc().transitions) - 1];
+                        drag(QPoint(end.x, end.y), boxCentre(states[pick(int(states.size()))]));
+                    }
+                    break;
+                case 4:  // bend a line by its middle
+                    if (!lines.empty()) {
+                        const FsmTransition& t = doc().transitions[lines[pick(int(lines.size()))]];
+                        const QPoint middle((t.points[0].x + t.points[1].x) / 2,
+                                            (t.points[0].y + t.points[1].y) / 2);
+                        drag(middle, middle + QPoint(pick(60) - 30, pick(60) - 30));
+                    }
+                    break;
+                case 5:  // delete what a click selects
+                    if (!states.empty() && pick(3) == 0) {
+                        click(boxCentre(states[pick(int(states.size()))]) + QPoint(-45, 45));
+                        action("actionDelete")->trigger();
+                    }
+                    break;
+                case 6:  // rename and retime through the dialog
+                    if (!states.empty()) {
+                        const std::int32_t s = states[pick(int(states.size()))];
+                        const std::string name = "Renamed" + std::to_string(step);
+                        driver_.answers.dialog = WindowDriver::Pressing("ok", [&](QDialog& d) {
+                            d.findChild<QLineEdit*>("moveName")->setText(QString::fromStdString(name));
+                            d.findChild<QLineEdit*>("startupLength")->setText("20");
+                            d.findChild<QLineEdit*>("attackLength")->setText("30");
+                            d.findChild<QLineEdit*>("recoveryLength")->setText("50");
+                        });
+                        press(QPoint(doc().states[s].x + 5, doc().states[s].y + 95), Qt::RightButton);
+                    }
+                    break;
+                case 7:  // copy and paste
+                    if (!states.empty()) {
+                        click(boxCentre(states[pick(int(states.size()))]) + QPoint(-45, 45));
+                        action("actionCopy")->trigger();
+                        action("actionPaste")->trigger();
+                    }
+                    break;
+                case 8:
+                    action("actionLockIntoGrids")->trigger();
+                    break;
             }
             QVERIFY(undo()->count() - before <= 1);  // one entry per action
             recorded += undo()->count() - before;
@@ -360,7 +364,8 @@ private slots:
         bool copiedLine = false;
         for (std::int32_t t = 0; t < kMaxTransitions; ++t) {
             const FsmTransition& tr = doc().transitions[t];
-            copiedLine = copiedLine || (tr.inUse && tr.fromState == punch2 && tr.toState == kick2 && tr.connected);
+            copiedLine =
+                copiedLine || (tr.inUse && tr.fromState == punch2 && tr.toState == kick2 && tr.connected);
         }
         QVERIFY(copiedLine);
         QCOMPARE(undo()->undoText(), QString("Paste 2 State(s)"));
@@ -439,12 +444,14 @@ private slots:
         const std::int32_t t3 = doc().addTransition(100, 400);
         window_->refreshProblems();
         QStringList texts;
-        for (int i = 0; i < window_->problemList()->count(); ++i) texts << window_->problemList()->item(i)->text();
+        for (int i = 0; i < window_->problemList()->count(); ++i)
+            texts << window_->problemList()->item(i)->text();
         const QString all = texts.join("\n");
-        for (const char* expected : {"state Jab: no animation file", "state Jab: startup, attack and recovery add up to 50",
-                                     "state Jab: attacking joint 3 is not among the 0 imported joints",
-                                     "state Idle: animation idle.zva: file not found", "no starting state",
-                                     "has the same command N+LP as transition 1", "its start is attached to no state"}) {
+        for (const char* expected :
+             {"state Jab: no animation file", "state Jab: startup, attack and recovery add up to 50",
+              "state Jab: attacking joint 3 is not among the 0 imported joints",
+              "state Idle: animation idle.zva: file not found", "no starting state",
+              "has the same command N+LP as transition 1", "its start is attached to no state"}) {
             QVERIFY2(all.contains(expected), qPrintable(expected + QString("\n") + all));
         }
         // The panel follows edits made through the window.
@@ -471,7 +478,8 @@ private slots:
         const std::int32_t s = doc().findStateByName("Move200");
         QCOMPARE(doc().selectedState, s);
         const QPointF at = canvas()->toScreen(QPointF(doc().states[s].x + 50, doc().states[s].y + 50));
-        QVERIFY(std::abs(at.x() - canvas()->width() / 2) < 2 && std::abs(at.y() - canvas()->height() / 2) < 2);
+        QVERIFY(std::abs(at.x() - canvas()->width() / 2) < 2 &&
+                std::abs(at.y() - canvas()->height() / 2) < 2);
         window_->findBox()->setText("Nobody");
         QTest::keyClick(window_->findBox(), Qt::Key_Return);
         QCOMPARE(window_->statusText(), QString("No state is named like \"Nobody\""));
@@ -484,7 +492,8 @@ private slots:
         action("actionFitToView")->trigger();
         QVERIFY(canvas()->zoom() < 0.5);
         QApplication::processEvents();
-        QVERIFY(window_->grab().save(QDir(MOVEGRAPH_ARTEFACT_DIR).filePath("movegraph_large_zoomed_out.png")));
+        QVERIFY(
+            window_->grab().save(QDir(MOVEGRAPH_ARTEFACT_DIR).filePath("movegraph_large_zoomed_out.png")));
     }
 
     void timingIsEditedAndMustAddUp() {
@@ -524,7 +533,8 @@ private slots:
         file.write("not an animation");
         file.close();
         driver_.answers.openPath = bogus;
-        driver_.answers.dialog = WindowDriver::Pressing("ok", [](QDialog& d) { d.findChild<QPushButton*>("animationFile")->click(); });
+        driver_.answers.dialog = WindowDriver::Pressing(
+            "ok", [](QDialog& d) { d.findChild<QPushButton*>("animationFile")->click(); });
         press(QPoint(60, 60), Qt::RightButton);
         QCOMPARE(QString(doc().states[s].animationFileName), QString("bogus.zva"));
         QCOMPARE(doc().states[s].animationLength, 321.0f);

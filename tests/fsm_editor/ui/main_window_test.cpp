@@ -25,8 +25,8 @@
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 
-#include "formats/fsm/fsm_file.h"
 #include "document/fsm_strings.h"
+#include "formats/fsm/fsm_file.h"
 #include "ui/canvas.h"
 #include "ui/main_window.h"
 #include "window_driver.h"
@@ -67,7 +67,8 @@ private:
     }
 
     // A dialog runner that edits the dialog's controls and presses a button.
-    static std::function<int(QDialog&)> Pressing(const char* button, std::function<void(QDialog&)> edit = {}) {
+    static std::function<int(QDialog&)> Pressing(const char* button,
+                                                 std::function<void(QDialog&)> edit = {}) {
         return [button, edit](QDialog& dialog) {
             if (edit) edit(dialog);
             dialog.findChild<QPushButton*>(button)->click();
@@ -82,7 +83,9 @@ private slots:
         QVERIFY(folder_.isValid());
         answers_ = Answers{};
         EditorHooks hooks;
-        hooks.runDialog = [this](QDialog& d) { return answers_.dialog ? answers_.dialog(d) : int(QDialog::Rejected); };
+        hooks.runDialog = [this](QDialog& d) {
+            return answers_.dialog ? answers_.dialog(d) : int(QDialog::Rejected);
+        };
         hooks.runMessageBox = [this](QMessageBox& box) {
             answers_.messages << box.text();
             return answers_.messageAnswer;
@@ -108,10 +111,12 @@ private slots:
     void startsWithTitleMenusAndStatus() {
         QCOMPARE(window_->windowTitle(), QString("Untitled[*] - Movegraph Editor"));
         QCOMPARE(window_->statusText(), QString("Zelvan FSM Display"));
-        for (const char* name : {"actionNew", "actionOpen", "actionSave", "actionSaveAs", "actionExit", "actionUndo",
-                                 "actionRedo", "actionCopy", "actionPaste", "actionDelete", "actionSelectAll",
-                                 "actionZoomIn", "actionZoomOut", "actionFitToView", "actionFind", "actionState",
-                                 "actionTransition", "actionShortcut", "actionLockIntoGrids", "actionImportJoints"}) {
+        for (const char* name :
+             {"actionNew",        "actionOpen",      "actionSave",          "actionSaveAs",
+              "actionExit",       "actionUndo",      "actionRedo",          "actionCopy",
+              "actionPaste",      "actionDelete",    "actionSelectAll",     "actionZoomIn",
+              "actionZoomOut",    "actionFitToView", "actionFind",          "actionState",
+              "actionTransition", "actionShortcut",  "actionLockIntoGrids", "actionImportJoints"}) {
             QVERIFY2(action(name), name);
         }
         QCOMPARE(action("actionSave")->shortcut(), QKeySequence(QKeySequence::Save));
@@ -280,7 +285,8 @@ private slots:
         answers_.dialog = [&](QDialog& d) {
             auto* name = d.findChild<QLineEdit*>("moveName");
             auto* ok = d.findChild<QPushButton*>("ok");
-            for (const char* bad : {"", "Low Kick", "x234567890123456789012345678901234567890123456789012345678901234"}) {
+            for (const char* bad :
+                 {"", "Low Kick", "x234567890123456789012345678901234567890123456789012345678901234"}) {
                 name->setText(bad);
                 ok->click();
                 ++okPresses;
@@ -307,7 +313,8 @@ private slots:
         });
         press(QPoint(110, 110), Qt::RightButton);
         QCOMPARE(QString(doc().states[s].animationFileName), QString("old.zva"));
-        answers_.dialog = Pressing("ok", [](QDialog& d) { d.findChild<QPushButton*>("animationFile")->click(); });
+        answers_.dialog =
+            Pressing("ok", [](QDialog& d) { d.findChild<QPushButton*>("animationFile")->click(); });
         press(QPoint(110, 110), Qt::RightButton);
         QCOMPARE(QString(doc().states[s].animationFileName), QString("jab.zva"));
     }
@@ -315,7 +322,8 @@ private slots:
     void secondStartingStateIsWarnedAndRefused() {
         const std::int32_t a = namedState("Idle", 50, 50);
         const std::int32_t b = namedState("Walk", 300, 50);
-        auto markStarting = Pressing("ok", [](QDialog& d) { d.findChild<QCheckBox*>("startingState")->setChecked(true); });
+        auto markStarting =
+            Pressing("ok", [](QDialog& d) { d.findChild<QCheckBox*>("startingState")->setChecked(true); });
         answers_.dialog = markStarting;
         press(QPoint(60, 60), Qt::RightButton);
         QCOMPARE(doc().startingState, a);
@@ -340,8 +348,9 @@ private slots:
         answers_.dialog = Pressing("ok", [&](QDialog& d) {
             QCOMPARE(d.windowTitle(), QString("Transition"));
             auto* to = d.findChild<QComboBox*>("connectionTo");
-            sawValues = d.findChild<QLineEdit*>("connectionFrom")->text() == "Jab" && to->currentText() == "Idle" &&
-                        to->count() == 2 && to->itemText(1) == "StartingState" &&
+            sawValues = d.findChild<QLineEdit*>("connectionFrom")->text() == "Jab" &&
+                        to->currentText() == "Idle" && to->count() == 2 &&
+                        to->itemText(1) == "StartingState" &&
                         d.findChild<QComboBox*>("joystickCommand")->currentIndex() == -1 &&
                         d.findChild<QComboBox*>("buttonCommand")->currentText() == "None";
             d.adjustSize();
@@ -368,7 +377,8 @@ private slots:
         const std::int32_t start = namedState("Stand", 50, 400);
         doc().states[start].flags = kStartingStateFlag;
         doc().startingState = start;
-        answers_.dialog = Pressing("cancel", [](QDialog& d) { d.findChild<QComboBox*>("connectionTo")->setCurrentIndex(1); });
+        answers_.dialog = Pressing(
+            "cancel", [](QDialog& d) { d.findChild<QComboBox*>("connectionTo")->setCurrentIndex(1); });
         press(QPoint(102, 302), Qt::RightButton);
         QCOMPARE(tr.toState, idle);
         answers_.dialog = Pressing("ok", [](QDialog& d) {
@@ -459,7 +469,8 @@ private slots:
         const QString bad = folder_.filePath("bad.fsm");
         QFile file(bad);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("StateBoxSize 100\nNumJoints 0\nNumStates 1\nNumTransitions 0\nNumShortcuts 0\nState 1 2\n{\n");
+        file.write(
+            "StateBoxSize 100\nNumJoints 0\nNumStates 1\nNumTransitions 0\nNumShortcuts 0\nState 1 2\n{\n");
         file.close();
         answers_.openPath = bad;
         action("actionOpen")->trigger();
@@ -527,9 +538,10 @@ private slots:
         {
             QFile script(stub);
             QVERIFY(script.open(QIODevice::WriteOnly));
-            script.write(QString("#!/bin/sh\ncp \"$2\" '%1.fsm'\nprintf '%s\\n' \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\n")
-                             .arg(record)
-                             .toLocal8Bit());
+            script.write(
+                QString("#!/bin/sh\ncp \"$2\" '%1.fsm'\nprintf '%s\\n' \"$@\" > '%1.tmp'\nmv '%1.tmp' '%1'\n")
+                    .arg(record)
+                    .toLocal8Bit());
         }
         QFile::setPermissions(stub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         window_->hooks().hostPath = stub;

@@ -19,7 +19,8 @@ namespace movegraph::testing {
 
 inline void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos, Qt::MouseButton button,
                       Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
     QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), button, buttons, modifiers);
     QApplication::sendEvent(widget, &event);
 }
@@ -40,7 +41,9 @@ public:
     std::unique_ptr<MainWindow> open() {
         answers = Answers{};
         EditorHooks hooks;
-        hooks.runDialog = [this](QDialog& d) { return answers.dialog ? answers.dialog(d) : int(QDialog::Rejected); };
+        hooks.runDialog = [this](QDialog& d) {
+            return answers.dialog ? answers.dialog(d) : int(QDialog::Rejected);
+        };
         hooks.runMessageBox = [this](QMessageBox& box) {
             answers.messages << box.text();
             return answers.messageAnswer;
@@ -59,7 +62,8 @@ public:
     }
 
     // A dialog runner that edits the dialog's controls and presses a button.
-    static std::function<int(QDialog&)> Pressing(const char* button, std::function<void(QDialog&)> edit = {}) {
+    static std::function<int(QDialog&)> Pressing(const char* button,
+                                                 std::function<void(QDialog&)> edit = {}) {
         return [button, edit](QDialog& dialog) {
             if (edit) edit(dialog);
             dialog.findChild<QPushButton*>(button)->click();

@@ -21,15 +21,32 @@ struct KeyCase {
 
 TEST(HostInputMap, KeysGiveDirectionsAndButtonsPerHalf) {
     const KeyCase cases[] = {
-        {"arrows alone", {SDL_SCANCODE_LEFT, SDL_SCANCODE_DOWN}, KeyboardHalf::kAll, MOVE_INPUT_LEFT | MOVE_INPUT_DOWN, 0},
-        {"WASD alone", {SDL_SCANCODE_D, SDL_SCANCODE_W}, KeyboardHalf::kAll, MOVE_INPUT_RIGHT | MOVE_INPUT_UP, 0},
-        {"the four buttons", {SDL_SCANCODE_U, SDL_SCANCODE_I, SDL_SCANCODE_J, SDL_SCANCODE_K}, KeyboardHalf::kAll, 0,
+        {"arrows alone",
+         {SDL_SCANCODE_LEFT, SDL_SCANCODE_DOWN},
+         KeyboardHalf::kAll,
+         MOVE_INPUT_LEFT | MOVE_INPUT_DOWN,
+         0},
+        {"WASD alone",
+         {SDL_SCANCODE_D, SDL_SCANCODE_W},
+         KeyboardHalf::kAll,
+         MOVE_INPUT_RIGHT | MOVE_INPUT_UP,
+         0},
+        {"the four buttons",
+         {SDL_SCANCODE_U, SDL_SCANCODE_I, SDL_SCANCODE_J, SDL_SCANCODE_K},
+         KeyboardHalf::kAll,
+         0,
          MOVE_BUTTON_LP | MOVE_BUTTON_RP | MOVE_BUTTON_LK | MOVE_BUTTON_RK},
-        {"P1's half ignores the arrows", {SDL_SCANCODE_LEFT, SDL_SCANCODE_A, SDL_SCANCODE_K}, KeyboardHalf::kLeft,
-         MOVE_INPUT_LEFT, MOVE_BUTTON_RK},
+        {"P1's half ignores the arrows",
+         {SDL_SCANCODE_LEFT, SDL_SCANCODE_A, SDL_SCANCODE_K},
+         KeyboardHalf::kLeft,
+         MOVE_INPUT_LEFT,
+         MOVE_BUTTON_RK},
         {"P1's half, arrows only", {SDL_SCANCODE_RIGHT}, KeyboardHalf::kLeft, 0, 0},
-        {"P2's half: arrows and keypad", {SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_2, SDL_SCANCODE_U},
-         KeyboardHalf::kRight, MOVE_INPUT_RIGHT, MOVE_BUTTON_LP | MOVE_BUTTON_RK},
+        {"P2's half: arrows and keypad",
+         {SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_4, SDL_SCANCODE_KP_2, SDL_SCANCODE_U},
+         KeyboardHalf::kRight,
+         MOVE_INPUT_RIGHT,
+         MOVE_BUTTON_LP | MOVE_BUTTON_RK},
         {"P2's half ignores WASD", {SDL_SCANCODE_W}, KeyboardHalf::kRight, 0, 0},
     };
     for (const KeyCase& c : cases) {
@@ -100,7 +117,8 @@ TEST(HostInputMap, AVirtualControllerIsReadAndHotPlugged) {
     SDL_JoystickDetachVirtual(index);
     bool removed = false;
     SDL_PumpEvents();
-    while (SDL_PollEvent(&e)) removed |= e.type == SDL_CONTROLLERDEVICEREMOVED || e.type == SDL_JOYDEVICEREMOVED;
+    while (SDL_PollEvent(&e))
+        removed |= e.type == SDL_CONTROLLERDEVICEREMOVED || e.type == SDL_JOYDEVICEREMOVED;
     EXPECT_TRUE(removed);
     SDL_Quit();
 }

@@ -11,7 +11,9 @@ using namespace movegraph;
 
 namespace {
 
-std::unique_ptr<FsmDocument> NewDocument() { return std::make_unique<FsmDocument>(); }
+std::unique_ptr<FsmDocument> NewDocument() {
+    return std::make_unique<FsmDocument>();
+}
 
 std::int32_t NamedState(FsmDocument& doc, const char* name, std::int32_t x, std::int32_t y) {
     const std::int32_t s = doc.addState(x, y);
@@ -130,7 +132,8 @@ TEST(FsmDocument, PointHitTestTakesFirstWithinFivePixels) {
     hit = doc->findTransitionPointAt(196, 104);
     EXPECT_EQ(hit.transition, 0);
     EXPECT_EQ(hit.index, 1);
-    EXPECT_FALSE(doc->findTransitionPointAt(106, 100).found() && doc->findTransitionPointAt(106, 100).transition == 0);
+    EXPECT_FALSE(doc->findTransitionPointAt(106, 100).found() &&
+                 doc->findTransitionPointAt(106, 100).transition == 0);
     EXPECT_EQ(doc->findTransitionPointAt(107, 100).transition, 1);
     EXPECT_FALSE(doc->findTransitionPointAt(150, 106).found());
 }
@@ -141,17 +144,16 @@ TEST(FsmDocument, SegmentHitMeasuresTheDistanceToTheSegment) {
         bool hit;
     };
     const Case cases[] = {
-        {0, 0, 100, 0, 50, 0, true},      // on a horizontal line
-        {0, 0, 100, 0, 50, 4, true},      // four pixels off
-        {0, 0, 100, 0, 50, 5, false},     // five pixels off
-        {0, 0, 100, 100, 50, 50, true},   // on a diagonal
-        {0, 0, 100, 100, 50, 45, true},   // 3.5 pixels from it
-        {0, 0, 100, 100, 50, 35, false},  // 10.6 pixels from it
+        {0, 0, 100, 0, 50, 0, true},       // on a horizontal line
+        {0, 0, 100, 0, 50, 4, true},       // four pixels off
+        {0, 0, 100, 0, 50, 5, false},      // five pixels off
+        {0, 0, 100, 100, 50, 50, true},    // on a diagonal
+        {0, 0, 100, 100, 50, 45, true},    // 3.5 pixels from it
+        {0, 0, 100, 100, 50, 35, false},   // 10.6 pixels from it
         {0, 0, 100, 100, 71, 100, false},  // 29 pixels beside the end: no longer a hit
-        {0, 0, 0, 100, 0, 50, true},      // vertical lines can be clicked
-        {0, 0, 0, 100, 3, 70, true},
-        {0, 0, 100, 100, 150, 150, false},  // beyond the end
-        {0, 0, 100, 100, 102, 102, true},   // just beyond the end, within reach
+        {0, 0, 0, 100, 0, 50, true},       // vertical lines can be clicked
+        {0, 0, 0, 100, 3, 70, true},      {0, 0, 100, 100, 150, 150, false},  // beyond the end
+        {0, 0, 100, 100, 102, 102, true},  // just beyond the end, within reach
     };
     for (const Case& c : cases) {
         auto doc = NewDocument();

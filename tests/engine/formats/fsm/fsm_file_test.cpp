@@ -16,7 +16,9 @@ using namespace movegraph;
 
 namespace {
 
-std::unique_ptr<FsmDocument> NewDocument() { return std::make_unique<FsmDocument>(); }
+std::unique_ptr<FsmDocument> NewDocument() {
+    return std::make_unique<FsmDocument>();
+}
 
 std::int32_t NamedState(FsmDocument& doc, const char* name, std::int32_t x, std::int32_t y) {
     const std::int32_t s = doc.addState(x, y);
@@ -224,11 +226,12 @@ TEST(FsmFile, ReaderAcceptsWindowsLineEndsAndKeepsLowBits) {
 
 TEST(FsmFile, BadFilesAreRefusedWithTheirReason) {
     const std::string header = "StateBoxSize 100\nNumJoints 0\n";
-    const std::string state = "State 0 0 { Name A AnimationFileName x AnimationLength 0 Type 0 Translation 0 0 0 "
-                              "TranslationForwardType 0 Rotation 0 StartupPercentage 0 AttackPercentage 0 "
-                              "RecoveryPercentage 0 StartingTransitionPercentage 0 EndingTransitionPercentage 0 "
-                              "AttackingJoint 0 AttackArea 0 AttackDamage 0 MinAttackDistance 0 PushbackSide 0 "
-                              "StunCapability 0 Stance 0 BlockingCapability 0 Flags 0 }\n";
+    const std::string state =
+        "State 0 0 { Name A AnimationFileName x AnimationLength 0 Type 0 Translation 0 0 0 "
+        "TranslationForwardType 0 Rotation 0 StartupPercentage 0 AttackPercentage 0 "
+        "RecoveryPercentage 0 StartingTransitionPercentage 0 EndingTransitionPercentage 0 "
+        "AttackingJoint 0 AttackArea 0 AttackDamage 0 MinAttackDistance 0 PushbackSide 0 "
+        "StunCapability 0 Stance 0 BlockingCapability 0 Flags 0 }\n";
     auto transition = [](const std::string& segments) {
         return "Transition { Segments " + segments +
                " StateFrom A StateTo A JoyStickCommand 0 ButtonCommand 0 ActiveTimePercentage 0 "
@@ -245,11 +248,13 @@ TEST(FsmFile, BadFilesAreRefusedWithTheirReason) {
         {header + "NumStates -1 NumTransitions 0 NumShortcuts 0\n", text::kReasonTooManyStates},
         {header + "NumStates 0 NumTransitions 513 NumShortcuts 0\n", text::kReasonTooManyTransitions},
         {header + "NumStates 0 NumTransitions 0 NumShortcuts 257\n", text::kReasonTooManyShortcuts},
-        {"StateBoxSize 100 NumJoints 129 NumStates 0 NumTransitions 0 NumShortcuts 0", text::kReasonTooManyJoints},
+        {"StateBoxSize 100 NumJoints 129 NumStates 0 NumTransitions 0 NumShortcuts 0",
+         text::kReasonTooManyJoints},
         {"StateBoxSize 0 NumJoints 0 NumStates 0 NumTransitions 0 NumShortcuts 0", text::kReasonBoxSize},
         {"StateBoxSize 1e3 NumJoints 0 NumStates 0 NumTransitions 0 NumShortcuts 0", text::kReasonNotANumber},
         {"StateBoxSize 100 NumJoints 0 NumStates 0 NumTransitions 0 NumShortcuts x", text::kReasonNotANumber},
-        {"StateBoxSize 100 NumJoints 1 NumStates 0 NumTransitions 0 NumShortcuts 0 Joint: " + std::string(64, 'j'),
+        {"StateBoxSize 100 NumJoints 1 NumStates 0 NumTransitions 0 NumShortcuts 0 Joint: " +
+             std::string(64, 'j'),
          text::kReasonLongToken},
         {header + "NumStates 1 NumTransitions 0 NumShortcuts 0\n" + state.substr(0, state.size() - 3),
          text::kReasonTruncated},
@@ -269,7 +274,8 @@ TEST(FsmFile, BadFilesAreRefusedWithTheirReason) {
         EXPECT_STREQ(reason, c.reason) << c.text;
     }
     // The well-formed variant of the last cases reads.
-    EXPECT_TRUE(Read(header + "NumStates 1 NumTransitions 1 NumShortcuts 0\n" + state + transition("2 0 0 5 0")));
+    EXPECT_TRUE(
+        Read(header + "NumStates 1 NumTransitions 1 NumShortcuts 0\n" + state + transition("2 0 0 5 0")));
 }
 
 TEST(FsmFile, EveryTruncationIsRefusedOrReadSafely) {
@@ -304,7 +310,8 @@ TEST(FsmFile, FileExtensionAndFolderRules) {
 
 TEST(FsmFile, SaveAndLoadThroughFiles) {
     namespace fs = std::filesystem;
-    const std::string path = zelvans::testing::TempPath("machine_with_a_rather_long_name_beyond_sixty_four_characters.fsm");
+    const std::string path =
+        zelvans::testing::TempPath("machine_with_a_rather_long_name_beyond_sixty_four_characters.fsm");
     auto doc = SampleMachine();
     const char* reason = nullptr;
     ASSERT_TRUE(SaveFsmFile(path, *doc, &reason));
@@ -350,6 +357,7 @@ TEST(FsmCorpus, WritesSeeds) {
     int n = 0;
     for (const std::string& seed : seeds) {
         const std::string path = (folder / ("seed" + std::to_string(n++) + ".fsm")).string();
-        ASSERT_TRUE(zelvans::testing::WriteFileBytes(path, std::vector<unsigned char>(seed.begin(), seed.end())));
+        ASSERT_TRUE(
+            zelvans::testing::WriteFileBytes(path, std::vector<unsigned char>(seed.begin(), seed.end())));
     }
 }

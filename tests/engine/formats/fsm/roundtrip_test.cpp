@@ -31,7 +31,8 @@ std::vector<std::string> Attachments(const FsmDocument& doc) {
         if (!doc.validTransition(t)) continue;
         const FsmTransition& tr = doc.transitions[t];
         ends.push_back(EndIdentity(doc, tr.fromShortcut, tr.fromState) + " -> " +
-                       EndIdentity(doc, tr.toShortcut, tr.toState) + (tr.connected ? " connected" : " loose"));
+                       EndIdentity(doc, tr.toShortcut, tr.toState) +
+                       (tr.connected ? " connected" : " loose"));
     }
     return ends;
 }

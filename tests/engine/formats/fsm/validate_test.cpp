@@ -81,9 +81,10 @@ TEST(FsmValidate, EachProblemNamesItsItem) {
         for (const FsmProblem& p : problems) {
             const std::string wanted = e.text;
             const std::string head = wanted.substr(0, wanted.find(" : "));
-            const std::string tail = wanted.find(" : ") == std::string::npos ? "" : wanted.substr(wanted.find(" : ") + 3);
-            found = found || (p.text.find(head) == 0 && p.text.find(tail) != std::string::npos && p.kind == e.kind &&
-                              p.index == e.index);
+            const std::string tail =
+                wanted.find(" : ") == std::string::npos ? "" : wanted.substr(wanted.find(" : ") + 3);
+            found = found || (p.text.find(head) == 0 && p.text.find(tail) != std::string::npos &&
+                              p.kind == e.kind && p.index == e.index);
         }
         EXPECT_TRUE(found) << e.text << "\n" << All(problems);
     }
@@ -103,9 +104,9 @@ TEST(FsmValues, FiniteNumbersOnlyAreAccepted) {
         float value;
     };
     const Case cases[] = {
-        {"12.5", true, 12.5f}, {"  -3 ", true, -3.0f}, {"+.5", true, 0.5f}, {"1e3", true, 1000.0f},
+        {"12.5", true, 12.5f}, {"  -3 ", true, -3.0f}, {"+.5", true, 0.5f},   {"1e3", true, 1000.0f},
         {"", false, 0},        {"abc", false, 0},      {"12.5xyz", false, 0}, {"1e40", false, 0},
-        {"inf", false, 0},     {"nan", false, 0},      {"0x10", false, 0},   {"--1", false, 0},
+        {"inf", false, 0},     {"nan", false, 0},      {"0x10", false, 0},    {"--1", false, 0},
     };
     for (const Case& c : cases) {
         float value = 7;
