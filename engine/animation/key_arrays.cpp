@@ -60,16 +60,23 @@ bool SameTimes(const KeyArrayRing& a, const KeyArrayRing& b) {
     return true;
 }
 
-// Animations are usually keyed on every joint at the same frames.
-void MarkSharedTimes(JointRings* joints, unsigned count) {
+// Animations are usually keyed on every joint at the same frames. True when
+// every joint has both rings and all of them are.
+bool MarkSharedTimes(JointRings* joints, unsigned count) {
     const KeyArrayRing* reference = nullptr;
+    bool all = count > 0;
     for (unsigned j = 0; j < count; ++j) {
         for (KeyArrayRing* ring : {&joints[j].position, &joints[j].rotation}) {
+            all = all && ring->count != 0;
             if (ring->count == 0) continue;
             if (reference == nullptr) reference = ring;
-            if (SameTimes(*ring, *reference)) ring->cursorAndShared |= KeyArrayRing::kSharedTimes;
+            if (SameTimes(*ring, *reference))
+                ring->cursorAndShared |= KeyArrayRing::kSharedTimes;
+            else
+                all = false;
         }
     }
+    return all;
 }
 
 std::unique_ptr<Copy> MakeCopy(const CZelvansAnimationData& animation) {
@@ -102,7 +109,7 @@ std::unique_ptr<Copy> MakeCopy(const CZelvansAnimationData& animation) {
         next += rotation.count;
     }
     copy->view.joints = copy->rings.get();
-    MarkSharedTimes(copy->view.joints, joints);
+    copy->view.allShared = MarkSharedTimes(copy->view.joints, joints);
     copy->view.numJoints = joints;
     copy->tracks = animation.tracks;
     return copy;

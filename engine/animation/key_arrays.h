@@ -43,6 +43,9 @@ struct alignas(64) JointRings {
 struct KeyArrays {
     JointRings* joints = nullptr;
     unsigned numJoints = 0;
+    // Every joint has both rings, all keyed at the shared times: playback can
+    // walk the times once for the whole animation.
+    bool allShared = false;
 };
 
 // The flat keys of an animation, copied now when the animation is new here or

@@ -259,7 +259,87 @@ public:
         return ValueLanes(0.0f, 0.0f, 0.0f);
     }
 
+    // Samples the first joints in one walk when every ring of the animation
+    // is keyed at the shared times and stands at one key, as playback leaves
+    // them: the walk and the fraction of one ring are then every ring's.
+    // Returns how many joints it sampled (at most count): 0 when the
+    // animation is not so (nothing is then read or moved).
+    unsigned SampleShared(unsigned count, Lanes* positions, Lanes* rotations) {
+        if (arrays_ == nullptr || !arrays_->allShared || animation_.tracks == nullptr) return 0;
+        if (count > arrays_->numJoints) count = arrays_->numJoints;
+        if (count > animation_.numJoints) count = animation_.numJoints;
+        if (count == 0) return 0;
+        zelvans::JointRings* rings = arrays_->joints;
+        JointTrack* const* tracks = animation_.tracks;
+        if (tracks[0] == nullptr) return 0;
+        const std::uint32_t at = StandingIndex(rings[0].position, tracks[0]->positionCursor);
+        if (at >= rings[0].position.count) return 0;
+        bool onNodes = true;
+        for (unsigned j = 0; j < count; ++j) {
+            const JointTrack* track = tracks[j];
+            if (track == nullptr || !Stands(track, rings[j], at, onNodes)) return 0;
+        }
+        const zelvans::FlatKey* times = rings[0].position.keys;
+        const std::uint32_t n = rings[0].position.count;
+        std::uint32_t end = at;
+        for (std::uint32_t steps = 0; steps < n && times[end].key.time * s_ < t_; ++steps)
+            end = end + 1 < n ? end + 1 : 0;
+        float f = 0.0f;
+        if (end != 0)
+            f = (t_ - s_ * times[end - 1].key.time) / ((times[end].key.time - times[end - 1].key.time) * s_);
+        for (unsigned j = 0; j < count; ++j) {
+            positions[j] = Between(rings[j].position.keys, end, f);
+            rotations[j] = Between(rings[j].rotation.keys, end, f);
+        }
+        if (end != at || !onNodes) {
+            for (unsigned j = 0; j < count; ++j) {
+                MoveTo(rings[j].position, tracks[j]->positionCursor, end);
+                MoveTo(rings[j].rotation, tracks[j]->rotationCursor, end);
+            }
+        }
+        return count;
+    }
+
 private:
+    // Where a ring's cursor stands in its copy, as Ring reads it: the key
+    // playback left it on, or the first for a rewound or new track;
+    // kNoKeyIndex for any other node (Ring looks for it then).
+    static std::uint32_t StandingIndex(const zelvans::KeyArrayRing& ring, const KeyNode* cursor) {
+        if (cursor == ring.cursorNode) return ring.Cursor();
+        return cursor == nullptr || cursor == ring.head ? 0 : zelvans::kNoKeyIndex;
+    }
+
+    // True when the track's rings are those copied and both stand at `at`;
+    // onNodes turns false when a cursor is not where playback left it (a
+    // rewound one), so that it is put on its key after the walk.
+    static bool Stands(const JointTrack* track, const zelvans::JointRings& rings, std::uint32_t at,
+                       bool& onNodes) {
+        const bool copied =
+            track->positionFrames == nullptr && track->rotationFrames == nullptr &&
+            track->positionKeys == rings.position.head && track->rotationKeys == rings.rotation.head &&
+            track->numPositionKeys == rings.position.count && track->numRotationKeys == rings.rotation.count;
+        onNodes = onNodes && track->positionCursor == rings.position.cursorNode &&
+                  track->rotationCursor == rings.rotation.cursorNode;
+        return copied && StandingIndex(rings.position, track->positionCursor) == at &&
+               StandingIndex(rings.rotation, track->rotationCursor) == at;
+    }
+
+    // The value between the key before `end` and the key at it, as Ring
+    // interpolates them.
+    static Lanes Between(const zelvans::FlatKey* keys, std::uint32_t end, float f) {
+        if (end == 0) return KeyLanes(keys[0].key);
+        const Lanes before = KeyLanes(keys[end - 1].key);
+        return Add(before, Scale(Sub(KeyLanes(keys[end].key), before), f));
+    }
+
+    // Puts a ring's cursor on the key at `end`, as Ring does.
+    static void MoveTo(zelvans::KeyArrayRing& ring, KeyNode*& cursor, std::uint32_t end) {
+        if (end + 2 < ring.count) ZELVANS_PREFETCH(&ring.keys[end + 2]);
+        cursor = ring.keys[end].node;
+        ring.cursorNode = cursor;
+        ring.cursorAndShared = (ring.cursorAndShared & zelvans::KeyArrayRing::kSharedTimes) | end;
+    }
+
     Lanes Ring(KeyNode*& cursor, KeyNode* head, std::uint32_t n, unsigned j, bool rotation) {
         if (arrays_ == nullptr || j >= arrays_->numJoints) return EvaluateRingLanes(cursor, head, n, s_, t_);
         zelvans::KeyArrayRing& ring = rotation ? arrays_->joints[j].rotation : arrays_->joints[j].position;
@@ -365,9 +445,11 @@ unsigned long CZelvansModelAnimated::AdvanceAnimation(float time) {
     const unsigned count = PosedJoints(animation->numJoints < numJoints ? animation->numJoints : numJoints);
     zelvans::LocalPoses poses;
     RingSampler sampler(*animation, timeScale, t);
+    Lanes positions[MAX_JOINTS], rotations[MAX_JOINTS];
+    const unsigned sampled = sampler.SampleShared(count, positions, rotations);
     for (unsigned j = 0; j < count; ++j) {
-        StoreValue(sampler.Position(j, joints[j]), poses.positions[j]);
-        StoreValue(sampler.Rotation(j), poses.angles[j]);
+        StoreValue(j < sampled ? positions[j] : sampler.Position(j, joints[j]), poses.positions[j]);
+        StoreValue(j < sampled ? rotations[j] : sampler.Rotation(j), poses.angles[j]);
     }
     zelvans::PoseJoints(*this, poses, count);
     zelvans::PoseBoxes(*this);
@@ -391,14 +473,22 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
     // Joint by joint, the first animation then the second: each ring still
     // sees its two times in that order, as when one animation is walked
     // whole before the other (even when both are the same animation).
+    // Two animations have rings of their own, so each can be walked whole
+    // first when its rings allow.
+    Lanes fromPositions[MAX_JOINTS], fromRotations[MAX_JOINTS];
+    Lanes toPositions[MAX_JOINTS], toRotations[MAX_JOINTS];
+    const unsigned fromSampled =
+        from != to ? fromSampler.SampleShared(count, fromPositions, fromRotations) : 0;
+    const unsigned toSampled = from != to ? toSampler.SampleShared(count, toPositions, toRotations) : 0;
     const Lanes zero = ValueLanes(0.0f, 0.0f, 0.0f);
     for (unsigned j = 0; j < count; ++j) {
-        const Lanes fromPosition = fromSampler.Position(j, joints[j]);
+        const Lanes fromPosition = j < fromSampled ? fromPositions[j] : fromSampler.Position(j, joints[j]);
         // The outgoing move's angles near a full turn count from the other
         // side, so a blend does not swing the long way round.
-        const Lanes fromAngles = FromFullTurnAbove(fromSampler.Rotation(j), 6.25f, 6.2831855f);
-        const Lanes toPosition = toSampler.Position(j, joints[j]);
-        const Lanes toAngles = toSampler.Rotation(j);
+        const Lanes fromAngles = FromFullTurnAbove(
+            j < fromSampled ? fromRotations[j] : fromSampler.Rotation(j), 6.25f, 6.2831855f);
+        const Lanes toPosition = j < toSampled ? toPositions[j] : toSampler.Position(j, joints[j]);
+        const Lanes toAngles = j < toSampled ? toRotations[j] : toSampler.Rotation(j);
         StoreValue(Add(Add(zero, Scale(fromPosition, firstShare)), Scale(toPosition, weight)),
                    poses.positions[j]);
         StoreValue(Add(Add(zero, Scale(fromAngles, firstShare)), Scale(toAngles, weight)), poses.angles[j]);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <zelvans/animation.h>
@@ -322,9 +323,10 @@ struct WorldRig {
 
 // Playback walks a flat copy of the rings. A model played with
 // AdvanceAnimation against the same keys evaluated on plain rings, through
-// key edits, removals, rewinds, times that go back and rings of different
-// key times: the same matrices to the bit and the same public cursors.
-class FlatKeysTwin : public ::testing::Test {
+// key edits, removals, rewinds and times that go back: the same matrices to
+// the bit and the same public cursors. Twice: with rings of different key
+// times, and with every ring on the same times (walked once for all).
+class FlatKeysTwin : public ::testing::TestWithParam<bool> {
 protected:
     static constexpr unsigned kJoints = 12;
 
@@ -340,14 +342,15 @@ protected:
         for (unsigned j = 0; j < kJoints; ++j) twins.push_back(std::make_unique<JointTrack>());
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+        const bool mixed = !GetParam();
         for (unsigned j = 0; j < kJoints; ++j) {
-            // Most joints keyed every 100 ms; joint 3 on its own times, joint
-            // 5 with no rotation ring, joint 7 with no ring at all.
-            if (j == 7) continue;
-            const float step = j == 3 ? 70.0f : 100.0f;
+            // Every joint keyed every 100 ms; when mixed, joint 3 on its own
+            // times, joint 5 with no rotation ring, joint 7 with no ring at all.
+            if (mixed && j == 7) continue;
+            const float step = mixed && j == 3 ? 70.0f : 100.0f;
             for (float t = 0.0f; t <= 1000.0f; t += step) {
                 Both(j, KEY_POSITION, t, value(rng), value(rng), value(rng));
-                if (j != 5) Both(j, KEY_ROTATION, t, value(rng), value(rng), value(rng));
+                if (!mixed || j != 5) Both(j, KEY_ROTATION, t, value(rng), value(rng), value(rng));
             }
         }
         played.LoadFrame(animation, 0);
@@ -403,13 +406,13 @@ protected:
     std::vector<std::unique_ptr<JointTrack>> twins;
 };
 
-TEST_F(FlatKeysTwin, FramesForwardBackAndPastTheLastKey) {
+TEST_P(FlatKeysTwin, FramesForwardBackAndPastTheLastKey) {
     for (float t :
          {0.0f, 16.0f, 33.0f, 50.0f, 100.0f, 99.0f, 250.0f, 20.0f, 640.0f, 999.0f, 1000.0f, 1500.0f, 10.0f})
         PlayAndCompare(t);
 }
 
-TEST_F(FlatKeysTwin, KeyEditsBetweenFramesAreSeen) {
+TEST_P(FlatKeysTwin, KeyEditsBetweenFramesAreSeen) {
     PlayAndCompare(150.0f);
     Both(0, KEY_POSITION, 200.0f, 9.0f, 9.0f, 9.0f);  // a new value at an existing time
     PlayAndCompare(170.0f);
@@ -426,11 +429,14 @@ TEST_F(FlatKeysTwin, KeyEditsBetweenFramesAreSeen) {
     PlayAndCompare(340.0f);
 }
 
-TEST_F(FlatKeysTwin, RewoundAndMovedCursorsAreFollowed) {
+TEST_P(FlatKeysTwin, RewoundAndMovedCursorsAreFollowed) {
     PlayAndCompare(450.0f);
     animation->tracks[0]->Rewind();
     twins[0]->Rewind();
     PlayAndCompare(460.0f);
+    animation->tracks[9]->Rewind();
+    twins[9]->Rewind();
+    PlayAndCompare(465.0f);
     // A cursor put on another node of its ring by hand.
     animation->tracks[6]->positionCursor = animation->tracks[6]->positionKeys->next->next;
     twins[6]->positionCursor = twins[6]->positionKeys->next->next;
@@ -439,6 +445,11 @@ TEST_F(FlatKeysTwin, RewoundAndMovedCursorsAreFollowed) {
     for (auto& twin : twins) twin->Rewind();
     PlayAndCompare(30.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(KeyTimes, FlatKeysTwin, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("Shared") : std::string("Mixed");
+                         });
 
 // The copy belongs to the animation: one put in the place of a deleted one
 // (possibly at the same address) plays its own keys.
