@@ -153,12 +153,31 @@ CZelvansModelAnimated* BuildFourInfluenceModel() {
     return built;
 }
 
+// As each frame skins it: from the renderer's copy of the skin, made on the
+// first call.
 void BM_SkinFourInfluences(benchmark::State& state) {
+    CZelvansModelAnimated* model = BuildFourInfluenceModel();
+    zelvaner::SkinCopy copy;
+    std::vector<float> positions(3 * model->numVertices);
+    for (auto _ : state) {
+        zelvaner::SkinVertices(*model, copy, positions.data());
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * model->numVertices);
+    delete model;
+}
+BENCHMARK(BM_SkinFourInfluences)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", zelvans::bench::Fastest);
+
+// The same straight from the vertex records.
+void BM_SkinFourInfluencesFromRecords(benchmark::State& state) {
     CZelvansModelAnimated* model = BuildFourInfluenceModel();
     SkinOncePerVertex(state, *model);
     delete model;
 }
-BENCHMARK(BM_SkinFourInfluences)
+BENCHMARK(BM_SkinFourInfluencesFromRecords)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", zelvans::bench::Fastest);
 
