@@ -212,12 +212,12 @@ struct TransposedSkin {
     const AnimatedVertex* source = nullptr;
     std::uint32_t count = 0;
     std::uint64_t skinEdits = 0;
-    std::vector<std::uint8_t> fourInfluences;    // per vertex
-    std::vector<JointGroup> groups;              // block after block
-    std::vector<std::uint32_t> blockGroups;      // first group of each block, and the end
-    std::vector<std::uint32_t> blockLanes;       // first lane of each block
-    std::vector<std::uint16_t> record;           // per (vertex, influence): its product in the block
-    std::uint8_t present[MAX_JOINTS] = {};  // the skeleton's joints when the copy was made
+    std::vector<std::uint8_t> fourInfluences;  // per vertex
+    std::vector<JointGroup> groups;            // block after block
+    std::vector<std::uint32_t> blockGroups;    // first group of each block, and the end
+    std::vector<std::uint32_t> blockLanes;     // first lane of each block
+    std::vector<std::uint16_t> record;         // per (vertex, influence): its product in the block
+    std::uint8_t present[MAX_JOINTS] = {};     // the skeleton's joints when the copy was made
     std::uint32_t maxBlockLanes = 0;
     AlignedFloats x, y, z, weight;
     AlignedFloats products;  // four floats per lane of one block
@@ -228,7 +228,8 @@ struct TransposedSkin {
     }
 
     // False, with the copy left empty, when memory runs out.
-    bool Build(const AnimatedVertex* vertices, std::uint32_t n, const PackedJoints& joints, std::uint64_t edits) {
+    bool Build(const AnimatedVertex* vertices, std::uint32_t n, const PackedJoints& joints,
+               std::uint64_t edits) {
         source = nullptr;
         std::memcpy(present, joints.present, sizeof present);
         try {
@@ -264,7 +265,8 @@ private:
             std::uint32_t perJoint[MAX_JOINTS] = {};
             for (std::uint32_t i = b0; i < b1; ++i)
                 if (fourInfluences[i])
-                    for (unsigned k = 0; k < kMaxInfluences; ++k) ++perJoint[vertices[i].influences[k].jointIndex];
+                    for (unsigned k = 0; k < kMaxInfluences; ++k)
+                        ++perJoint[vertices[i].influences[k].jointIndex];
             blockGroups.push_back(static_cast<std::uint32_t>(groups.size()));
             blockLanes.push_back(lanes);
             std::uint32_t lane = 0;
@@ -287,7 +289,8 @@ private:
         products.Resize(4 * static_cast<std::size_t>(maxBlockLanes) + 4);
         for (std::size_t b = 0; b + 1 < blockGroups.size(); ++b) {
             std::uint32_t next[MAX_JOINTS] = {};
-            for (std::uint32_t g = blockGroups[b]; g < blockGroups[b + 1]; ++g) next[groups[g].joint] = groups[g].begin;
+            for (std::uint32_t g = blockGroups[b]; g < blockGroups[b + 1]; ++g)
+                next[groups[g].joint] = groups[g].begin;
             const std::uint32_t b0 = static_cast<std::uint32_t>(b) * kBlockVertices;
             const std::uint32_t b1 = n - b0 < kBlockVertices ? n : b0 + kBlockVertices;
             for (std::uint32_t i = b0; i < b1; ++i) {
@@ -373,8 +376,8 @@ __attribute__((target("avx2"))) void SkinRangeAvx2(const PackedJoints& joints, c
     }
 }
 
-__attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& joints, const TransposedSkin& skin,
-                                                        float* out) {
+__attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& joints,
+                                                        const TransposedSkin& skin, float* out) {
     // Locals, so the stores below cannot be taken to change them.
     float* const products = skin.products.data;
     const AnimatedVertex* const vertices = skin.source;
@@ -384,15 +387,16 @@ __attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& join
     const std::uint32_t count = skin.count;
     for (std::size_t b = 0; b + 1 < skin.blockGroups.size(); ++b) {
         const std::size_t base = skin.blockLanes[b];
-        const float *const xs = skin.x.data + base, *const ys = skin.y.data + base, *const zs = skin.z.data + base,
-                           *const weights = skin.weight.data + base;
+        const float *const xs = skin.x.data + base, *const ys = skin.y.data + base,
+                           *const zs = skin.z.data + base, *const weights = skin.weight.data + base;
         const std::uint32_t groupEnd = skin.blockGroups[b + 1];
         for (std::uint32_t g = skin.blockGroups[b]; g < groupEnd; ++g) {
             const float* e = joints.rows[groups[g].joint];
             const __m256 e0 = _mm256_set1_ps(e[0]), e1 = _mm256_set1_ps(e[1]), e2 = _mm256_set1_ps(e[2]);
             const __m256 e4 = _mm256_set1_ps(e[4]), e5 = _mm256_set1_ps(e[5]), e6 = _mm256_set1_ps(e[6]);
             const __m256 e8 = _mm256_set1_ps(e[8]), e9 = _mm256_set1_ps(e[9]), e10 = _mm256_set1_ps(e[10]);
-            const __m256 e12 = _mm256_set1_ps(e[12]), e13 = _mm256_set1_ps(e[13]), e14 = _mm256_set1_ps(e[14]);
+            const __m256 e12 = _mm256_set1_ps(e[12]), e13 = _mm256_set1_ps(e[13]),
+                         e14 = _mm256_set1_ps(e[14]);
             const std::uint32_t end = groups[g].end;
             for (std::uint32_t lane = groups[g].begin; lane < end; lane += 8) {
                 const __m256 px = _mm256_load_ps(xs + lane), py = _mm256_load_ps(ys + lane),
@@ -429,7 +433,8 @@ __attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& join
                 continue;
             }
             const std::uint16_t* r = records + 4 * static_cast<std::size_t>(i);
-            __m128 sum = _mm_add_ps(_mm_setzero_ps(), _mm_load_ps(products + 4 * static_cast<std::size_t>(r[0])));
+            __m128 sum =
+                _mm_add_ps(_mm_setzero_ps(), _mm_load_ps(products + 4 * static_cast<std::size_t>(r[0])));
             sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[1])));
             sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[2])));
             sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[3])));
@@ -482,6 +487,8 @@ void SkinVertices(const CZelvansModelAnimated& model, SkinCopy& copy, float* out
             return;
         }
     }
+#else
+    static_cast<void>(copy);  // without the wide kernel there is nothing to copy for
 #endif
     SkinVertices(model, model.numVertices, out);
 }

@@ -167,7 +167,8 @@ AnimatedVertex* MixedSkin(std::uint32_t count, unsigned seed) {
         for (auto& influence : v.influences) {
             // All four weights -0 on some vertices: the sum is +0, as it starts from +0.
             influence.weight = (i % 61 == 0 || random() % 13 == 0) ? -0.0f : value(random);
-            influence.jointIndex = random() % 31 == 0 ? odd[random() % 8] : static_cast<std::uint8_t>(random() % 3);
+            influence.jointIndex =
+                random() % 31 == 0 ? odd[random() % 8] : static_cast<std::uint8_t>(random() % 3);
             for (float& c : influence.offset) c = value(random);
         }
     }
@@ -179,7 +180,8 @@ TEST_F(Skinning, FromTheCopyMatchesEveryCornerBitForBit) {
         const char* what;
         std::uint32_t count;
     };
-    const Case cases[] = {{"no vertices", 0}, {"one vertex", 1}, {"part of a block", 301}, {"three blocks", 2500}};
+    const Case cases[] = {
+        {"no vertices", 0}, {"one vertex", 1}, {"part of a block", 301}, {"three blocks", 2500}};
     CZelvansJoint* const emptied = model_.joints[3];
     for (const Case& c : cases) {
         delete[] model_.vertices;
@@ -188,7 +190,7 @@ TEST_F(Skinning, FromTheCopyMatchesEveryCornerBitForBit) {
         SkinCopy copy;
         ExpectCopyMatchesCorners(model_, copy, c.what);
         ExpectCopyMatchesCorners(model_, copy, c.what);  // from the copy made by the first call
-        model_.joints[3] = nullptr;  // a joint some influences name leaves the skeleton
+        model_.joints[3] = nullptr;                      // a joint some influences name leaves the skeleton
         ExpectCopyMatchesCorners(model_, copy, c.what);
         model_.joints[3] = emptied;
     }
