@@ -192,8 +192,8 @@ struct AlignedFloats {
     }
 };
 
-// A transposed copy of what the common vertex's skinning reads (four
-// influences, each naming a joint the skeleton has). The vertices go in blocks; in a
+// A transposed copy of what skinning reads for the vertices whose influences
+// all name joints the skeleton has. The vertices go in blocks; in a
 // block the influences are grouped by joint, eight to a register, so each
 // joint's matrix is broadcast once and every lane does SkinInto's arithmetic
 // for its own influence. The products of a block stay in cache and are summed
@@ -212,7 +212,7 @@ struct TransposedSkin {
     const AnimatedVertex* source = nullptr;
     std::uint32_t count = 0;
     std::uint64_t skinEdits = 0;
-    std::vector<std::uint8_t> fourInfluences;  // per vertex
+    std::vector<std::uint8_t> influenceCount;  // per vertex: 1 to 4, or 0 for one skinned from its record
     std::vector<JointGroup> groups;            // block after block
     std::vector<std::uint32_t> blockGroups;    // first group of each block, and the end
     std::vector<std::uint32_t> blockLanes;     // first lane of each block
@@ -245,15 +245,16 @@ struct TransposedSkin {
 private:
     void Fill(const AnimatedVertex* vertices, std::uint32_t n) {
         count = n;
-        fourInfluences.assign(n, 0);
+        influenceCount.assign(n, 0);
         for (std::uint32_t i = 0; i < n; ++i) {
             const AnimatedVertex& v = vertices[i];
-            if (v.jointIndex == NO_INDEX || v.numInfluences < kMaxInfluences) continue;
+            const unsigned used = v.numInfluences < kMaxInfluences ? v.numInfluences : kMaxInfluences;
+            if (v.jointIndex == NO_INDEX || used == 0) continue;
             // A vertex naming a missing joint is skinned from its record.
-            bool present4 = true;
-            for (unsigned k = 0; k < kMaxInfluences; ++k)
-                present4 &= v.influences[k].jointIndex < MAX_JOINTS && present[v.influences[k].jointIndex];
-            fourInfluences[i] = present4;
+            bool allPresent = true;
+            for (unsigned k = 0; k < used; ++k)
+                allPresent &= v.influences[k].jointIndex < MAX_JOINTS && present[v.influences[k].jointIndex];
+            influenceCount[i] = allPresent ? static_cast<std::uint8_t>(used) : 0;
         }
         groups.clear();
         blockGroups.clear();
@@ -264,9 +265,8 @@ private:
             const std::uint32_t b1 = n - b0 < kBlockVertices ? n : b0 + kBlockVertices;
             std::uint32_t perJoint[MAX_JOINTS] = {};
             for (std::uint32_t i = b0; i < b1; ++i)
-                if (fourInfluences[i])
-                    for (unsigned k = 0; k < kMaxInfluences; ++k)
-                        ++perJoint[vertices[i].influences[k].jointIndex];
+                for (unsigned k = 0; k < influenceCount[i]; ++k)
+                    ++perJoint[vertices[i].influences[k].jointIndex];
             blockGroups.push_back(static_cast<std::uint32_t>(groups.size()));
             blockLanes.push_back(lanes);
             std::uint32_t lane = 0;
@@ -294,8 +294,7 @@ private:
             const std::uint32_t b0 = static_cast<std::uint32_t>(b) * kBlockVertices;
             const std::uint32_t b1 = n - b0 < kBlockVertices ? n : b0 + kBlockVertices;
             for (std::uint32_t i = b0; i < b1; ++i) {
-                if (!fourInfluences[i]) continue;
-                for (unsigned k = 0; k < kMaxInfluences; ++k) {
+                for (unsigned k = 0; k < influenceCount[i]; ++k) {
                     const VertexInfluence& f = vertices[i].influences[k];
                     const std::uint32_t lane = next[f.jointIndex]++;
                     const std::size_t at = blockLanes[b] + static_cast<std::size_t>(lane);
@@ -381,7 +380,7 @@ __attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& join
     // Locals, so the stores below cannot be taken to change them.
     float* const products = skin.products.data;
     const AnimatedVertex* const vertices = skin.source;
-    const std::uint8_t* const fourInfluences = skin.fourInfluences.data();
+    const std::uint8_t* const influenceCount = skin.influenceCount.data();
     const std::uint16_t* const records = skin.record.data();
     const JointGroup* const groups = skin.groups.data();
     const std::uint32_t count = skin.count;
@@ -428,16 +427,22 @@ __attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& join
         const std::uint32_t b1 = count - b0 < kBlockVertices ? count : b0 + kBlockVertices;
         for (std::uint32_t i = b0; i < b1; ++i) {
             float* at = out + 3 * static_cast<std::size_t>(i);
-            if (!fourInfluences[i]) {
+            const unsigned used = influenceCount[i];
+            if (!used) {
                 SkinInto(joints, vertices[i], at);
                 continue;
             }
             const std::uint16_t* r = records + 4 * static_cast<std::size_t>(i);
-            __m128 sum =
-                _mm_add_ps(_mm_setzero_ps(), _mm_load_ps(products + 4 * static_cast<std::size_t>(r[0])));
-            sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[1])));
-            sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[2])));
-            sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[3])));
+            __m128 sum = _mm_setzero_ps();
+            if (used == kMaxInfluences) {
+                sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[0])));
+                sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[1])));
+                sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[2])));
+                sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[3])));
+            } else {
+                for (unsigned k = 0; k < used; ++k)
+                    sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[k])));
+            }
             _mm_storel_pi(reinterpret_cast<__m64*>(at), sum);
             _mm_store_ss(at + 2, _mm_movehl_ps(sum, sum));
         }
