@@ -178,7 +178,6 @@ ZELVANER_ALWAYS_INLINE void SkinRange(const PackedJoints& joints, const Animated
 // Floats on 32-byte boundaries, for aligned 256-bit loads.
 struct AlignedFloats {
     float* data = nullptr;
-    std::size_t size = 0;
     AlignedFloats() = default;
     AlignedFloats(const AlignedFloats&) = delete;
     AlignedFloats& operator=(const AlignedFloats&) = delete;
@@ -186,9 +185,7 @@ struct AlignedFloats {
     void Resize(std::size_t n) {
         ::operator delete[](data, std::align_val_t{32});
         data = nullptr;  // nothing left to free twice should the allocation throw
-        size = 0;
         data = static_cast<float*>(::operator new[](n * sizeof(float), std::align_val_t{32}));
-        size = n;
     }
 };
 
