@@ -106,11 +106,18 @@ void PerCorner(const CZelvansModelAnimated& model, float* sink) {
     }
 }
 
-// Skins the model's vertices once per iteration, counting vertices as items.
-void SkinOncePerVertex(benchmark::State& state, const CZelvansModelAnimated& model) {
+// Skins the model's vertices once per iteration, counting vertices as items:
+// as each frame does, from the renderer's copy of the skin (made on the first
+// call), or straight from the vertex records.
+enum class SkinFrom { kCopy, kRecords };
+void SkinOncePerVertex(benchmark::State& state, const CZelvansModelAnimated& model, SkinFrom from) {
     std::vector<float> positions(3 * model.numVertices);
+    zelvaner::SkinCopy copy;
     for (auto _ : state) {
-        zelvaner::SkinVertices(model, model.numVertices, positions.data());
+        if (from == SkinFrom::kCopy)
+            zelvaner::SkinVertices(model, copy, positions.data());
+        else
+            zelvaner::SkinVertices(model, model.numVertices, positions.data());
         benchmark::DoNotOptimize(positions.data());
         benchmark::ClobberMemory();
     }
@@ -119,7 +126,7 @@ void SkinOncePerVertex(benchmark::State& state, const CZelvansModelAnimated& mod
 
 void BM_SkinOncePerVertex(benchmark::State& state) {
     CZelvansModelAnimated* model = BuildFighter(0.0f);
-    SkinOncePerVertex(state, *model);
+    SkinOncePerVertex(state, *model, SkinFrom::kCopy);
     state.counters["triangles"] = model->numTriangles;
     delete model;
 }
@@ -155,10 +162,19 @@ CZelvansModelAnimated* BuildFourInfluenceModel() {
 
 void BM_SkinFourInfluences(benchmark::State& state) {
     CZelvansModelAnimated* model = BuildFourInfluenceModel();
-    SkinOncePerVertex(state, *model);
+    SkinOncePerVertex(state, *model, SkinFrom::kCopy);
     delete model;
 }
 BENCHMARK(BM_SkinFourInfluences)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", zelvans::bench::Fastest);
+
+void BM_SkinFourInfluencesFromRecords(benchmark::State& state) {
+    CZelvansModelAnimated* model = BuildFourInfluenceModel();
+    SkinOncePerVertex(state, *model, SkinFrom::kRecords);
+    delete model;
+}
+BENCHMARK(BM_SkinFourInfluencesFromRecords)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", zelvans::bench::Fastest);
 

@@ -2,6 +2,7 @@
 #include <zelvans/model.h>
 #include <zelvans/world.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -141,6 +142,14 @@ unsigned char CZelvansModelAnimated::FindJoint(const char* name) {
     return NO_INDEX;
 }
 
+namespace {
+std::atomic<std::uint64_t> g_skinEdits{0};
+}  // namespace
+
+std::uint64_t zelvans::SkinEditCount() {
+    return g_skinEdits.load(std::memory_order_acquire);
+}
+
 void CZelvansModelAnimated::InitJoints(int scaleTranslations) {
     const unsigned count = JointCount(*this);
     for (unsigned j = 0; j < count; ++j) {
@@ -190,6 +199,7 @@ void CZelvansModelAnimated::InitJoints(int scaleTranslations) {
             influence.offset[2] = p.z;
         }
     }
+    g_skinEdits.fetch_add(1, std::memory_order_release);
 }
 
 void CZelvansModelAnimated::UpdateJoint(int) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
@@ -37,6 +38,7 @@ struct SkinnedModel {
     const CZelvansModelAnimated* model = nullptr;
     std::unique_ptr<float[]> positions;
     std::size_t capacity = 0;  // floats
+    SkinCopy copy;
 };
 
 SkinnedModel g_scratch[MAX_MODELS];
@@ -173,6 +175,142 @@ ZELVANER_ALWAYS_INLINE void SkinRange(const PackedJoints& joints, const Animated
         SkinInto(joints, vertices[i], out + 3 * static_cast<std::size_t>(i));
 }
 
+// Floats on 32-byte boundaries, for aligned 256-bit loads.
+struct AlignedFloats {
+    float* data = nullptr;
+    AlignedFloats() = default;
+    AlignedFloats(const AlignedFloats&) = delete;
+    AlignedFloats& operator=(const AlignedFloats&) = delete;
+    ~AlignedFloats() { ::operator delete[](data, std::align_val_t{32}); }
+    void Resize(std::size_t n) {
+        ::operator delete[](data, std::align_val_t{32});
+        data = nullptr;  // nothing left to free twice should the allocation throw
+        data = static_cast<float*>(::operator new[](n * sizeof(float), std::align_val_t{32}));
+    }
+};
+
+// A transposed copy of what skinning reads for the vertices whose influences
+// all name joints the skeleton has. The vertices go in blocks; in a
+// block the influences are grouped by joint, eight to a register, so each
+// joint's matrix is broadcast once and every lane does SkinInto's arithmetic
+// for its own influence. The products of a block stay in cache and are summed
+// per vertex in influence order, as SkinInto does, so the values are its own
+// to the bit.
+constexpr std::uint32_t kBlockVertices = 1024;
+
+struct JointGroup {
+    std::uint32_t joint;
+    std::uint32_t begin, end;  // lanes of the block, a multiple of 8 apart
+};
+
+}  // namespace
+
+struct TransposedSkin {
+    const AnimatedVertex* source = nullptr;
+    std::uint32_t count = 0;
+    std::uint64_t skinEdits = 0;
+    std::vector<std::uint8_t> influenceCount;  // per vertex: 1 to 4, or 0 for one skinned from its record
+    std::vector<JointGroup> groups;            // block after block
+    std::vector<std::uint32_t> blockGroups;    // first group of each block, and the end
+    std::vector<std::uint32_t> blockLanes;     // first lane of each block
+    std::vector<std::uint16_t> record;         // per (vertex, influence): its product in the block
+    std::uint8_t present[MAX_JOINTS] = {};     // the skeleton's joints when the copy was made
+    std::uint32_t maxBlockLanes = 0;
+    AlignedFloats x, y, z, weight;
+    AlignedFloats products;  // four floats per lane of one block
+
+    bool IsCopyOf(const CZelvansModelAnimated& model, const PackedJoints& joints, std::uint64_t edits) const {
+        return source && source == model.vertices && count == model.numVertices && skinEdits == edits &&
+               std::memcmp(present, joints.present, sizeof present) == 0;
+    }
+
+    // False, with the copy left empty, when memory runs out.
+    bool Build(const AnimatedVertex* vertices, std::uint32_t n, const PackedJoints& joints,
+               std::uint64_t edits) {
+        source = nullptr;
+        std::memcpy(present, joints.present, sizeof present);
+        try {
+            Fill(vertices, n);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        source = vertices;
+        skinEdits = edits;
+        return true;
+    }
+
+private:
+    void Fill(const AnimatedVertex* vertices, std::uint32_t n) {
+        count = n;
+        influenceCount.assign(n, 0);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const AnimatedVertex& v = vertices[i];
+            const unsigned used = v.numInfluences < kMaxInfluences ? v.numInfluences : kMaxInfluences;
+            if (v.jointIndex == NO_INDEX || used == 0) continue;
+            // A vertex naming a missing joint is skinned from its record.
+            bool allPresent = true;
+            for (unsigned k = 0; k < used; ++k)
+                allPresent &= v.influences[k].jointIndex < MAX_JOINTS && present[v.influences[k].jointIndex];
+            influenceCount[i] = allPresent ? static_cast<std::uint8_t>(used) : 0;
+        }
+        groups.clear();
+        blockGroups.clear();
+        blockLanes.clear();
+        maxBlockLanes = 0;
+        std::uint32_t lanes = 0;
+        for (std::uint32_t b0 = 0; b0 < n; b0 += kBlockVertices) {
+            const std::uint32_t b1 = n - b0 < kBlockVertices ? n : b0 + kBlockVertices;
+            std::uint32_t perJoint[MAX_JOINTS] = {};
+            for (std::uint32_t i = b0; i < b1; ++i)
+                for (unsigned k = 0; k < influenceCount[i]; ++k)
+                    ++perJoint[vertices[i].influences[k].jointIndex];
+            blockGroups.push_back(static_cast<std::uint32_t>(groups.size()));
+            blockLanes.push_back(lanes);
+            std::uint32_t lane = 0;
+            for (std::uint32_t j = 0; j < MAX_JOINTS; ++j) {
+                if (!perJoint[j]) continue;
+                const std::uint32_t end = lane + ((perJoint[j] + 7u) & ~7u);
+                groups.push_back({j, lane, end});
+                lane = end;
+            }
+            lanes += lane;
+            if (lane > maxBlockLanes) maxBlockLanes = lane;
+        }
+        blockGroups.push_back(static_cast<std::uint32_t>(groups.size()));
+        // Spare lanes hold zeros, never stray bits that could be slow denormals.
+        for (AlignedFloats* a : {&x, &y, &z, &weight}) {
+            a->Resize(lanes);
+            std::memset(a->data, 0, lanes * sizeof(float));
+        }
+        record.assign(4 * static_cast<std::size_t>(n), 0);
+        products.Resize(4 * static_cast<std::size_t>(maxBlockLanes) + 4);
+        for (std::size_t b = 0; b + 1 < blockGroups.size(); ++b) {
+            std::uint32_t next[MAX_JOINTS] = {};
+            for (std::uint32_t g = blockGroups[b]; g < blockGroups[b + 1]; ++g)
+                next[groups[g].joint] = groups[g].begin;
+            const std::uint32_t b0 = static_cast<std::uint32_t>(b) * kBlockVertices;
+            const std::uint32_t b1 = n - b0 < kBlockVertices ? n : b0 + kBlockVertices;
+            for (std::uint32_t i = b0; i < b1; ++i) {
+                for (unsigned k = 0; k < influenceCount[i]; ++k) {
+                    const VertexInfluence& f = vertices[i].influences[k];
+                    const std::uint32_t lane = next[f.jointIndex]++;
+                    const std::size_t at = blockLanes[b] + static_cast<std::size_t>(lane);
+                    x.data[at] = f.offset[0];
+                    y.data[at] = f.offset[1];
+                    z.data[at] = f.offset[2];
+                    weight.data[at] = f.weight;
+                    // The eight products of a register are stored lane 0, 4, 1, 5, 2, 6, 3, 7.
+                    const std::uint32_t inRegister = lane & 7u;
+                    record[4 * static_cast<std::size_t>(i) + k] =
+                        static_cast<std::uint16_t>((lane & ~7u) + (inRegister & 3u) * 2 + (inRegister >> 2));
+                }
+            }
+        }
+    }
+};
+
+namespace {
+
 #if ZELVANER_SKIN_AVX
 // The same loop in the AVX encoding: broadcasts straight from memory and
 // three-operand forms take about a third of the instructions away. No fused
@@ -233,6 +371,80 @@ __attribute__((target("avx2"))) void SkinRangeAvx2(const PackedJoints& joints, c
         _mm_store_ss(at + 2, _mm_movehl_ps(sum, sum));
     }
 }
+
+__attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& joints,
+                                                        const TransposedSkin& skin, float* out) {
+    // Locals, so the stores below cannot be taken to change them.
+    float* const products = skin.products.data;
+    const AnimatedVertex* const vertices = skin.source;
+    const std::uint8_t* const influenceCount = skin.influenceCount.data();
+    const std::uint16_t* const records = skin.record.data();
+    const JointGroup* const groups = skin.groups.data();
+    const std::uint32_t count = skin.count;
+    for (std::size_t b = 0; b + 1 < skin.blockGroups.size(); ++b) {
+        const std::size_t base = skin.blockLanes[b];
+        const float *const xs = skin.x.data + base, *const ys = skin.y.data + base,
+                           *const zs = skin.z.data + base, *const weights = skin.weight.data + base;
+        const std::uint32_t groupEnd = skin.blockGroups[b + 1];
+        for (std::uint32_t g = skin.blockGroups[b]; g < groupEnd; ++g) {
+            const float* e = joints.rows[groups[g].joint];
+            const __m256 e0 = _mm256_set1_ps(e[0]), e1 = _mm256_set1_ps(e[1]), e2 = _mm256_set1_ps(e[2]);
+            const __m256 e4 = _mm256_set1_ps(e[4]), e5 = _mm256_set1_ps(e[5]), e6 = _mm256_set1_ps(e[6]);
+            const __m256 e8 = _mm256_set1_ps(e[8]), e9 = _mm256_set1_ps(e[9]), e10 = _mm256_set1_ps(e[10]);
+            const __m256 e12 = _mm256_set1_ps(e[12]), e13 = _mm256_set1_ps(e[13]),
+                         e14 = _mm256_set1_ps(e[14]);
+            const std::uint32_t end = groups[g].end;
+            for (std::uint32_t lane = groups[g].begin; lane < end; lane += 8) {
+                const __m256 px = _mm256_load_ps(xs + lane), py = _mm256_load_ps(ys + lane),
+                             pz = _mm256_load_ps(zs + lane), w = _mm256_load_ps(weights + lane);
+                __m256 tx = _mm256_mul_ps(e0, px);
+                tx = _mm256_add_ps(tx, _mm256_mul_ps(e4, py));
+                tx = _mm256_add_ps(tx, _mm256_mul_ps(e8, pz));
+                tx = _mm256_mul_ps(w, _mm256_add_ps(tx, e12));
+                __m256 ty = _mm256_mul_ps(e1, px);
+                ty = _mm256_add_ps(ty, _mm256_mul_ps(e5, py));
+                ty = _mm256_add_ps(ty, _mm256_mul_ps(e9, pz));
+                ty = _mm256_mul_ps(w, _mm256_add_ps(ty, e13));
+                __m256 tz = _mm256_mul_ps(e2, px);
+                tz = _mm256_add_ps(tz, _mm256_mul_ps(e6, py));
+                tz = _mm256_add_ps(tz, _mm256_mul_ps(e10, pz));
+                tz = _mm256_mul_ps(w, _mm256_add_ps(tz, e14));
+                // Eight (x, y, z, 0) quadruples, lanes i and i + 4 in one register.
+                const __m256 zero = _mm256_setzero_ps();
+                const __m256 xy0 = _mm256_unpacklo_ps(tx, ty), xy1 = _mm256_unpackhi_ps(tx, ty);
+                const __m256 z0 = _mm256_unpacklo_ps(tz, zero), z1 = _mm256_unpackhi_ps(tz, zero);
+                float* p = products + 4 * static_cast<std::size_t>(lane);
+                _mm256_store_ps(p, _mm256_shuffle_ps(xy0, z0, 0x44));
+                _mm256_store_ps(p + 8, _mm256_shuffle_ps(xy0, z0, 0xEE));
+                _mm256_store_ps(p + 16, _mm256_shuffle_ps(xy1, z1, 0x44));
+                _mm256_store_ps(p + 24, _mm256_shuffle_ps(xy1, z1, 0xEE));
+            }
+        }
+        const std::uint32_t b0 = static_cast<std::uint32_t>(b) * kBlockVertices;
+        const std::uint32_t b1 = count - b0 < kBlockVertices ? count : b0 + kBlockVertices;
+        for (std::uint32_t i = b0; i < b1; ++i) {
+            float* at = out + 3 * static_cast<std::size_t>(i);
+            const unsigned used = influenceCount[i];
+            if (!used) {
+                SkinInto(joints, vertices[i], at);
+                continue;
+            }
+            const std::uint16_t* r = records + 4 * static_cast<std::size_t>(i);
+            __m128 sum = _mm_setzero_ps();
+            if (used == kMaxInfluences) {
+                sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[0])));
+                sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[1])));
+                sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[2])));
+                sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[3])));
+            } else {
+                for (unsigned k = 0; k < used; ++k)
+                    sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[k])));
+            }
+            _mm_storel_pi(reinterpret_cast<__m64*>(at), sum);
+            _mm_store_ss(at + 2, _mm_movehl_ps(sum, sum));
+        }
+    }
+}
 #endif
 
 }  // namespace
@@ -254,6 +466,35 @@ void SkinVertices(const CZelvansModelAnimated& model, std::uint32_t count, float
     SkinRange(joints, model.vertices, count, out);
 }
 
+SkinCopy::SkinCopy() = default;
+SkinCopy::~SkinCopy() = default;
+
+void SkinCopy::Release() {
+    skin_.reset();
+}
+
+void SkinVertices(const CZelvansModelAnimated& model, SkinCopy& copy, float* out) {
+#if ZELVANER_SKIN_AVX
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && model.vertices) {
+        const std::uint64_t edits = zelvans::SkinEditCount();
+        if (!copy.skin_) copy.skin_.reset(new (std::nothrow) TransposedSkin);
+        TransposedSkin* skin = copy.skin_.get();
+        const PackedJoints joints(model);
+        if (skin && !skin->IsCopyOf(model, joints, edits) &&
+            !skin->Build(model.vertices, model.numVertices, joints, edits))
+            skin = nullptr;
+        if (skin) {
+            SkinTransposedAvx2(joints, *skin, out);
+            return;
+        }
+    }
+#else
+    static_cast<void>(copy);  // without the wide kernel there is nothing to copy for
+#endif
+    SkinVertices(model, model.numVertices, out);
+}
+
 void SkinWorld(const CZelvansWorld& world) {
     for (unsigned slot = 0; slot < MAX_MODELS; ++slot) {
         SkinnedModel& entry = g_scratch[slot];
@@ -271,7 +512,7 @@ void SkinWorld(const CZelvansWorld& world) {
             entry.capacity = entry.positions ? floats : 0;
             if (!entry.positions) continue;
         }
-        SkinVertices(animated, animated.numVertices, entry.positions.get());
+        SkinVertices(animated, entry.copy, entry.positions.get());
         entry.model = &animated;
     }
 }
@@ -286,6 +527,7 @@ void ReleaseSkinningScratch() {
         entry.model = nullptr;
         entry.positions.reset();
         entry.capacity = 0;
+        entry.copy.Release();
     }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class CZelvansModelAnimated;
 class CZelvansWorld;
@@ -23,6 +24,31 @@ void SkinVertexAtCorner(const CZelvansModelAnimated& model, const AnimatedVertex
 
 // Skins the model's first `count` vertices into out[3 * count].
 void SkinVertices(const CZelvansModelAnimated& model, std::uint32_t count, float* out);
+
+struct TransposedSkin;
+
+// The renderer's own copy of what skinning a model reads (offsets, weights,
+// joint indices), laid out for wide registers. It is made on first use and
+// made again when the model's vertex array or count changes or any model's
+// skin offsets are derived anew (InitJoints).
+class SkinCopy {
+public:
+    SkinCopy();
+    ~SkinCopy();
+    SkinCopy(const SkinCopy&) = delete;
+    SkinCopy& operator=(const SkinCopy&) = delete;
+    // Frees the copy; the next use makes it again.
+    void Release();
+
+private:
+    friend void SkinVertices(const CZelvansModelAnimated& model, SkinCopy& copy, float* out);
+    std::unique_ptr<TransposedSkin> skin_;
+};
+
+// Skins all the model's vertices into out[3 * numVertices] from the copy,
+// making it first when it is not current: the same values, to the bit, as
+// SkinVertices above.
+void SkinVertices(const CZelvansModelAnimated& model, SkinCopy& copy, float* out);
 
 // Skins every animated model of the world into the scratch buffers.
 void SkinWorld(const CZelvansWorld& world);

@@ -1,6 +1,7 @@
 // Skinning once per vertex gives the very values of skinning at every corner.
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include <zelvans/joint.h>
 
@@ -138,6 +139,82 @@ TEST_F(Skinning, OncePerVertexMatchesTheCornerPathOnMissingJointsAndOddCounts) {
         EXPECT_EQ(std::memcmp(corner, &once[3 * i], sizeof corner), 0) << "vertex " << i;
     }
     model_.joints[3] = emptied;  // the model deletes its joints
+}
+
+// Every vertex from the renderer's copy of the skin against the corner path.
+void ExpectCopyMatchesCorners(const CZelvansModelAnimated& model, SkinCopy& copy, const char* what) {
+    std::vector<float> skinned(3 * model.numVertices);
+    SkinVertices(model, copy, skinned.data());
+    for (std::uint32_t i = 0; i < model.numVertices; ++i) {
+        float corner[3];
+        SkinVertexAtCorner(model, model.vertices[i], corner);
+        ASSERT_EQ(std::memcmp(corner, &skinned[3 * i], sizeof corner), 0) << what << ", vertex " << i;
+    }
+}
+
+// Mostly common vertices (four influences on present joints) over several
+// blocks of the copy, among vertices of every other kind.
+AnimatedVertex* MixedSkin(std::uint32_t count, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    const std::uint8_t odd[] = {3, 4, 5, 77, 127, 128, 254, 255};
+    auto* vertices = new AnimatedVertex[count];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        AnimatedVertex& v = vertices[i];
+        for (float& c : v.location) c = value(random);
+        v.jointIndex = i % 53 == 0 ? NO_INDEX : 1;
+        v.numInfluences = i % 17 == 0 ? static_cast<std::uint8_t>(random() % 4) : (i % 29 == 0 ? 200 : 4);
+        for (auto& influence : v.influences) {
+            // All four weights -0 on some vertices: the sum is +0, as it starts from +0.
+            influence.weight = (i % 61 == 0 || random() % 13 == 0) ? -0.0f : value(random);
+            influence.jointIndex =
+                random() % 31 == 0 ? odd[random() % 8] : static_cast<std::uint8_t>(random() % 3);
+            for (float& c : influence.offset) c = value(random);
+        }
+    }
+    return vertices;
+}
+
+TEST_F(Skinning, FromTheCopyMatchesEveryCornerBitForBit) {
+    struct Case {
+        const char* what;
+        std::uint32_t count;
+    };
+    const Case cases[] = {
+        {"no vertices", 0}, {"one vertex", 1}, {"part of a block", 301}, {"three blocks", 2500}};
+    CZelvansJoint* const emptied = model_.joints[3];
+    for (const Case& c : cases) {
+        delete[] model_.vertices;
+        model_.vertices = MixedSkin(c.count, c.count + 5);
+        model_.numVertices = c.count;
+        SkinCopy copy;
+        ExpectCopyMatchesCorners(model_, copy, c.what);
+        ExpectCopyMatchesCorners(model_, copy, c.what);  // from the copy made by the first call
+        model_.joints[3] = nullptr;                      // a joint some influences name leaves the skeleton
+        ExpectCopyMatchesCorners(model_, copy, c.what);
+        model_.joints[3] = emptied;
+    }
+}
+
+// The copy follows the skin: after InitJoints derives new offsets, and when
+// the model gets another vertex array.
+TEST_F(Skinning, TheCopyIsMadeAgainWhenTheSkinChanges) {
+    delete[] model_.vertices;
+    model_.vertices = MixedSkin(1500, 3);
+    model_.numVertices = 1500;
+    SkinCopy copy;
+    ExpectCopyMatchesCorners(model_, copy, "first");
+    model_.InitJoints(0);
+    ExpectCopyMatchesCorners(model_, copy, "offsets derived anew");
+    // Made before the old array goes, so it cannot take its address.
+    AnimatedVertex* other = MixedSkin(1500, 4);
+    delete[] model_.vertices;
+    model_.vertices = other;
+    ExpectCopyMatchesCorners(model_, copy, "another vertex array");
+    model_.numVertices = 700;
+    ExpectCopyMatchesCorners(model_, copy, "fewer vertices");
+    copy.Release();
+    ExpectCopyMatchesCorners(model_, copy, "after release");
 }
 
 TEST_F(Skinning, VertexWithoutInfluencesButWithAJointStandsAtTheOrigin) {

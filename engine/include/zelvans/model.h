@@ -218,3 +218,10 @@ public:
                                                Vector& translation, Vector& rotation);
     int CheckCollsion(CZelvansOBB* other, Vector* point);
 };
+
+namespace zelvans {
+// How many times any model's skin offsets were derived (InitJoints, which
+// every import and model file read runs after filling the skin). A copy of
+// skin data made at one count is current while the count stays the same.
+ZELVANS_API std::uint64_t SkinEditCount();
+}  // namespace zelvans
