@@ -15,6 +15,8 @@ namespace {
 struct Copy {
     std::unique_ptr<FlatKey[]> keys;
     std::unique_ptr<JointRings[]> rings;
+    std::unique_ptr<Key[]> rowKeys;
+    std::unique_ptr<KeyNode*[]> rowNodes;
     KeyArrays view;
     const JointTrack* const* tracks = nullptr;  // the track table copied from
     std::uint64_t edits = 0;                    // KeysEdited count when copied
@@ -79,6 +81,34 @@ bool MarkSharedTimes(JointRings* joints, unsigned count) {
     return all;
 }
 
+// The keys by rows, when every ring is on the shared times; without them
+// (or out of memory) playback walks ring by ring.
+void CopyRows(Copy& copy, unsigned joints) {
+    const JointRings* rings = copy.rings.get();
+    const std::uint32_t count = rings[0].position.count;
+    const std::size_t length = 2 * static_cast<std::size_t>(joints);
+    copy.rowKeys.reset(new (std::nothrow) Key[length * count]);
+    copy.rowNodes.reset(new (std::nothrow) KeyNode*[length * count]);
+    if (!copy.rowKeys || !copy.rowNodes) {
+        copy.rowKeys.reset();
+        copy.rowNodes.reset();
+        return;
+    }
+    for (std::uint32_t k = 0; k < count; ++k) {
+        for (unsigned j = 0; j < joints; ++j) {
+            const std::size_t at = k * length + 2 * static_cast<std::size_t>(j);
+            copy.rowKeys[at] = rings[j].position.keys[k].key;
+            copy.rowNodes[at] = rings[j].position.keys[k].node;
+            copy.rowKeys[at + 1] = rings[j].rotation.keys[k].key;
+            copy.rowNodes[at + 1] = rings[j].rotation.keys[k].node;
+        }
+    }
+    copy.view.rows.keys = copy.rowKeys.get();
+    copy.view.rows.nodes = copy.rowNodes.get();
+    copy.view.rows.length = static_cast<std::uint32_t>(length);
+    copy.view.rows.count = count;
+}
+
 std::unique_ptr<Copy> MakeCopy(const CZelvansAnimationData& animation) {
     const unsigned joints = animation.tracks != nullptr ? animation.numJoints : 0;
     std::size_t total = 0;
@@ -109,7 +139,7 @@ std::unique_ptr<Copy> MakeCopy(const CZelvansAnimationData& animation) {
         next += rotation.count;
     }
     copy->view.joints = copy->rings.get();
-    copy->view.allShared = MarkSharedTimes(copy->view.joints, joints);
+    if (MarkSharedTimes(copy->view.joints, joints)) CopyRows(*copy, joints);
     copy->view.numJoints = joints;
     copy->tracks = animation.tracks;
     return copy;

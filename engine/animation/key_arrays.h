@@ -40,12 +40,23 @@ struct alignas(64) JointRings {
     KeyArrayRing rotation;
 };
 
+// When every joint has both rings, all keyed at the same times, the keys
+// again by time: row k holds key k of joint 0's position ring, of its
+// rotation ring, then joint 1's, and so on, beside the nodes they were copied
+// from in the same order. A frame then reads two rows from end to end
+// instead of two keys here and there in every ring.
+struct KeyRows {
+    const Key* keys = nullptr;
+    KeyNode* const* nodes = nullptr;  // row 0: the rings' first nodes
+    std::uint32_t length = 0;         // keys in a row: 2 x the animation's joints
+    std::uint32_t count = 0;          // rows: keys in each ring
+    std::uint32_t cursor = 0;         // the row every cursor stood on after the last walk by rows
+};
+
 struct KeyArrays {
     JointRings* joints = nullptr;
     unsigned numJoints = 0;
-    // Every joint has both rings, all keyed at the shared times: playback can
-    // walk the times once for the whole animation.
-    bool allShared = false;
+    KeyRows rows;  // keys null when the rings differ in their times
 };
 
 // The flat keys of an animation, copied now when the animation is new here or

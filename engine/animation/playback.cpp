@@ -259,85 +259,94 @@ public:
         return ValueLanes(0.0f, 0.0f, 0.0f);
     }
 
-    // Samples the first joints in one walk when every ring of the animation
-    // is keyed at the shared times and stands at one key, as playback leaves
-    // them: the walk and the fraction of one ring are then every ring's.
-    // Returns how many joints it sampled (at most count): 0 when the
-    // animation is not so (nothing is then read or moved).
+    // Samples the first joints by the animation's key rows (one walk for all
+    // rings) when every ring is keyed at the shared times and all cursors
+    // stand on one row, as playback leaves them. Returns how many joints it
+    // sampled (at most count): 0 when the animation is not so (nothing is
+    // then moved).
     unsigned SampleShared(unsigned count, Lanes* positions, Lanes* rotations) {
-        if (arrays_ == nullptr || !arrays_->allShared || animation_.tracks == nullptr) return 0;
+        if (arrays_ == nullptr || arrays_->rows.keys == nullptr || animation_.tracks == nullptr) return 0;
+        zelvans::KeyRows& rows = arrays_->rows;
         if (count > arrays_->numJoints) count = arrays_->numJoints;
         if (count > animation_.numJoints) count = animation_.numJoints;
-        if (count == 0) return 0;
-        zelvans::JointRings* rings = arrays_->joints;
         JointTrack* const* tracks = animation_.tracks;
-        if (tracks[0] == nullptr) return 0;
-        const std::uint32_t at = StandingIndex(rings[0].position, tracks[0]->positionCursor);
-        if (at >= rings[0].position.count) return 0;
+        if (count == 0 || tracks[0] == nullptr) return 0;
+        const std::uint32_t at = StandingRow(rows, tracks[0]->positionCursor);
+        if (at >= rows.count) return 0;
+        KeyNode* const* heads = rows.nodes;
+        KeyNode* const* standing = rows.nodes + static_cast<std::size_t>(at) * rows.length;
         bool onNodes = true;
         for (unsigned j = 0; j < count; ++j) {
             const JointTrack* track = tracks[j];
-            if (track == nullptr || !Stands(track, rings[j], at, onNodes)) return 0;
+            if (track == nullptr || !Stands(*track, rows.count, heads + 2 * j, standing + 2 * j, onNodes))
+                return 0;
         }
-        const zelvans::FlatKey* times = rings[0].position.keys;
-        const std::uint32_t n = rings[0].position.count;
+        const std::uint32_t n = rows.count;
+        const std::size_t length = rows.length;
+        const Key* times = rows.keys;  // joint 0's position keys, a row apart
         std::uint32_t end = at;
-        for (std::uint32_t steps = 0; steps < n && times[end].key.time * s_ < t_; ++steps)
+        for (std::uint32_t steps = 0; steps < n && times[end * length].time * s_ < t_; ++steps)
             end = end + 1 < n ? end + 1 : 0;
-        float f = 0.0f;
-        if (end != 0)
-            f = (t_ - s_ * times[end - 1].key.time) / ((times[end].key.time - times[end - 1].key.time) * s_);
-        for (unsigned j = 0; j < count; ++j) {
-            positions[j] = Between(rings[j].position.keys, end, f);
-            rotations[j] = Between(rings[j].rotation.keys, end, f);
-        }
-        if (end != at || !onNodes) {
+        const Key* keys = rows.keys + end * length;
+        if (end == 0) {
             for (unsigned j = 0; j < count; ++j) {
-                MoveTo(rings[j].position, tracks[j]->positionCursor, end);
-                MoveTo(rings[j].rotation, tracks[j]->rotationCursor, end);
+                positions[j] = KeyLanes(keys[2 * j]);
+                rotations[j] = KeyLanes(keys[2 * j + 1]);
+            }
+        } else {
+            const Key* before = keys - length;
+            const float f = (t_ - s_ * before[0].time) / ((keys[0].time - before[0].time) * s_);
+            for (unsigned j = 0; j < count; ++j) {
+                positions[j] = Between(before[2 * j], keys[2 * j], f);
+                rotations[j] = Between(before[2 * j + 1], keys[2 * j + 1], f);
             }
         }
+        if (end != at || !onNodes) {
+            KeyNode* const* nodes = rows.nodes + end * length;
+            for (unsigned j = 0; j < count; ++j) {
+                tracks[j]->positionCursor = nodes[2 * j];
+                tracks[j]->rotationCursor = nodes[2 * j + 1];
+            }
+        }
+        rows.cursor = end;
         return count;
     }
 
 private:
-    // Where a ring's cursor stands in its copy, as Ring reads it: the key
-    // playback left it on, or the first for a rewound or new track;
-    // kNoKeyIndex for any other node (Ring looks for it then).
-    static std::uint32_t StandingIndex(const zelvans::KeyArrayRing& ring, const KeyNode* cursor) {
-        if (cursor == ring.cursorNode) return ring.Cursor();
-        return cursor == nullptr || cursor == ring.head ? 0 : zelvans::kNoKeyIndex;
+    // The row joint 0's position cursor stands on: the row of the last walk
+    // by rows, the first for a rewound or new track, or the row of its node
+    // (after a walk ring by ring); kNoKeyIndex when the node is not there.
+    static std::uint32_t StandingRow(const zelvans::KeyRows& rows, const KeyNode* cursor) {
+        if (rows.cursor < rows.count &&
+            cursor == rows.nodes[static_cast<std::size_t>(rows.cursor) * rows.length])
+            return rows.cursor;
+        if (cursor == nullptr) return 0;
+        for (std::uint32_t k = 0; k < rows.count; ++k) {
+            if (rows.nodes[static_cast<std::size_t>(k) * rows.length] == cursor) return k;
+        }
+        return zelvans::kNoKeyIndex;
     }
 
-    // True when the track's rings are those copied and both stand at `at`;
-    // onNodes turns false when a cursor is not where playback left it (a
-    // rewound one), so that it is put on its key after the walk.
-    static bool Stands(const JointTrack* track, const zelvans::JointRings& rings, std::uint32_t at,
-                       bool& onNodes) {
-        const bool copied =
-            track->positionFrames == nullptr && track->rotationFrames == nullptr &&
-            track->positionKeys == rings.position.head && track->rotationKeys == rings.rotation.head &&
-            track->numPositionKeys == rings.position.count && track->numRotationKeys == rings.rotation.count;
-        onNodes = onNodes && track->positionCursor == rings.position.cursorNode &&
-                  track->rotationCursor == rings.rotation.cursorNode;
-        return copied && StandingIndex(rings.position, track->positionCursor) == at &&
-               StandingIndex(rings.rotation, track->rotationCursor) == at;
+    // True when the track's rings are those copied (first nodes `heads`)
+    // and both cursors stand on the row whose nodes are `standing`; a null
+    // cursor stands for the first node, and onNodes turns false for it, so
+    // that it is put on its node after the walk.
+    static bool Stands(const JointTrack& track, std::uint32_t count, KeyNode* const* heads,
+                       KeyNode* const* standing, bool& onNodes) {
+        const bool copied = track.positionFrames == nullptr && track.rotationFrames == nullptr &&
+                            track.positionKeys == heads[0] && track.rotationKeys == heads[1] &&
+                            track.numPositionKeys == count && track.numRotationKeys == count;
+        const bool onRow = track.positionCursor == standing[0] && track.rotationCursor == standing[1];
+        const bool rewound =
+            heads == standing && track.positionCursor == nullptr && track.rotationCursor == nullptr;
+        onNodes = onNodes && !rewound;
+        return copied && (onRow || rewound);
     }
 
-    // The value between the key before `end` and the key at it, as Ring
-    // interpolates them.
-    static Lanes Between(const zelvans::FlatKey* keys, std::uint32_t end, float f) {
-        if (end == 0) return KeyLanes(keys[0].key);
-        const Lanes before = KeyLanes(keys[end - 1].key);
-        return Add(before, Scale(Sub(KeyLanes(keys[end].key), before), f));
-    }
-
-    // Puts a ring's cursor on the key at `end`, as Ring does.
-    static void MoveTo(zelvans::KeyArrayRing& ring, KeyNode*& cursor, std::uint32_t end) {
-        if (end + 2 < ring.count) ZELVANS_PREFETCH(&ring.keys[end + 2]);
-        cursor = ring.keys[end].node;
-        ring.cursorNode = cursor;
-        ring.cursorAndShared = (ring.cursorAndShared & zelvans::KeyArrayRing::kSharedTimes) | end;
+    // The value between two keys, as Ring interpolates them.
+    static Lanes Between(const Key& previous, const Key& key, float f) {
+        const Lanes before = KeyLanes(previous);
+        return Add(before, Scale(Sub(KeyLanes(key), before), f));
     }
 
     Lanes Ring(KeyNode*& cursor, KeyNode* head, std::uint32_t n, unsigned j, bool rotation) {

@@ -441,6 +441,14 @@ TEST_P(FlatKeysTwin, RewoundAndMovedCursorsAreFollowed) {
     animation->tracks[6]->positionCursor = animation->tracks[6]->positionKeys->next->next;
     twins[6]->positionCursor = twins[6]->positionKeys->next->next;
     PlayAndCompare(470.0f);
+    // Every cursor put by hand on its ring's fourth node.
+    for (unsigned j = 0; j < kJoints; ++j) {
+        for (JointTrack* track : {animation->tracks[j], twins[j].get()}) {
+            if (track->positionKeys != nullptr) track->positionCursor = track->positionKeys->next->next->next;
+            if (track->rotationKeys != nullptr) track->rotationCursor = track->rotationKeys->next->next->next;
+        }
+    }
+    PlayAndCompare(380.0f);
     played.RestartAnimation(0);
     for (auto& twin : twins) twin->Rewind();
     PlayAndCompare(30.0f);
