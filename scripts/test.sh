@@ -30,7 +30,7 @@ cmake -S . -B build/portable -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANS_NO_SI
   -DZELVANS_BUILD_RENDERER=OFF -DZELVANS_BUILD_EDITOR=OFF -DZELVANS_BUILD_TOOLS=OFF \
   -DZELVANS_BUILD_BENCHMARKS=OFF -DZELVANS_INSTALL=OFF >/dev/null
 cmake --build build/portable --target zelvans_animation_tests -j "$jobs"
-ctest --test-dir build/portable -R '^(PoseReference|FlatKeys|Playback|Blend|Evaluate)' -j "$jobs" --output-on-failure
+ctest --test-dir build/portable -R '^(PoseReference|FlatKeys|KeyTimes/FlatKeysTwin|Playback|Blend|Evaluate)' -j "$jobs" --output-on-failure
 echo "=== install: package, minimal host against the installed package"
 bash scripts/check-install.sh build/release
 run_preset sanitize
