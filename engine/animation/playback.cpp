@@ -479,11 +479,11 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
     zelvans::LocalPoses poses;
     RingSampler fromSampler(*from, firstScale, firstTime);
     RingSampler toSampler(*to, secondScale, now);
-    // Joint by joint, the first animation then the second: each ring still
-    // sees its two times in that order, as when one animation is walked
-    // whole before the other (even when both are the same animation).
-    // Two animations have rings of their own, so each can be walked whole
-    // first when its rings allow.
+    // Two animations have rings of their own: each is walked whole by its
+    // key rows when they allow. The rest joint by joint, the first animation
+    // then the second: each ring still sees its two times in that order, as
+    // when one animation is walked whole before the other (even when both
+    // are the same animation).
     Lanes fromPositions[MAX_JOINTS], fromRotations[MAX_JOINTS];
     Lanes toPositions[MAX_JOINTS], toRotations[MAX_JOINTS];
     const unsigned fromSampled =
