@@ -94,13 +94,18 @@ void CopyRows(Copy& copy, unsigned joints) {
         copy.rowNodes.reset();
         return;
     }
-    for (std::uint32_t k = 0; k < count; ++k) {
-        for (unsigned j = 0; j < joints; ++j) {
-            const std::size_t at = k * length + 2 * static_cast<std::size_t>(j);
-            copy.rowKeys[at] = rings[j].position.keys[k].key;
-            copy.rowNodes[at] = rings[j].position.keys[k].node;
-            copy.rowKeys[at + 1] = rings[j].rotation.keys[k].key;
-            copy.rowNodes[at + 1] = rings[j].rotation.keys[k].node;
+    // A few rows at a time, so that both the rings read and the rows written
+    // stay in cache: long animations would otherwise miss on every key.
+    constexpr std::uint32_t kRowsAtATime = 16;
+    for (std::uint32_t first = 0; first < count; first += kRowsAtATime) {
+        const std::uint32_t last = count - first < kRowsAtATime ? count : first + kRowsAtATime;
+        for (std::size_t column = 0; column < length; ++column) {
+            const KeyArrayRing& ring =
+                column % 2 == 0 ? rings[column / 2].position : rings[column / 2].rotation;
+            for (std::uint32_t k = first; k < last; ++k) {
+                copy.rowKeys[k * length + column] = ring.keys[k].key;
+                copy.rowNodes[k * length + column] = ring.keys[k].node;
+            }
         }
     }
     copy.view.rows.keys = copy.rowKeys.get();
