@@ -13,10 +13,9 @@ namespace zelvans {
 namespace {
 
 struct Copy {
-    std::unique_ptr<FlatKey[]> keys;
+    std::unique_ptr<Key[]> keys;
+    std::unique_ptr<KeyNode*[]> nodes;
     std::unique_ptr<JointRings[]> rings;
-    std::unique_ptr<Key[]> rowKeys;
-    std::unique_ptr<KeyNode*[]> rowNodes;
     KeyArrays view;
     const JointTrack* const* tracks = nullptr;  // the track table copied from
     std::uint64_t edits = 0;                    // KeysEdited count when copied
@@ -39,17 +38,32 @@ std::uint32_t RingLength(const KeyNode* head, std::uint32_t count) {
     return found;
 }
 
-// A ring whose links do not reach its count is left out (count 0, no head):
-// playback then takes the ring itself, as before.
-void CopyRing(KeyNode* head, std::uint32_t count, std::uint32_t first, Copy& copy, KeyArrayRing& ring) {
+bool SameTime(const Key& a, const Key& b) {
+    return std::memcmp(&a.time, &b.time, sizeof(float)) == 0;
+}
+
+bool Allocate(Copy& copy, std::size_t keys, unsigned joints) {
+    copy.keys.reset(new (std::nothrow) Key[keys + 1]);
+    copy.nodes.reset(new (std::nothrow) KeyNode*[keys + 1]);
+    copy.rings.reset(new (std::nothrow) JointRings[joints + 1]);
+    return copy.keys && copy.nodes && copy.rings;
+}
+
+// Copies a ring's keys to keys[first + i * stride]. A ring whose links do not
+// reach its count is left out (count 0, no head): playback then takes the
+// ring itself, as before.
+void CopyRing(KeyNode* head, std::uint32_t count, std::size_t first, std::uint32_t stride, Copy& copy,
+              KeyArrayRing& ring) {
     ring = KeyArrayRing{};
     if (count == 0 || RingLength(head, count) != count) return;
     KeyNode* node = head;
     for (std::uint32_t i = 0; i < count; ++i, node = node->next) {
-        copy.keys[first + i].key = *node->key;
-        copy.keys[first + i].node = node;
+        copy.keys[first + static_cast<std::size_t>(i) * stride] = *node->key;
+        copy.nodes[first + static_cast<std::size_t>(i) * stride] = node;
     }
     ring.keys = copy.keys.get() + first;
+    ring.nodes = copy.nodes.get() + first;
+    ring.stride = stride;
     ring.count = count;
     ring.head = head;
 }
@@ -57,94 +71,100 @@ void CopyRing(KeyNode* head, std::uint32_t count, std::uint32_t first, Copy& cop
 bool SameTimes(const KeyArrayRing& a, const KeyArrayRing& b) {
     if (a.count != b.count) return false;
     for (std::uint32_t i = 0; i < a.count; ++i) {
-        if (std::memcmp(&a.keys[i].key.time, &b.keys[i].key.time, sizeof(float)) != 0) return false;
+        if (!SameTime(a.KeyAt(i), b.KeyAt(i))) return false;
     }
     return true;
 }
 
-// Animations are usually keyed on every joint at the same frames. True when
-// every joint has both rings and all of them are.
-bool MarkSharedTimes(JointRings* joints, unsigned count) {
+// Animations are usually keyed on every joint at the same frames.
+void MarkSharedTimes(JointRings* joints, unsigned count) {
     const KeyArrayRing* reference = nullptr;
-    bool all = count > 0;
     for (unsigned j = 0; j < count; ++j) {
         for (KeyArrayRing* ring : {&joints[j].position, &joints[j].rotation}) {
-            all = all && ring->count != 0;
             if (ring->count == 0) continue;
             if (reference == nullptr) reference = ring;
-            if (SameTimes(*ring, *reference))
-                ring->cursorAndShared |= KeyArrayRing::kSharedTimes;
-            else
-                all = false;
+            if (SameTimes(*ring, *reference)) ring->cursorAndShared |= KeyArrayRing::kSharedTimes;
         }
     }
-    return all;
 }
 
-// The keys by rows, when every ring is on the shared times; without them
-// (or out of memory) playback walks ring by ring.
-void CopyRows(Copy& copy, unsigned joints) {
-    const JointRings* rings = copy.rings.get();
-    const std::uint32_t count = rings[0].position.count;
-    const std::size_t length = 2 * static_cast<std::size_t>(joints);
-    copy.rowKeys.reset(new (std::nothrow) Key[length * count]);
-    copy.rowNodes.reset(new (std::nothrow) KeyNode*[length * count]);
-    if (!copy.rowKeys || !copy.rowNodes) {
-        copy.rowKeys.reset();
-        copy.rowNodes.reset();
-        return;
-    }
-    // A few rows at a time, so that both the rings read and the rows written
-    // stay in cache: long animations would otherwise miss on every key.
-    constexpr std::uint32_t kRowsAtATime = 16;
-    for (std::uint32_t first = 0; first < count; first += kRowsAtATime) {
-        const std::uint32_t last = count - first < kRowsAtATime ? count : first + kRowsAtATime;
-        for (std::size_t column = 0; column < length; ++column) {
-            const KeyArrayRing& ring =
-                column % 2 == 0 ? rings[column / 2].position : rings[column / 2].rotation;
-            for (std::uint32_t k = first; k < last; ++k) {
-                copy.rowKeys[k * length + column] = ring.keys[k].key;
-                copy.rowNodes[k * length + column] = ring.keys[k].node;
-            }
-        }
-    }
-    copy.view.rows.keys = copy.rowKeys.get();
-    copy.view.rows.nodes = copy.rowNodes.get();
-    copy.view.rows.length = static_cast<std::uint32_t>(length);
-    copy.view.rows.count = count;
-}
-
-std::unique_ptr<Copy> MakeCopy(const CZelvansAnimationData& animation) {
-    const unsigned joints = animation.tracks != nullptr ? animation.numJoints : 0;
-    std::size_t total = 0;
-    for (unsigned j = 0; j < joints; ++j) {
-        const JointTrack* track = animation.tracks[j];
-        if (track == nullptr) continue;
-        total += track->RingSize(KEY_POSITION);
-        total += track->RingSize(KEY_ROTATION);
-    }
-    std::unique_ptr<Copy> copy(new (std::nothrow) Copy);
-    if (!copy) return nullptr;
-    copy->keys.reset(new (std::nothrow) FlatKey[total + 1]);
-    copy->rings.reset(new (std::nothrow) JointRings[joints + 1]);
-    if (!copy->keys || !copy->rings) return nullptr;
-
-    std::uint32_t next = 0;
+// Every ring as its own run of keys.
+bool CopyByRings(const CZelvansAnimationData& animation, unsigned joints, std::size_t total, Copy& copy) {
+    if (!Allocate(copy, total, joints)) return false;
+    std::size_t next = 0;
     for (unsigned j = 0; j < joints; ++j) {
         JointTrack* track = animation.tracks[j];
-        KeyArrayRing& position = copy->rings[j].position;
-        KeyArrayRing& rotation = copy->rings[j].rotation;
+        KeyArrayRing& position = copy.rings[j].position;
+        KeyArrayRing& rotation = copy.rings[j].rotation;
         if (track == nullptr) {
             position = rotation = KeyArrayRing{};
             continue;
         }
-        CopyRing(track->positionKeys, track->RingSize(KEY_POSITION), next, *copy, position);
+        CopyRing(track->positionKeys, track->RingSize(KEY_POSITION), next, 1, copy, position);
         next += position.count;
-        CopyRing(track->rotationKeys, track->RingSize(KEY_ROTATION), next, *copy, rotation);
+        CopyRing(track->rotationKeys, track->RingSize(KEY_ROTATION), next, 1, copy, rotation);
         next += rotation.count;
     }
+    MarkSharedTimes(copy.rings.get(), joints);
+    return true;
+}
+
+// The keys by rows (KeyRows), when every joint has both rings of `count`
+// keys, all at the first ring's times; false (the copy to be made ring by
+// ring then) when they are not.
+bool CopyByRows(const CZelvansAnimationData& animation, unsigned joints, std::uint32_t count, Copy& copy) {
+    const std::uint32_t length = 2 * joints;
+    if (!Allocate(copy, static_cast<std::size_t>(length) * count, joints)) return false;
+    for (unsigned j = 0; j < joints; ++j) {
+        JointTrack* track = animation.tracks[j];
+        CopyRing(track->positionKeys, count, 2 * j, length, copy, copy.rings[j].position);
+        CopyRing(track->rotationKeys, count, 2 * j + 1, length, copy, copy.rings[j].rotation);
+        for (const KeyArrayRing* ring : {&copy.rings[j].position, &copy.rings[j].rotation}) {
+            if (ring->count != count) return false;
+            for (std::uint32_t k = 0; k < count; ++k) {
+                if (!SameTime(ring->KeyAt(k), copy.keys[static_cast<std::size_t>(k) * length])) return false;
+            }
+        }
+        copy.rings[j].position.cursorAndShared = KeyArrayRing::kSharedTimes;
+        copy.rings[j].rotation.cursorAndShared = KeyArrayRing::kSharedTimes;
+    }
+    copy.view.rows.keys = copy.keys.get();
+    copy.view.rows.nodes = copy.nodes.get();
+    copy.view.rows.length = length;
+    copy.view.rows.count = count;
+    return true;
+}
+
+// True when every joint has both rings, all of the first ring's size.
+bool SameSizes(const CZelvansAnimationData& animation, unsigned joints, std::uint32_t& count) {
+    if (joints == 0 || animation.tracks[0] == nullptr) return false;
+    count = animation.tracks[0]->RingSize(KEY_POSITION);
+    for (unsigned j = 0; j < joints; ++j) {
+        const JointTrack* track = animation.tracks[j];
+        if (track == nullptr || track->RingSize(KEY_POSITION) != count ||
+            track->RingSize(KEY_ROTATION) != count)
+            return false;
+    }
+    return count > 0;
+}
+
+std::unique_ptr<Copy> MakeCopy(const CZelvansAnimationData& animation) {
+    const unsigned joints = animation.tracks != nullptr ? animation.numJoints : 0;
+    std::unique_ptr<Copy> copy(new (std::nothrow) Copy);
+    if (!copy) return nullptr;
+    std::uint32_t count = 0;
+    if (!SameSizes(animation, joints, count) || !CopyByRows(animation, joints, count, *copy)) {
+        copy->view.rows = KeyRows{};
+        std::size_t total = 0;
+        for (unsigned j = 0; j < joints; ++j) {
+            const JointTrack* track = animation.tracks[j];
+            if (track == nullptr) continue;
+            total += track->RingSize(KEY_POSITION);
+            total += track->RingSize(KEY_ROTATION);
+        }
+        if (!CopyByRings(animation, joints, total, *copy)) return nullptr;
+    }
     copy->view.joints = copy->rings.get();
-    if (MarkSharedTimes(copy->view.joints, joints)) CopyRows(*copy, joints);
     copy->view.numJoints = joints;
     copy->tracks = animation.tracks;
     return copy;
@@ -187,7 +207,7 @@ void KeysEdited() {
 std::uint32_t FindCursor(const KeyArrayRing& ring, const KeyNode* cursor) {
     if (cursor == nullptr) return 0;
     for (std::uint32_t i = 0; i < ring.count; ++i) {
-        if (ring.keys[i].node == cursor) return i;
+        if (ring.NodeAt(i) == cursor) return i;
     }
     return kNoKeyIndex;
 }

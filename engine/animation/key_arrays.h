@@ -1,29 +1,27 @@
-// Internal: each animation's key rings copied into one flat array, so that
+// Internal: each animation's key rings copied into flat arrays, so that
 // playback walks contiguous keys instead of following node links. The copy
 // is made on first play and made again after any key edit through the track
 // operations; the rings stay the animation's own data.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <zelvans/animation.h>
 
 namespace zelvans {
 
-// A key and the ring node it was copied from (for the public cursors),
-// together so that one cache line holds both.
-struct alignas(32) FlatKey {
-    Key key;
-    KeyNode* node;
-};
-
-// One ring's keys in the flat array, in ring order from the first node, and
-// where playback stands in them. A joint's two rings share a cache line.
-struct KeyArrayRing {
-    const FlatKey* keys = nullptr;
+// One ring's keys in the copy, in ring order from the first node, and where
+// playback stands in them. Key i is keys[i * stride] and the node it was
+// copied from (for the public cursors) nodes[i * stride]: a ring of its own
+// has stride 1, a ring in key rows (below) the row length.
+struct alignas(64) KeyArrayRing {
+    const Key* keys = nullptr;
+    KeyNode* const* nodes = nullptr;
     const KeyNode* head = nullptr;        // the ring's first node when copied
     const KeyNode* cursorNode = nullptr;  // the node `cursor` stands for
     std::uint32_t count = 0;              // 0: no ring of this kind (or a broken one)
+    std::uint32_t stride = 1;
     // Playback position; the top bit says that the key times are, bit for
     // bit, those of the animation's first ring, so that a walk on one such
     // ring tells where every other one would stop.
@@ -32,18 +30,20 @@ struct KeyArrayRing {
     static constexpr std::uint32_t kSharedTimes = 0x80000000u;
     std::uint32_t Cursor() const { return cursorAndShared & ~kSharedTimes; }
     bool SharedTimes() const { return (cursorAndShared & kSharedTimes) != 0; }
+    const Key& KeyAt(std::uint32_t i) const { return keys[static_cast<std::size_t>(i) * stride]; }
+    KeyNode* NodeAt(std::uint32_t i) const { return nodes[static_cast<std::size_t>(i) * stride]; }
 };
 
-// A joint's position and rotation rings, on one cache line.
-struct alignas(64) JointRings {
+// A joint's position and rotation rings, a cache line each.
+struct JointRings {
     KeyArrayRing position;
     KeyArrayRing rotation;
 };
 
-// When every joint has both rings, all keyed at the same times, the keys
-// again by time: row k holds key k of joint 0's position ring, of its
-// rotation ring, then joint 1's, and so on, beside the nodes they were copied
-// from in the same order. A frame then reads two rows from end to end
+// When every joint has both rings, all keyed at the same times, the keys are
+// copied by time instead: row k holds key k of joint 0's position ring, of
+// its rotation ring, then joint 1's, and so on, beside the nodes they were
+// copied from in the same order. A frame then reads two rows from end to end
 // instead of two keys here and there in every ring.
 struct KeyRows {
     const Key* keys = nullptr;
@@ -56,7 +56,7 @@ struct KeyRows {
 struct KeyArrays {
     JointRings* joints = nullptr;
     unsigned numJoints = 0;
-    KeyRows rows;  // keys null when the rings differ in their times
+    KeyRows rows;  // keys null when the rings are copied each on its own
 };
 
 // The flat keys of an animation, copied now when the animation is new here or

@@ -358,7 +358,6 @@ private:
             at = zelvans::FindCursor(ring, cursor);
             if (at == zelvans::kNoKeyIndex) return EvaluateRingLanes(cursor, head, n, s_, t_);
         }
-        const zelvans::FlatKey* keys = ring.keys;
         std::uint32_t end = 0;
         float f = 0.0f;
         if (ring.SharedTimes() && at == sharedStart_) {
@@ -367,24 +366,25 @@ private:
         } else {
             // EvaluateRingLanes's walk: forward from the cursor, round the ring.
             end = at;
-            for (std::uint32_t steps = 0; steps < n && keys[end].key.time * s_ < t_; ++steps)
+            for (std::uint32_t steps = 0; steps < n && ring.KeyAt(end).time * s_ < t_; ++steps)
                 end = end + 1 < n ? end + 1 : 0;
-            if (end != 0)
-                f = (t_ - s_ * keys[end - 1].key.time) / ((keys[end].key.time - keys[end - 1].key.time) * s_);
+            if (end != 0) {
+                const float before = ring.KeyAt(end - 1).time;
+                f = (t_ - s_ * before) / ((ring.KeyAt(end).time - before) * s_);
+            }
             if (ring.SharedTimes()) sharedStart_ = at, sharedEnd_ = end, sharedFraction_ = f;
         }
         if (end != ring.Cursor() || cursor != ring.cursorNode) {
             // The keys after this one are where the coming frames stop: ask
             // for their cache line now, as the frames of many characters
             // pass between two visits.
-            if (end + 2 < n) ZELVANS_PREFETCH(&keys[end + 2]);
-            cursor = keys[end].node;
+            if (end + 2 < n) ZELVANS_PREFETCH(&ring.KeyAt(end + 2));
+            cursor = ring.NodeAt(end);
             ring.cursorNode = cursor;
             ring.cursorAndShared = (ring.cursorAndShared & zelvans::KeyArrayRing::kSharedTimes) | end;
         }
-        if (end == 0) return KeyLanes(keys[0].key);
-        const Lanes before = KeyLanes(keys[end - 1].key);
-        return Add(before, Scale(Sub(KeyLanes(keys[end].key), before), f));
+        if (end == 0) return KeyLanes(ring.KeyAt(0));
+        return Between(ring.KeyAt(end - 1), ring.KeyAt(end), f);
     }
 
     CZelvansAnimationData& animation_;
