@@ -479,16 +479,15 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
     zelvans::LocalPoses poses;
     RingSampler fromSampler(*from, firstScale, firstTime);
     RingSampler toSampler(*to, secondScale, now);
-    // Two animations have rings of their own: each is walked whole by its
-    // key rows when they allow. The rest joint by joint, the first animation
-    // then the second: each ring still sees its two times in that order, as
-    // when one animation is walked whole before the other (even when both
-    // are the same animation).
+    // Each ring sees its two times in order, the first animation's then the
+    // second's, even when both are the same animation: an animation whose
+    // key rows allow is walked whole, the first before the second; the rest
+    // joint by joint. (When the first cannot be walked by rows, neither can
+    // the second, as nothing has moved in between.)
     Lanes fromPositions[MAX_JOINTS], fromRotations[MAX_JOINTS];
     Lanes toPositions[MAX_JOINTS], toRotations[MAX_JOINTS];
-    const unsigned fromSampled =
-        from != to ? fromSampler.SampleShared(count, fromPositions, fromRotations) : 0;
-    const unsigned toSampled = from != to ? toSampler.SampleShared(count, toPositions, toRotations) : 0;
+    const unsigned fromSampled = fromSampler.SampleShared(count, fromPositions, fromRotations);
+    const unsigned toSampled = toSampler.SampleShared(count, toPositions, toRotations);
     const Lanes zero = ValueLanes(0.0f, 0.0f, 0.0f);
     for (unsigned j = 0; j < count; ++j) {
         const Lanes fromPosition = j < fromSampled ? fromPositions[j] : fromSampler.Position(j, joints[j]);

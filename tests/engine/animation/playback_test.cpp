@@ -362,26 +362,61 @@ protected:
         animtest::Insert(*twins[j], kind, t, x, y, z);
     }
 
-    // Plays both at t and compares every joint matrix and cursor.
-    void PlayAndCompare(float t) {
-        ASSERT_EQ(played.AdvanceAnimation(t), 0u);
-        zelvans::LocalPoses poses;
+    // The twin rings' values at t (the rest position and no turn where a
+    // ring is missing), their cursors moved as playback moves them.
+    void EvaluateTwins(float t, float positions[][3], float angles[][3]) {
         for (unsigned j = 0; j < kJoints; ++j) {
             JointTrack& twin = *twins[j];
             if (twin.RingSize(KEY_POSITION) != 0) {
                 zelvans::EvaluateRing(twin.positionCursor, twin.positionKeys, twin.numPositionKeys, 1.0f, t,
-                                      poses.positions[j]);
+                                      positions[j]);
             } else {
-                for (int a = 0; a < 3; ++a)
-                    poses.positions[j][a] = expected.joints[j]->translation[a].initial;
+                for (int a = 0; a < 3; ++a) positions[j][a] = expected.joints[j]->translation[a].initial;
             }
             if (twin.RingSize(KEY_ROTATION) != 0) {
                 zelvans::EvaluateRing(twin.rotationCursor, twin.rotationKeys, twin.numRotationKeys, 1.0f, t,
-                                      poses.angles[j]);
+                                      angles[j]);
             } else {
-                poses.angles[j][0] = poses.angles[j][1] = poses.angles[j][2] = 0.0f;
+                angles[j][0] = angles[j][1] = angles[j][2] = 0.0f;
             }
         }
+    }
+
+    // Plays both at t and compares every joint matrix and cursor.
+    void PlayAndCompare(float t) {
+        ASSERT_EQ(played.AdvanceAnimation(t), 0u);
+        zelvans::LocalPoses poses;
+        EvaluateTwins(t, poses.positions, poses.angles);
+        Compare(poses, t);
+    }
+
+    // Blends the animation with itself at `now` (the first at now + offset,
+    // half and half) and compares with the twins walked to the first time,
+    // then the second, their values mixed as the blend mixes them.
+    void BlendWithItselfAndCompare(float now, float offset) {
+        CZelvansTimer clock{"blend"};
+        clock.Pause();
+        clock.pausedTime = now;
+        played.timer = &clock;
+        const unsigned char slot = animation->index;
+        const unsigned long result = played.BlendAnimation(slot, slot, 1.0f, 1.0f, 0.5f, offset);
+        played.timer = nullptr;
+        ASSERT_EQ(result, 0u);
+        zelvans::LocalPoses first, second, poses;
+        EvaluateTwins(now + offset, first.positions, first.angles);
+        EvaluateTwins(now, second.positions, second.angles);
+        for (unsigned j = 0; j < kJoints; ++j) {
+            for (int a = 0; a < 3; ++a) {
+                const float turn =
+                    first.angles[j][a] > 6.25f ? 6.2831855f - first.angles[j][a] : first.angles[j][a];
+                poses.positions[j][a] = 0.0f + first.positions[j][a] * 0.5f + second.positions[j][a] * 0.5f;
+                poses.angles[j][a] = 0.0f + turn * 0.5f + second.angles[j][a] * 0.5f;
+            }
+        }
+        Compare(poses, now);
+    }
+
+    void Compare(const zelvans::LocalPoses& poses, float t) {
         zelvans::PoseJoints(expected, poses, kJoints);
         for (unsigned j = 0; j < kJoints; ++j) {
             EXPECT_EQ(std::memcmp(played.joints[j]->finalMatrix.m, expected.joints[j]->finalMatrix.m,
@@ -452,6 +487,18 @@ TEST_P(FlatKeysTwin, RewoundAndMovedCursorsAreFollowed) {
     played.RestartAnimation(0);
     for (auto& twin : twins) twin->Rewind();
     PlayAndCompare(30.0f);
+}
+
+// A move blended with itself (as a fighter holds a move): each ring walks to
+// the first time, then on to the second, whichever way it is walked.
+TEST_P(FlatKeysTwin, AnAnimationBlendedWithItselfWalksEachRingToBothTimes) {
+    PlayAndCompare(100.0f);
+    for (const auto& times : {std::make_pair(150.0f, 40.0f), std::make_pair(300.0f, -120.0f),
+                              std::make_pair(320.0f, 0.0f), std::make_pair(900.0f, 250.0f)})
+        BlendWithItselfAndCompare(times.first, times.second);
+    played.RestartAnimation(0);
+    for (auto& twin : twins) twin->Rewind();
+    BlendWithItselfAndCompare(60.0f, 30.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyTimes, FlatKeysTwin, ::testing::Values(false, true),
