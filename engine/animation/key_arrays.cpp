@@ -109,41 +109,58 @@ bool CopyByRings(const CZelvansAnimationData& animation, unsigned joints, std::s
     return true;
 }
 
-// The keys by rows (KeyRows), when every joint has both rings of `count`
-// keys, all at the first ring's times; false (the copy to be made ring by
-// ring then) when they are not.
+// The keys by rows (KeyRows), when every ring there is holds `count` keys at
+// the first ring's times; false (the copy to be made ring by ring then) when
+// they do not.
 bool CopyByRows(const CZelvansAnimationData& animation, unsigned joints, std::uint32_t count, Copy& copy) {
     const std::uint32_t length = 2 * joints;
     if (!Allocate(copy, static_cast<std::size_t>(length) * count, joints)) return false;
-    for (unsigned j = 0; j < joints; ++j) {
-        JointTrack* track = animation.tracks[j];
-        CopyRing(track->positionKeys, count, 2 * j, length, copy, copy.rings[j].position);
-        CopyRing(track->rotationKeys, count, 2 * j + 1, length, copy, copy.rings[j].rotation);
-        for (const KeyArrayRing* ring : {&copy.rings[j].position, &copy.rings[j].rotation}) {
-            if (ring->count != count) return false;
+    std::uint32_t reference = length;
+    for (std::uint32_t column = 0; column < length; ++column) {
+        JointTrack* track = animation.tracks[column / 2];
+        const unsigned kind = column % 2 == 0 ? KEY_POSITION : KEY_ROTATION;
+        KeyArrayRing& ring =
+            column % 2 == 0 ? copy.rings[column / 2].position : copy.rings[column / 2].rotation;
+        if (track->RingSize(kind) == 0) {
+            ring = KeyArrayRing{};
             for (std::uint32_t k = 0; k < count; ++k) {
-                if (!SameTime(ring->KeyAt(k), copy.keys[static_cast<std::size_t>(k) * length])) return false;
+                copy.keys[static_cast<std::size_t>(k) * length + column] = Key{};
+                copy.nodes[static_cast<std::size_t>(k) * length + column] = nullptr;
             }
+            continue;
         }
-        copy.rings[j].position.cursorAndShared = KeyArrayRing::kSharedTimes;
-        copy.rings[j].rotation.cursorAndShared = KeyArrayRing::kSharedTimes;
+        CopyRing(column % 2 == 0 ? track->positionKeys : track->rotationKeys, count, column, length, copy,
+                 ring);
+        if (ring.count != count) return false;
+        if (reference == length) reference = column;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (!SameTime(ring.KeyAt(k), copy.keys[static_cast<std::size_t>(k) * length + reference]))
+                return false;
+        }
+        ring.cursorAndShared = KeyArrayRing::kSharedTimes;
     }
     copy.view.rows.keys = copy.keys.get();
     copy.view.rows.nodes = copy.nodes.get();
     copy.view.rows.length = length;
     copy.view.rows.count = count;
+    copy.view.rows.reference = reference;
     return true;
 }
 
-// True when every joint has both rings, all of the first ring's size.
-bool SameSizes(const CZelvansAnimationData& animation, unsigned joints, std::uint32_t& count) {
-    if (joints == 0 || animation.tracks[0] == nullptr) return false;
-    count = animation.tracks[0]->RingSize(KEY_POSITION);
+// True when every joint has a track without frame arrays whose rings, where
+// it has them, are all of one size (`count`, at least one key).
+bool RowShape(const CZelvansAnimationData& animation, unsigned joints, std::uint32_t& count) {
+    count = 0;
     for (unsigned j = 0; j < joints; ++j) {
         const JointTrack* track = animation.tracks[j];
-        if (track == nullptr || track->RingSize(KEY_POSITION) != count ||
-            track->RingSize(KEY_ROTATION) != count)
+        if (track == nullptr || track->positionFrames != nullptr || track->rotationFrames != nullptr)
             return false;
+        for (unsigned kind : {KEY_POSITION, KEY_ROTATION}) {
+            const std::uint32_t size = track->RingSize(kind);
+            if (size == 0) continue;
+            if (count == 0) count = size;
+            if (size != count) return false;
+        }
     }
     return count > 0;
 }
@@ -153,7 +170,7 @@ std::unique_ptr<Copy> MakeCopy(const CZelvansAnimationData& animation) {
     std::unique_ptr<Copy> copy(new (std::nothrow) Copy);
     if (!copy) return nullptr;
     std::uint32_t count = 0;
-    if (!SameSizes(animation, joints, count) || !CopyByRows(animation, joints, count, *copy)) {
+    if (!RowShape(animation, joints, count) || !CopyByRows(animation, joints, count, *copy)) {
         copy->view.rows = KeyRows{};
         std::size_t total = 0;
         for (unsigned j = 0; j < joints; ++j) {

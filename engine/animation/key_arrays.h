@@ -40,16 +40,18 @@ struct JointRings {
     KeyArrayRing rotation;
 };
 
-// When every joint has both rings, all keyed at the same times, the keys are
-// copied by time instead: row k holds key k of joint 0's position ring, of
-// its rotation ring, then joint 1's, and so on, beside the nodes they were
-// copied from in the same order. A frame then reads two rows from end to end
-// instead of two keys here and there in every ring.
+// When every ring of an animation is keyed at the same times (a joint may
+// lack either ring), the keys are copied by time instead: row k holds key k
+// of joint 0's position ring, of its rotation ring, then joint 1's, and so
+// on, beside the nodes they were copied from in the same order. A frame then
+// reads two rows from end to end instead of two keys here and there in every
+// ring. A missing ring has a null node in row 0.
 struct KeyRows {
     const Key* keys = nullptr;
     KeyNode* const* nodes = nullptr;  // row 0: the rings' first nodes
     std::uint32_t length = 0;         // keys in a row: 2 x the animation's joints
     std::uint32_t count = 0;          // rows: keys in each ring
+    std::uint32_t reference = 0;      // the first ring's place in a row: its times and cursor lead
     std::uint32_t cursor = 0;         // the row every cursor stood on after the last walk by rows
 };
 

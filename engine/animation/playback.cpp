@@ -261,51 +261,60 @@ public:
 
     // Samples the first joints by the animation's key rows (one walk for all
     // rings) when every ring is keyed at the shared times and all cursors
-    // stand on one row, as playback leaves them. Returns how many joints it
-    // sampled (at most count): 0 when the animation is not so (nothing is
-    // then moved).
-    unsigned SampleShared(unsigned count, Lanes* positions, Lanes* rotations) {
+    // stand on one row, as playback leaves them; a joint without a ring of a
+    // kind takes its rest position or no turn, as Position and Rotation give.
+    // Returns how many joints it sampled (at most count): 0 when the
+    // animation is not so (nothing is then moved).
+    unsigned SampleShared(unsigned count, CZelvansJoint* const* joints, Lanes* positions, Lanes* rotations) {
         if (arrays_ == nullptr || arrays_->rows.keys == nullptr || animation_.tracks == nullptr) return 0;
         zelvans::KeyRows& rows = arrays_->rows;
         if (count > arrays_->numJoints) count = arrays_->numJoints;
         if (count > animation_.numJoints) count = animation_.numJoints;
+        const std::size_t length = rows.length;
+        const std::uint32_t reference = rows.reference;
         JointTrack* const* tracks = animation_.tracks;
-        if (count == 0 || tracks[0] == nullptr) return 0;
-        const std::uint32_t at = StandingRow(rows, tracks[0]->positionCursor);
+        // The leading ring's cursor is moved by this walk only when its joint is sampled.
+        if (reference / 2 >= count || tracks[reference / 2] == nullptr) return 0;
+        const JointTrack& leader = *tracks[reference / 2];
+        const std::uint32_t at =
+            StandingRow(rows, reference % 2 == 0 ? leader.positionCursor : leader.rotationCursor);
         if (at >= rows.count) return 0;
         KeyNode* const* heads = rows.nodes;
-        KeyNode* const* standing = rows.nodes + static_cast<std::size_t>(at) * rows.length;
+        KeyNode* const* standing = rows.nodes + at * length;
         bool onNodes = true;
         for (unsigned j = 0; j < count; ++j) {
             const JointTrack* track = tracks[j];
-            if (track == nullptr || !Stands(*track, rows.count, heads + 2 * j, standing + 2 * j, onNodes))
+            if (track == nullptr ||
+                !Stands(heads[2 * j], standing[2 * j], rows.count, track->positionKeys,
+                        track->numPositionKeys, track->positionFrames, track->positionCursor, onNodes) ||
+                !Stands(heads[2 * j + 1], standing[2 * j + 1], rows.count, track->rotationKeys,
+                        track->numRotationKeys, track->rotationFrames, track->rotationCursor, onNodes))
                 return 0;
         }
         const std::uint32_t n = rows.count;
-        const std::size_t length = rows.length;
-        const Key* times = rows.keys;  // joint 0's position keys, a row apart
+        const Key* times = rows.keys + reference;  // the leading ring's keys, a row apart
         std::uint32_t end = at;
         for (std::uint32_t steps = 0; steps < n && times[end * length].time * s_ < t_; ++steps)
             end = end + 1 < n ? end + 1 : 0;
         const Key* keys = rows.keys + end * length;
-        if (end == 0) {
-            for (unsigned j = 0; j < count; ++j) {
-                positions[j] = KeyLanes(keys[2 * j]);
-                rotations[j] = KeyLanes(keys[2 * j + 1]);
-            }
-        } else {
-            const Key* before = keys - length;
-            const float f = (t_ - s_ * before[0].time) / ((keys[0].time - before[0].time) * s_);
-            for (unsigned j = 0; j < count; ++j) {
-                positions[j] = Between(before[2 * j], keys[2 * j], f);
-                rotations[j] = Between(before[2 * j + 1], keys[2 * j + 1], f);
-            }
+        const Key* before = end == 0 ? keys : keys - length;
+        const float f = end == 0 ? 0.0f
+                                 : (t_ - s_ * before[reference].time) /
+                                       ((keys[reference].time - before[reference].time) * s_);
+        const Lanes noTurn = ValueLanes(0.0f, 0.0f, 0.0f);
+        for (unsigned j = 0; j < count; ++j) {
+            positions[j] = heads[2 * j] == nullptr ? RestPosition(joints[j])
+                           : end == 0              ? KeyLanes(keys[2 * j])
+                                                   : Between(before[2 * j], keys[2 * j], f);
+            rotations[j] = heads[2 * j + 1] == nullptr ? noTurn
+                           : end == 0                  ? KeyLanes(keys[2 * j + 1])
+                                                       : Between(before[2 * j + 1], keys[2 * j + 1], f);
         }
         if (end != at || !onNodes) {
             KeyNode* const* nodes = rows.nodes + end * length;
             for (unsigned j = 0; j < count; ++j) {
-                tracks[j]->positionCursor = nodes[2 * j];
-                tracks[j]->rotationCursor = nodes[2 * j + 1];
+                if (heads[2 * j] != nullptr) tracks[j]->positionCursor = nodes[2 * j];
+                if (heads[2 * j + 1] != nullptr) tracks[j]->rotationCursor = nodes[2 * j + 1];
             }
         }
         rows.cursor = end;
@@ -313,34 +322,34 @@ public:
     }
 
 private:
-    // The row joint 0's position cursor stands on: the row of the last walk
+    // The row the leading ring's cursor stands on: the row of the last walk
     // by rows, the first for a rewound or new track, or the row of its node
     // (after a walk ring by ring); kNoKeyIndex when the node is not there.
     static std::uint32_t StandingRow(const zelvans::KeyRows& rows, const KeyNode* cursor) {
-        if (rows.cursor < rows.count &&
-            cursor == rows.nodes[static_cast<std::size_t>(rows.cursor) * rows.length])
+        const KeyNode* const* column = rows.nodes + rows.reference;
+        if (rows.cursor < rows.count && cursor == column[static_cast<std::size_t>(rows.cursor) * rows.length])
             return rows.cursor;
         if (cursor == nullptr) return 0;
         for (std::uint32_t k = 0; k < rows.count; ++k) {
-            if (rows.nodes[static_cast<std::size_t>(k) * rows.length] == cursor) return k;
+            if (column[static_cast<std::size_t>(k) * rows.length] == cursor) return k;
         }
         return zelvans::kNoKeyIndex;
     }
 
-    // True when the track's rings are those copied (first nodes `heads`)
-    // and both cursors stand on the row whose nodes are `standing`; a null
-    // cursor stands for the first node, and onNodes turns false for it, so
-    // that it is put on its node after the walk.
-    static bool Stands(const JointTrack& track, std::uint32_t count, KeyNode* const* heads,
-                       KeyNode* const* standing, bool& onNodes) {
-        const bool copied = track.positionFrames == nullptr && track.rotationFrames == nullptr &&
-                            track.positionKeys == heads[0] && track.rotationKeys == heads[1] &&
-                            track.numPositionKeys == count && track.numRotationKeys == count;
-        const bool onRow = track.positionCursor == standing[0] && track.rotationCursor == standing[1];
-        const bool rewound =
-            heads == standing && track.positionCursor == nullptr && track.rotationCursor == nullptr;
+    // True when a track's ring of one kind is as copied: the ring whose first
+    // node is `head` with its cursor on `onRow` (the ring's node in the row
+    // walked from), or still none when `head` is null. A null cursor stands
+    // for the first node; onNodes turns false for it, so that it is put on
+    // its node after the walk.
+    static bool Stands(const KeyNode* head, const KeyNode* onRow, std::uint32_t count, const KeyNode* keys,
+                       std::uint32_t numKeys, const Key* frames, const KeyNode* cursor, bool& onNodes) {
+        if (frames != nullptr) return false;
+        if (head == nullptr) return keys == nullptr || numKeys == 0;
+        if (keys != head || numKeys != count) return false;
+        if (cursor == onRow) return true;
+        const bool rewound = cursor == nullptr && onRow == head;
         onNodes = onNodes && !rewound;
-        return copied && (onRow || rewound);
+        return rewound;
     }
 
     // The value between two keys, as Ring interpolates them.
@@ -455,7 +464,7 @@ unsigned long CZelvansModelAnimated::AdvanceAnimation(float time) {
     zelvans::LocalPoses poses;
     RingSampler sampler(*animation, timeScale, t);
     Lanes positions[MAX_JOINTS], rotations[MAX_JOINTS];
-    const unsigned sampled = sampler.SampleShared(count, positions, rotations);
+    const unsigned sampled = sampler.SampleShared(count, joints, positions, rotations);
     for (unsigned j = 0; j < count; ++j) {
         StoreValue(j < sampled ? positions[j] : sampler.Position(j, joints[j]), poses.positions[j]);
         StoreValue(j < sampled ? rotations[j] : sampler.Rotation(j), poses.angles[j]);
@@ -486,8 +495,8 @@ unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigne
     // the second, as nothing has moved in between.)
     Lanes fromPositions[MAX_JOINTS], fromRotations[MAX_JOINTS];
     Lanes toPositions[MAX_JOINTS], toRotations[MAX_JOINTS];
-    const unsigned fromSampled = fromSampler.SampleShared(count, fromPositions, fromRotations);
-    const unsigned toSampled = toSampler.SampleShared(count, toPositions, toRotations);
+    const unsigned fromSampled = fromSampler.SampleShared(count, joints, fromPositions, fromRotations);
+    const unsigned toSampled = toSampler.SampleShared(count, joints, toPositions, toRotations);
     const Lanes zero = ValueLanes(0.0f, 0.0f, 0.0f);
     for (unsigned j = 0; j < count; ++j) {
         const Lanes fromPosition = j < fromSampled ? fromPositions[j] : fromSampler.Position(j, joints[j]);

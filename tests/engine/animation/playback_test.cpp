@@ -324,17 +324,24 @@ struct WorldRig {
 // Playback walks a flat copy of the rings. A model played with
 // AdvanceAnimation against the same keys evaluated on plain rings, through
 // key edits, removals, rewinds and times that go back: the same matrices to
-// the bit and the same public cursors. Twice: with rings of different key
-// times, and with every ring on the same times (walked once for all).
-class FlatKeysTwin : public ::testing::TestWithParam<bool> {
+// the bit and the same public cursors. With rings of different key times;
+// with every ring on the same times (walked once for all); and the same with
+// some rings missing.
+enum class KeyLayout { kMixed, kShared, kSharedWithGaps };
+
+class FlatKeysTwin : public ::testing::TestWithParam<KeyLayout> {
 protected:
     static constexpr unsigned kJoints = 12;
 
     void SetUp() override {
         for (CZelvansModelAnimated* m : {&played, &expected}) {
             animtest::AddChain(*m, kJoints);
-            for (unsigned j = 0; j < kJoints; ++j)
+            for (unsigned j = 0; j < kJoints; ++j) {
                 m->joints[j]->rotationOrder = static_cast<std::uint8_t>(1 + j % 6);
+                // Rest positions of their own, for the joints without position keys.
+                for (int a = 0; a < 3; ++a)
+                    m->joints[j]->translation[a].initial = 0.25f * static_cast<float>(j + a);
+            }
             m->InitJoints(0);
         }
         animation = animtest::NewAnimation(played, "twin");
@@ -342,15 +349,16 @@ protected:
         for (unsigned j = 0; j < kJoints; ++j) twins.push_back(std::make_unique<JointTrack>());
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> value(-3.0f, 3.0f);
-        const bool mixed = !GetParam();
+        const bool gaps = GetParam() != KeyLayout::kShared;
         for (unsigned j = 0; j < kJoints; ++j) {
             // Every joint keyed every 100 ms; when mixed, joint 3 on its own
-            // times, joint 5 with no rotation ring, joint 7 with no ring at all.
-            if (mixed && j == 7) continue;
-            const float step = mixed && j == 3 ? 70.0f : 100.0f;
+            // times; with gaps (mixed too), joint 0 with no position ring,
+            // joint 5 with no rotation ring, joint 7 with no ring at all.
+            if (gaps && j == 7) continue;
+            const float step = GetParam() == KeyLayout::kMixed && j == 3 ? 70.0f : 100.0f;
             for (float t = 0.0f; t <= 1000.0f; t += step) {
-                Both(j, KEY_POSITION, t, value(rng), value(rng), value(rng));
-                if (!mixed || j != 5) Both(j, KEY_ROTATION, t, value(rng), value(rng), value(rng));
+                if (!gaps || j != 0) Both(j, KEY_POSITION, t, value(rng), value(rng), value(rng));
+                if (!gaps || j != 5) Both(j, KEY_ROTATION, t, value(rng), value(rng), value(rng));
             }
         }
         played.LoadFrame(animation, 0);
@@ -501,10 +509,14 @@ TEST_P(FlatKeysTwin, AnAnimationBlendedWithItselfWalksEachRingToBothTimes) {
     BlendWithItselfAndCompare(60.0f, 30.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyTimes, FlatKeysTwin, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& param) {
-                             return param.param ? std::string("Shared") : std::string("Mixed");
-                         });
+std::string LayoutName(const ::testing::TestParamInfo<KeyLayout>& info) {
+    const char* const names[] = {"Mixed", "Shared", "SharedWithGaps"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTimes, FlatKeysTwin,
+                         ::testing::Values(KeyLayout::kMixed, KeyLayout::kShared, KeyLayout::kSharedWithGaps),
+                         LayoutName);
 
 // The copy belongs to the animation: one put in the place of a deleted one
 // (possibly at the same address) plays its own keys.
