@@ -148,9 +148,12 @@ bool CopyByRows(const CZelvansAnimationData& animation, unsigned joints, std::ui
 }
 
 // True when every joint has a track without frame arrays whose rings, where
-// it has them, are all of one size (`count`, at least one key).
+// it has them, are all of one size (`count`, at least one key), and at least
+// half the places in a row hold a ring: rows of mostly missing rings would
+// copy far more than the keys there are.
 bool RowShape(const CZelvansAnimationData& animation, unsigned joints, std::uint32_t& count) {
     count = 0;
+    unsigned rings = 0;
     for (unsigned j = 0; j < joints; ++j) {
         const JointTrack* track = animation.tracks[j];
         if (track == nullptr || track->positionFrames != nullptr || track->rotationFrames != nullptr)
@@ -160,9 +163,10 @@ bool RowShape(const CZelvansAnimationData& animation, unsigned joints, std::uint
             if (size == 0) continue;
             if (count == 0) count = size;
             if (size != count) return false;
+            ++rings;
         }
     }
-    return count > 0;
+    return count > 0 && rings >= joints;
 }
 
 std::unique_ptr<Copy> MakeCopy(const CZelvansAnimationData& animation) {
