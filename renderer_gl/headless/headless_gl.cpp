@@ -45,6 +45,9 @@ bool HeadlessGlContext::Open(std::string& error) {
         return FailWithEglError(error, "no surfaceless EGL display");
     display_ = display;
     if (!eglBindAPI(EGL_OPENGL_API)) return FailWithEglError(error, "EGL cannot bind desktop OpenGL");
+    // Sizes are minimums and deeper colour sorts first: without the alpha
+    // bits Mesa's first choice is 10-bit colour, which the 8-bit frames read
+    // back would then be rounded from.
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
                                        EGL_PBUFFER_BIT,
                                        EGL_RENDERABLE_TYPE,

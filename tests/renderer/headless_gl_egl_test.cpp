@@ -51,13 +51,18 @@ TEST_F(HeadlessGl, ContextIsCurrentWithBuffersOfItsSizeAndTheCompatibilityProfil
         EXPECT_EQ(v.width, size.width);
         EXPECT_EQ(v.height, size.height);
         EXPECT_EQ(ClearAndReadCorner(size.width, size.height, 1.0f), 255);
-        GLint profile = 0, depthBits = 0, alphaBits = 0;
+        GLint profile = 0, depthBits = 0;
         glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
         glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-        glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
         EXPECT_NE(profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT, 0);
         EXPECT_EQ(depthBits, 24);
-        EXPECT_EQ(alphaBits, 8);
+        // Exactly 8 bits a channel, as the frames are read back.
+        const GLenum channels[] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS};
+        for (GLenum channel : channels) {
+            GLint bits = 0;
+            glGetIntegerv(channel, &bits);
+            EXPECT_EQ(bits, 8) << "channel 0x" << std::hex << channel;
+        }
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
     EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT) << "the last one destroyed, none is current";
