@@ -209,10 +209,9 @@ BENCHMARK(BM_SkinPerCorner);
 
 #if defined(ZELVANS_BENCH_RENDERER)
 
+#include <memory>
 #include <string>
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GL/gl.h>
 
 #include <zelvaner/zelvaner.h>
@@ -221,6 +220,7 @@ BENCHMARK(BM_SkinPerCorner);
 #include <zelvans/overlay2d.h>
 #include <zelvans/particles.h>
 
+#include "headless_gl.h"
 #include "renderer_plugin.h"
 #ifdef ZELVANS_BENCH_FIGHT
 #include "viewer.h"
@@ -228,56 +228,18 @@ BENCHMARK(BM_SkinPerCorner);
 
 namespace {
 
-// A headless EGL context with the plug-in loaded the way the sample host
+// A headless OpenGL context with the plug-in loaded the way the sample host
 // loads it.
 struct Host {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
-    EGLSurface surface = EGL_NO_SURFACE;
+    std::unique_ptr<zelvaner::HeadlessGlContext> context;
     RendererPlugin plugin;
 
-    bool Open() {
-        auto getDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getDisplay) return false;
-        display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) ||
-            !eglBindAPI(EGL_OPENGL_API)) {
-            return false;
-        }
-        const EGLint attributes[] = {EGL_SURFACE_TYPE,
-                                     EGL_PBUFFER_BIT,
-                                     EGL_RENDERABLE_TYPE,
-                                     EGL_OPENGL_BIT,
-                                     EGL_RED_SIZE,
-                                     8,
-                                     EGL_GREEN_SIZE,
-                                     8,
-                                     EGL_BLUE_SIZE,
-                                     8,
-                                     EGL_DEPTH_SIZE,
-                                     24,
-                                     EGL_NONE};
-        EGLConfig config;
-        EGLint found = 0;
-        if (!eglChooseConfig(display, attributes, &config, 1, &found) || found < 1) return false;
-        const EGLint size[] = {EGL_WIDTH, 800, EGL_HEIGHT, 600, EGL_NONE};
-        surface = eglCreatePbufferSurface(display, config, size);
-        const EGLint profile[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                  EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-        context = eglCreateContext(display, config, EGL_NO_CONTEXT, profile);
-        if (surface == EGL_NO_SURFACE || context == EGL_NO_CONTEXT) return false;
-        if (!eglMakeCurrent(display, surface, surface, context)) return false;
-        std::string error;
-        return plugin.Load(ZELVANER_PLUGIN_PATH, error);
+    bool Open(std::string& error) {
+        context = zelvaner::HeadlessGlContext::Create(800, 600, error);
+        return context && plugin.Load(ZELVANER_PLUGIN_PATH, error);
     }
 
-    void Close() {
-        if (display == EGL_NO_DISPLAY) return;
-        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
-        if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-    }
+    void Close() { context.reset(); }
 };
 
 struct ReferenceScene {
@@ -362,9 +324,13 @@ struct ReferenceScene {
 void BM_ReferenceFrame(benchmark::State& state) {
     Host host;
     ReferenceScene scene;
-    if (!host.Open() || !scene.Build(host)) {
-        state.SkipWithError("no headless OpenGL context or plug-in");
-        host.Close();
+    std::string error;
+    if (!host.Open(error)) {
+        state.SkipWithError(("no headless OpenGL context or plug-in: " + error).c_str());
+        return;
+    }
+    if (!scene.Build(host)) {
+        state.SkipWithError("the reference scene could not be built");
         return;
     }
     for (auto _ : state) scene.Frame(host);
@@ -393,15 +359,15 @@ BENCHMARK(BM_ReferenceFrameSkinning)->Unit(benchmark::kMicrosecond);
 // 800 x 600. One iteration is one 60 Hz frame of the host.
 void BM_FightFrame(benchmark::State& state) {
     Host host;
-    if (!host.Open()) {
-        state.SkipWithError("no headless OpenGL context or plug-in");
+    std::string error;
+    if (!host.Open(error)) {
+        state.SkipWithError(("no headless OpenGL context or plug-in: " + error).c_str());
         return;
     }
     Options options;
     options.headless = true;
     options.printEvents = false;
     Viewer viewer(options, host.plugin);
-    std::string error;
     if (!viewer.Build(error) || !viewer.StartRenderer(800, 600, error)) {
         state.SkipWithError(error.c_str());
         ZelvansShutdown();

@@ -1,77 +1,25 @@
 #include "gl_surface.h"
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <utility>
+
+#include "headless_gl.h"
 
 namespace {
 
 class HeadlessSurface final : public GlSurface {
 public:
-    HeadlessSurface(int w, int h) : width_(w), height_(h) {}
-    ~HeadlessSurface() override {
-        if (display_ == EGL_NO_DISPLAY) return;
-        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
-        if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
-        // No eglTerminate: it unloads the driver, whose few remaining
-        // allocations then show up as leaks of an unknown module.
-        eglReleaseThread();
-    }
+    explicit HeadlessSurface(std::unique_ptr<zelvaner::HeadlessGlContext> context)
+        : context_(std::move(context)) {}
 
-    bool Create(std::string& error) {
-        auto getPlatformDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        if (!getPlatformDisplay) return Fail(error, "EGL has no eglGetPlatformDisplayEXT");
-        display_ = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        if (display_ == EGL_NO_DISPLAY || !eglInitialize(display_, nullptr, nullptr))
-            return Fail(error, "no surfaceless EGL display");
-        if (!eglBindAPI(EGL_OPENGL_API)) return Fail(error, "EGL cannot bind desktop OpenGL");
-        const EGLint configAttributes[] = {EGL_SURFACE_TYPE,
-                                           EGL_PBUFFER_BIT,
-                                           EGL_RENDERABLE_TYPE,
-                                           EGL_OPENGL_BIT,
-                                           EGL_RED_SIZE,
-                                           8,
-                                           EGL_GREEN_SIZE,
-                                           8,
-                                           EGL_BLUE_SIZE,
-                                           8,
-                                           EGL_DEPTH_SIZE,
-                                           24,
-                                           EGL_NONE};
-        EGLConfig config;
-        EGLint count = 0;
-        if (!eglChooseConfig(display_, configAttributes, &config, 1, &count) || count < 1)
-            return Fail(error, "no EGL configuration with a pbuffer and a depth buffer");
-        const EGLint surfaceAttributes[] = {EGL_WIDTH, width_, EGL_HEIGHT, height_, EGL_NONE};
-        surface_ = eglCreatePbufferSurface(display_, config, surfaceAttributes);
-        if (surface_ == EGL_NO_SURFACE) return Fail(error, "cannot create an EGL pbuffer");
-        const EGLint contextAttributes[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                            EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT, EGL_NONE};
-        context_ = eglCreateContext(display_, config, EGL_NO_CONTEXT, contextAttributes);
-        if (context_ == EGL_NO_CONTEXT) return Fail(error, "cannot create a compatibility OpenGL context");
-        if (!eglMakeCurrent(display_, surface_, surface_, context_))
-            return Fail(error, "cannot make the context current");
-        return true;
-    }
-
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
+    int Width() const override { return context_->Width(); }
+    int Height() const override { return context_->Height(); }
     void Present() override { glFinish(); }
 
 private:
-    static bool Fail(std::string& error, const char* what) {
-        error = what;
-        return false;
-    }
-
-    int width_, height_;
-    EGLDisplay display_ = EGL_NO_DISPLAY;
-    EGLSurface surface_ = EGL_NO_SURFACE;
-    EGLContext context_ = EGL_NO_CONTEXT;
+    std::unique_ptr<zelvaner::HeadlessGlContext> context_;
 };
 
 class WindowSurface final : public GlSurface {
@@ -138,9 +86,9 @@ std::vector<unsigned char> GlSurface::ReadPixels() const {
 }
 
 std::unique_ptr<GlSurface> CreateHeadlessSurface(int width, int height, std::string& error) {
-    auto s = std::make_unique<HeadlessSurface>(width, height);
-    if (!s->Create(error)) return nullptr;
-    return s;
+    auto context = zelvaner::HeadlessGlContext::Create(width, height, error);
+    if (!context) return nullptr;
+    return std::make_unique<HeadlessSurface>(std::move(context));
 }
 
 std::unique_ptr<GlSurface> CreateWindowSurface(int width, int height, const char* title, std::string& error) {

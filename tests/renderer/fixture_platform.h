@@ -1,6 +1,7 @@
 // What the renderer's test host does differently on each platform: how the
-// plug-in is loaded. The context itself is GlContext's, built per platform in
-// renderer_fixture_egl.cpp or renderer_fixture_wgl.cpp.
+// plug-in is loaded and, on Linux, how Mesa is set up. The context itself is
+// GlContext's, built per platform in renderer_fixture_egl.cpp or
+// renderer_fixture_wgl.cpp.
 #pragma once
 
 #include <string>
@@ -11,5 +12,11 @@ namespace zelvaner::testing {
 void* OpenPluginLibrary(const char* path, std::string* error);
 // The address of an exported entry point, or null.
 void* PluginEntry(void* library, const char* name);
+
+#ifndef _WIN32
+// Keeps Mesa's drawing on the calling thread, for sanitizer builds; call
+// before the first context is made.
+void KeepDriverOnThisThread();
+#endif
 
 }  // namespace zelvaner::testing

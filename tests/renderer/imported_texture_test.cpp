@@ -84,28 +84,8 @@ animtest::Ms3dRecipe TexturedQuad(const std::string& texture) {
     return s;
 }
 
-// World point (x, y) seen by the front orthographic view at 800 x 600 with E
-// 100: 400 + x / 70.175 * 400, 300 + y / 52.632 * 300.
-int ScreenX(float x) {
-    return static_cast<int>(400.0f + x / 70.175f * 400.0f);
-}
-int ScreenY(float y) {
-    return static_cast<int>(300.0f + y / 52.632f * 300.0f);
-}
-
-class ImportedTextures : public RendererTest {
+class ImportedTextures : public FrontViewTest {
 protected:
-    void SetUp() override {
-        RendererTest::SetUp();
-        if (HasFatalFailure()) return;
-        camera_ = AddCamera(CAMERA_ORTHO);
-        plugin_->Set(ZELVANER_SET_LIGHTS, nullptr);
-        float black[4] = {0, 0, 0, 0};
-        plugin_->Set(ZELVANER_SET_CLEAR_COLOR, black);
-        ASSERT_EQ(plugin_->Resize(camera_, 0, ZELVANER_RESIZE_OVERLAY), 0u);
-        plugin_->Set(ZELVANER_SET_CLEAR_COLOR, black);
-    }
-
     // Imports the quad through the MilkShape reader with `image` as its
     // texture, shows the material's texture unchanged (white emission), and
     // draws one frame.
@@ -122,7 +102,7 @@ protected:
         m.emissive = Vector(1, 1, 1, 1);
         ASSERT_EQ(plugin_->Set(ZELVANER_SET_TEXTURES, nullptr), 0u);
         ASSERT_GT(m.textureId, 0) << name << " did not load";
-        ASSERT_EQ(plugin_->Render(camera_, 2, RF_GAME | RF_TEXTURES), 0u);
+        Frame(RF_GAME | RF_TEXTURES);
     }
 
     // Each corner of the quad shows the image's corner seen the same way.
@@ -134,8 +114,6 @@ protected:
             << "bottom right";
         EXPECT_TRUE(ColourNear(PixelAt(ScreenX(30), ScreenY(0)), Rgb{0, 0, 0})) << "beside the quad";
     }
-
-    CZelvansCamera* camera_ = nullptr;
 };
 
 TEST_F(ImportedTextures, MilkShapeTextureCoordinatesShowTheImageUpright) {

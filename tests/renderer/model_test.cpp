@@ -9,38 +9,13 @@
 namespace zelvaner::testing {
 namespace {
 
-// World point (x, y) seen by the front orthographic view at 800 x 600 with E
-// 100: 400 + x / 70.175 * 400, 300 + y / 52.632 * 300.
-int ScreenX(float x) {
-    return static_cast<int>(400.0f + x / 70.175f * 400.0f);
-}
-int ScreenY(float y) {
-    return static_cast<int>(300.0f + y / 52.632f * 300.0f);
-}
-
-class ModelDrawing : public RendererTest {
+class ModelDrawing : public FrontViewTest {
 protected:
-    void SetUp() override {
-        RendererTest::SetUp();
-        if (HasFatalFailure()) return;
-        camera_ = AddCamera(CAMERA_ORTHO);
-        // Lighting on with no lights: what shows is the material's emission.
-        plugin_->Set(ZELVANER_SET_LIGHTS, nullptr);
-        float black[4] = {0, 0, 0, 0};
-        plugin_->Set(ZELVANER_SET_CLEAR_COLOR, black);
-        ASSERT_EQ(plugin_->Resize(camera_, 0, ZELVANER_RESIZE_OVERLAY), 0u);
-        plugin_->Set(ZELVANER_SET_CLEAR_COLOR, black);
-    }
-
-    void Frame(unsigned flags) { ASSERT_EQ(plugin_->Render(camera_, 2, flags), 0u); }
-
     std::string WriteTexture(const std::string& name, unsigned char r, unsigned char g, unsigned char b) {
         const std::string path = TempPath(name);
         EXPECT_TRUE(WriteFileBytes(path, SolidBmp(4, 4, r, g, b)));
         return path;
     }
-
-    CZelvansCamera* camera_ = nullptr;
 };
 
 TEST_F(ModelDrawing, MaterialColourShowsInGameAndEditorMode) {

@@ -263,4 +263,27 @@ void RendererTest::ResizeAndRender(CZelvansCamera* camera, unsigned view, unsign
     ASSERT_EQ(plugin_->Render(camera, view, flags), 0u);
 }
 
+void FrontViewTest::SetUp() {
+    RendererTest::SetUp();
+    if (HasFatalFailure()) return;
+    camera_ = AddCamera(CAMERA_ORTHO);
+    plugin_->Set(ZELVANER_SET_LIGHTS, nullptr);
+    float black[4] = {0, 0, 0, 0};
+    plugin_->Set(ZELVANER_SET_CLEAR_COLOR, black);
+    ASSERT_EQ(plugin_->Resize(camera_, 0, ZELVANER_RESIZE_OVERLAY), 0u);
+    plugin_->Set(ZELVANER_SET_CLEAR_COLOR, black);
+}
+
+void FrontViewTest::Frame(unsigned flags) {
+    ASSERT_EQ(plugin_->Render(camera_, 2, flags), 0u);
+}
+
+int ScreenX(float x) {
+    return static_cast<int>(400.0f + x / 70.175f * 400.0f);
+}
+
+int ScreenY(float y) {
+    return static_cast<int>(300.0f + y / 52.632f * 300.0f);
+}
+
 }  // namespace zelvaner::testing

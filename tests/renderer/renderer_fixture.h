@@ -55,8 +55,7 @@ public:
     ~GlContext() { Close(); }
 
 private:
-    void* context_ = nullptr;
-    void* surface_ = nullptr;
+    void* context_ = nullptr;  // the platform's context, null when closed
 };
 
 struct Rgb {
@@ -132,6 +131,21 @@ protected:
     CZelvansWorld* world_ = nullptr;
     GlContext context_;
 };
+
+// The front orthographic view (view 2) of an orthographic camera, cleared to
+// black, lighting on with no lights: a model shows its material's emission.
+class FrontViewTest : public RendererTest {
+protected:
+    void SetUp() override;
+    // One frame of the front view.
+    void Frame(unsigned flags);
+
+    CZelvansCamera* camera_ = nullptr;
+};
+// Window pixel of the world point (x, y) in the front view at 800 x 600 with
+// E 100: 400 + x / 70.175 * 400, 300 + y / 52.632 * 300.
+int ScreenX(float x);
+int ScreenY(float y);
 
 template <typename Draw>
 std::vector<FeedbackPrimitive> Record(Draw draw) {

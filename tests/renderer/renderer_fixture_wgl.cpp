@@ -82,7 +82,6 @@ bool GlContext::Open(std::string* error) {
         return false;
     }
     context_ = context;
-    surface_ = g_dc;
     return true;
 }
 
@@ -91,7 +90,6 @@ void GlContext::Close() {
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(static_cast<HGLRC>(context_));
     context_ = nullptr;
-    surface_ = nullptr;
 }
 
 }  // namespace zelvaner::testing
