@@ -14,7 +14,7 @@ namespace {
 // Ours, then the peer's benchmark on the same input.
 const char* const kPeerPairs[][2] = {
     {"BM_BvhImport", "BM_AssimpBvhImport"},
-    {"BM_Ms3dImport", "BM_AssimpMs3dImport"},
+    {"BM_Ms3dImportEveryCornerDiffers", "BM_AssimpMs3dImport"},
     {"BM_3dsImport", "BM_Assimp3dsImport"},
 };
 
@@ -85,7 +85,7 @@ private:
                 continue;
             if (!header) std::printf("\nSame input, peer CPU time / ours:\n");
             header = true;
-            std::printf("  %-16s %8.1fx  (%s)\n", pair[0], peer->second / ours->second, pair[1]);
+            std::printf("  %-32s %8.1fx  (%s)\n", pair[0], peer->second / ours->second, pair[1]);
         }
     }
 
