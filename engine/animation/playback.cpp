@@ -86,6 +86,13 @@ inline void StoreValue(Lanes a, float out[3]) {
 }
 #endif
 
+// The value a fraction f of the way from one key to the next: every path
+// interpolates with this, so they agree to the bit.
+inline Lanes Between(const Key& previous, const Key& key, float f) {
+    const Lanes before = KeyLanes(previous);
+    return Add(before, Scale(Sub(KeyLanes(key), before), f));
+}
+
 // EvaluateRing's walk and interpolation, inline for the per-frame loops.
 inline Lanes EvaluateRingLanes(KeyNode*& cursor, KeyNode* first, std::uint32_t n, float s, float t) {
     KeyNode* node = cursor != nullptr ? cursor : first;
@@ -100,8 +107,7 @@ inline Lanes EvaluateRingLanes(KeyNode*& cursor, KeyNode* first, std::uint32_t n
     if (node->number == 0) return KeyLanes(key);
     const Key& previous = *node->previous->key;
     const float f = (t - s * previous.time) / ((key.time - previous.time) * s);
-    const Lanes before = KeyLanes(previous);
-    return Add(before, Scale(Sub(KeyLanes(key), before), f));
+    return Between(previous, key, f);
 }
 
 }  // namespace
@@ -180,9 +186,8 @@ private:
 // The array must hold count >= 1 frames.
 Lanes FrameLanes(const Key* frames, std::uint32_t count, zelvans::FramePlace place) {
     if (place.frame >= count - 1) return KeyLanes(frames[count - 1]);
-    const Lanes before = KeyLanes(frames[place.frame]);
-    if (place.along == 0.0f) return before;
-    return Add(before, Scale(Sub(KeyLanes(frames[place.frame + 1]), before), place.along));
+    if (place.along == 0.0f) return KeyLanes(frames[place.frame]);
+    return Between(frames[place.frame], frames[place.frame + 1], place.along);
 }
 
 Lanes RestPosition(const CZelvansJoint* joint) {
@@ -350,12 +355,6 @@ private:
         const bool rewound = cursor == nullptr && onRow == head;
         onNodes = onNodes && !rewound;
         return rewound;
-    }
-
-    // The value between two keys, as Ring interpolates them.
-    static Lanes Between(const Key& previous, const Key& key, float f) {
-        const Lanes before = KeyLanes(previous);
-        return Add(before, Scale(Sub(KeyLanes(key), before), f));
     }
 
     Lanes Ring(KeyNode*& cursor, KeyNode* head, std::uint32_t n, unsigned j, bool rotation) {
