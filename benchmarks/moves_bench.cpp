@@ -137,7 +137,9 @@ struct Fight {
     CZelvansMatch match;
 
     Fight() {
-        const _MATCH_PROP prop = {0, 0.4f, 0.3f};
+        ZelvansMatchSettings prop;
+        prop.startDistance = 0.4f;
+        prop.bodyWidth = 0.3f;
         if (match.Create(&one.graph, &two.graph, &prop) != 0) std::abort();
         for (std::uint32_t f = 0; f < kRoundStart; ++f) Step();  // into the fight
         start.resize(match.SaveSize());

@@ -91,21 +91,25 @@ bool Fight::Start(const Player players[2], std::string& error) {
             return false;
         }
     }
-    if (!NewRound()) {
+    if (!NewMatch()) {
         error = players[0].fsm + ": cannot start a match";
         return false;
     }
-    round_ = 1;
     return true;
 }
 
-bool Fight::NewRound() {
+bool Fight::NewMatch() {
     if (match_.Create(&first_, &second_, nullptr) != 0) return false;
     ZelvansFighterStatus s{};
     match_.GetFighter(0, &s);
     startHealth_ = s.health > 0 ? s.health : 100.0f;
-    ++round_;
     return true;
+}
+
+int Fight::Wins(int player) const {
+    ZelvansFighterStatus s{};
+    match_.GetFighter(static_cast<unsigned>(player & 1), &s);
+    return s.roundsWon;
 }
 
 void Fight::Step(const std::uint8_t directions[2], const std::uint8_t pressed[2]) {
@@ -117,7 +121,6 @@ void Fight::Step(const std::uint8_t directions[2], const std::uint8_t pressed[2]
         inputs[p] = ZelvansMoveInput{movetext::ControllerDirections(directions[p], status.facingRight != 0),
                                      pressed[p]};
     }
-    const bool wasOver = match_.Over();
     match_.Step(inputs[0], inputs[1]);
     lines_.clear();
     const CZelvansMoveGraph* const graphs[2] = {&first_, &second_};
@@ -126,6 +129,5 @@ void Fight::Step(const std::uint8_t directions[2], const std::uint8_t pressed[2]
     for (unsigned i = 0; i < match_.NumEvents(); ++i) {
         const ZelvansMoveEvent& e = match_.Events()[i];
         lines_.push_back(movetext::EventLine(frame_, e, graphs));
-        if (e.kind == MOVE_EVENT_KO && !wasOver) ++wins_[1 - (e.player & 1)];
     }
 }

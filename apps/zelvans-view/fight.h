@@ -48,14 +48,14 @@ public:
     void Step(const std::uint8_t directions[2], const std::uint8_t pressed[2]);
     // Event lines of the last step, as `zvtool play` prints them.
     const std::vector<std::string>& Lines() const { return lines_; }
-    // A fresh round with full health, the fighters back at their places.
-    bool NewRound();
+    // A fresh match: round 1, full health, the fighters back at their places.
+    bool NewMatch();
 
     const CZelvansMatch& Match() const { return match_; }
     const CZelvansMoveGraph& Graph(int player) const { return player == 0 ? first_ : second_; }
     std::uint32_t Frame() const { return frame_; }  // frames since the fight started
-    int Round() const { return round_; }
-    int Wins(int player) const { return wins_[player & 1]; }
+    int Round() const { return match_.Round(); }
+    int Wins(int player) const;
     float StartHealth() const { return startHealth_; }
 
 private:
@@ -63,7 +63,5 @@ private:
     CZelvansMatch match_;
     std::vector<std::string> lines_;
     std::uint32_t frame_ = 0;
-    int round_ = 1;
-    int wins_[2] = {0, 0};
     float startHealth_ = 100.0f;
 };

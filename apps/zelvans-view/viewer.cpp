@@ -36,7 +36,7 @@ namespace {
 constexpr float kFighterHeight = 18.0f;
 constexpr double kStepMs = 1000.0 / 60.0;
 // Frames the KO title and the knockdown stay before the next round.
-constexpr std::uint32_t kKoFrames = 180;
+constexpr std::uint32_t kMatchEndFrames = 300;
 // The keys shown at the start, and always in the training view.
 const char* const kKeyHelp[] = {
     "P1: arrows or W A S D move (back guards, down crouches, up hops)",
@@ -729,11 +729,12 @@ void Viewer::StepFight(double nowMs) {
             attacker_ = e.player;
             freeAt_[0] = freeAt_[1] = 0;
         }
-        if (e.kind == MOVE_EVENT_KO && koFrame_ == 0) {
+        if (e.kind == MOVE_EVENT_ROUND_END) {
             koFrame_ = fight_.Frame();
-            loser_ = e.player;
-            if (options_.printEvents) std::printf("round %d: P%d wins\n", fight_.Round(), 2 - (e.player & 1));
+            roundWinner_ = e.player;
+            timeOver_ = fight_.Match().TimeLeft() == 0;
         }
+        if (e.kind == MOVE_EVENT_ROUND_START) koFrame_ = 0;
     }
     if (contactFrame_ == fight_.Frame() && options_.printEvents) {
         // Not an event line: what the hit or block left of each fighter's health.
@@ -745,10 +746,10 @@ void Viewer::StepFight(double nowMs) {
     TrackAdvantage();
     if (koFrame_ != 0) {
         PoseRoundEnd();
-        if (fight_.Frame() - koFrame_ >= kKoFrames) {
-            fight_.NewRound();
+        // The match's end stays on screen a while, then a new match starts.
+        if (fight_.Match().MatchOver() && fight_.Frame() - koFrame_ >= kMatchEndFrames) {
+            fight_.NewMatch();
             koFrame_ = 0;
-            if (options_.printEvents) std::printf("round %d\n", fight_.Round());
         }
     }
     std::fflush(stdout);
@@ -777,7 +778,8 @@ void Viewer::TrackAdvantage() {
 void Viewer::PoseRoundEnd() {
     const double ms = (fight_.Frame() - koFrame_) * kStepMs;
     for (int p = 0; p < 2; ++p) {
-        CZelvansAnimationData* anim = p == loser_ ? fighters_[p]->knockdown : fighters_[p]->victory;
+        if (roundWinner_ == MOVE_DRAW) break;  // a draw: both play on as they are
+        CZelvansAnimationData* anim = p != roundWinner_ ? fighters_[p]->knockdown : fighters_[p]->victory;
         if (!anim || !anim->tracks) continue;
         CZelvansModelAnimated& model = *fighters_[p]->model;
         model.timer->Pause();
@@ -860,6 +862,19 @@ void Viewer::DrawText(double nowMs) {
     Print(width_ - 70, height_ - 72, red, line);
     std::snprintf(line, sizeof line, "ROUND %d", fight_.Round());
     Print(width_ / 2 - 30, height_ - 72, white, line);
+    const std::int32_t timeLeft = fight_.Match().TimeLeft();
+    if (timeLeft >= 0) {
+        std::snprintf(line, sizeof line, "%d", static_cast<int>((timeLeft + 59) / 60));
+        Print(width_ / 2 - 10, height_ - 48, white, line);
+    }
+    // The combo counter, on the attacker's side, while the combo goes on.
+    for (unsigned p = 0; p < 2; ++p) {
+        ZelvansFighterStatus s{};
+        fight_.Match().GetFighter(p, &s);
+        if (s.combo < 2) continue;
+        std::snprintf(line, sizeof line, "%u HITS", static_cast<unsigned>(s.combo));
+        Print(p == 1 ? 22 : width_ - 110, height_ / 2 + 60, yellow, line);
+    }
     // The keys: for the first seconds of the fight, and always while training.
     if (training_ || nowMs < 10000.0) {
         int y = 30 + 20 * 3;
@@ -872,11 +887,15 @@ void Viewer::DrawText(double nowMs) {
     if (koFrame_ != 0) {
         // The round's end, large in the middle, with the winner below it.
         float gold[3] = {1.0f, 0.8f, 0.15f}, shadow[3] = {0.1f, 0.05f, 0.0f};
-        char ko[] = "K.O.";
-        renderer_.Print(titleFont_, width_ / 2 - 78, height_ / 2 - 3, shadow, ko);
-        renderer_.Print(titleFont_, width_ / 2 - 75, height_ / 2, gold, ko);
-        std::snprintf(line, sizeof line, "%s WINS", loser_ == 0 ? "RED" : "BLUE");
-        Print(width_ / 2 - 40, height_ / 2 - 40, white, line);
+        char ko[] = "K.O.", time[] = "TIME";
+        char* title = timeOver_ ? time : ko;
+        renderer_.Print(titleFont_, width_ / 2 - 78, height_ / 2 - 3, shadow, title);
+        renderer_.Print(titleFont_, width_ / 2 - 75, height_ / 2, gold, title);
+        const char* who = roundWinner_ == MOVE_DRAW ? "DRAW" : roundWinner_ == 0 ? "BLUE WINS" : "RED WINS";
+        const bool match = fight_.Match().MatchOver();
+        std::snprintf(line, sizeof line, "%s%s", who, match && roundWinner_ != MOVE_DRAW ? " THE MATCH" : "");
+        if (match && fight_.Match().Winner() == MOVE_DRAW) std::snprintf(line, sizeof line, "DRAW GAME");
+        Print(width_ / 2 - 60, height_ / 2 - 40, white, line);
     }
     if (!training_) return;
     for (unsigned p = 0; p < 2; ++p) {

@@ -115,7 +115,8 @@ private:
                  taps_[2] = {0, 0};
     double nextStepMs_ = 0;
     std::uint32_t koFrame_ = 0;  // 0: the round is on
-    int loser_ = 0;
+    int roundWinner_ = 0;        // 0, 1 or MOVE_DRAW
+    bool timeOver_ = false;
     float fighterHeight_ = 18.0f;
     bool training_ = false;
     std::uint32_t contactFrame_ = 0, freeAt_[2] = {0, 0};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "moves/move_graph.h"
+#include "moves/move_rules.h"
 #include "moves/move_state.h"
 
 namespace movegraph {
@@ -29,11 +30,22 @@ struct CZelvansMoveGraph::Impl {
     int Reaction(std::uint8_t type, std::uint8_t stance) const;
 };
 
+// Settings of a match, defaults applied; fixed from Create on.
+struct MatchRules {
+    float health = 100;
+    float startDistance = 0;
+    float pushWidth[2] = {0, 0};  // each fighter's push box width
+    float stageHalfWidth = 0;     // walls at -/+ this on x
+    std::int32_t roundFrames = 5940;
+    std::uint8_t roundsToWin = 2;
+    float groundY[2] = {0, 0};
+};
+
 struct CZelvansMatch::Impl {
     zelvans::moves::MatchState state;
     const CZelvansMoveGraph::Impl* graphs[2] = {nullptr, nullptr};
     CZelvansModelAnimated* models[2] = {nullptr, nullptr};
-    float bodyWidth = 0;
+    MatchRules rules;
     ZelvansMoveEvent events[MAX_MOVE_EVENTS] = {};
     unsigned numEvents = 0;
 };

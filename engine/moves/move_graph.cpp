@@ -70,6 +70,17 @@ std::string TransitionLabel(const FsmDocument& doc, int t) {
            (tr.toName != kNone ? doc.stateName(tr.toName) : "?") + ")";
 }
 
+void SetCharacter(const movegraph::FsmCharacterRules& from, Character& c) {
+    if (from.pushWidth > 0.0f && std::isfinite(from.pushWidth)) c.pushWidth = from.pushWidth;
+    if (from.scalingSteps > 0) {
+        const int n = std::min<int>(from.scalingSteps, movegraph::kMaxScalingSteps);
+        c.damageScaling.assign(from.damageScaling, from.damageScaling + n);
+        for (float& v : c.damageScaling) v = NonNegative(v);
+    }
+    if (from.scalingFloor >= 0.0f) c.scalingFloor = NonNegative(from.scalingFloor);
+    if (from.stunDecay >= 0) c.stunDecay = from.stunDecay;
+}
+
 struct CodeCheck {
     const char* what;
     std::uint8_t value;
@@ -161,8 +172,16 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         m.side = finite(st.translation[1]);
         m.up = finite(st.translation[2]);
         m.rotation = finite(st.rotation);
+        const movegraph::FsmMoveRules& r = st.rules;
+        m.hitstun = r.hitstunFrames;
+        m.blockstun = r.blockstunFrames;
+        m.hitstop = r.hitstopFrames > 0 ? r.hitstopFrames : 0;
+        m.pushbackHit = r.hasPushbackHit ? finite(r.pushbackHit) : m.pushback;
+        m.pushbackBlock = r.hasPushbackBlock ? finite(r.pushbackBlock) : m.pushback;
+        m.releaseEnds = r.releaseEnds != 0;
         graph.moves.push_back(m);
     }
+    SetCharacter(doc.character, graph.character);
     if (doc.startingState == kNone || !doc.validState(doc.startingState))
         problems.push_back("no starting state");
     else

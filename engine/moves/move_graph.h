@@ -43,11 +43,24 @@ struct Move {
     std::uint8_t attackJoint = 255;  // model joint
     float damage = 0, pushback = 0;
     float minDistance = 0;  // MinAttackDistance: play ignores it, hosts read it
+    // Attack data; negative stun: the defender's reaction move decides (see the match).
+    std::int32_t hitstun = -1, blockstun = -1, hitstop = 0;
+    float pushbackHit = 0, pushbackBlock = 0;
+    bool releaseEnds = true;
     std::int32_t firstTransition = 0, numTransitions = 0;
     std::int32_t defaultTransition = -1;  // index into Graph::transitions
 };
 
+// Rule data of the whole character, defaults applied.
+struct Character {
+    float pushWidth = 0;                                                           // 0: the match's default
+    std::vector<float> damageScaling{100.0f, 100.0f, 80.0f, 70.0f, 60.0f, 50.0f};  // percent per combo hit
+    float scalingFloor = 30.0f;                                                    // percent
+    std::int32_t stunDecay = 2;
+};
+
 struct Graph {
+    Character character;
     std::vector<Move> moves;
     std::vector<Transition> transitions;
     std::int32_t start = -1;

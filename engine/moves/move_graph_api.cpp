@@ -174,6 +174,22 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     info->pushback = m.pushback;
     info->minAttackDistance = m.minDistance;
     info->attackJoint = m.attackJoint;
+    info->hitstopFrames = m.hitstop;
+    info->pushbackHit = m.pushbackHit;
+    info->pushbackBlock = m.pushbackBlock;
+    info->releaseEnds = m.releaseEnds ? 1 : 0;
+    // Stun and advantage against this graph's own standing reactions, by the
+    // functions the match plays.
+    using zelvans::moves::Outcome;
+    const int hit = impl->Reaction(MOVE_TYPE_HIT, MOVE_STANCE_STANDING);
+    const int block = impl->Reaction(MOVE_TYPE_BLOCK, MOVE_STANCE_STANDING);
+    const auto* onHit = hit >= 0 ? &impl->graph.moves[static_cast<std::size_t>(hit)] : nullptr;
+    const auto* onBlock = block >= 0 ? &impl->graph.moves[static_cast<std::size_t>(block)] : nullptr;
+    info->hitstunFrames = zelvans::moves::StunFrames(m, onHit, Outcome::kHit);
+    info->blockstunFrames = zelvans::moves::StunFrames(m, onBlock, Outcome::kBlock);
+    info->connects = zelvans::moves::Connects(m) ? 1 : 0;
+    info->advantageOnHit = zelvans::moves::Advantage(m, info->hitstunFrames);
+    info->advantageOnBlock = zelvans::moves::Advantage(m, info->blockstunFrames);
     return true;
 }
 

@@ -20,6 +20,11 @@ using MatchImpl = CZelvansMatch::Impl;
 
 constexpr float kDegreesPerRadian = 57.29577951308232f;
 constexpr float kDefaultHealth = 100.0f;
+constexpr std::int32_t kDefaultRoundFrames = 99 * 60;
+constexpr std::int32_t kDefaultRoundsToWin = 2;
+constexpr std::int32_t kMaxRoundsToWin = 9;
+// Frames the end of a round plays out before the next round starts.
+constexpr std::int32_t kRoundEndFrames = 150;
 
 const Graph& GraphOf(const MatchImpl& m, int p) {
     return m.graphs[p]->graph;
@@ -27,6 +32,15 @@ const Graph& GraphOf(const MatchImpl& m, int p) {
 
 void AddEvent(MatchImpl& m, const ZelvansMoveEvent& e) {
     if (m.numEvents < MAX_MOVE_EVENTS) m.events[m.numEvents++] = e;
+}
+
+void AddMatchEvent(MatchImpl& m, std::uint8_t kind, std::uint8_t player) {
+    ZelvansMoveEvent e{};
+    e.kind = kind;
+    e.player = player;
+    e.round = m.state.round;
+    e.fromMove = e.toMove = player < 2 ? m.state.fighters[player].move : -1;
+    AddEvent(m, e);
 }
 
 // Time of the move's pose: its frame, held at the move's end.
@@ -55,42 +69,75 @@ void Enter(MatchImpl& m, int p, std::int32_t to, float blendMs, std::uint8_t cau
     e.joystick = joystick;
     e.buttons = buttons;
     AddEvent(m, e);
+    const Move& target = g.moves[to];
+    // A Movement move commanded by a direction alone lasts while it is held;
+    // its own restart keeps the rule.
+    if (cause == MOVE_CAUSE_COMMAND)
+        f.heldEntry = target.type == MOVE_TYPE_MOVEMENT && target.releaseEnds && buttons == 0
+                          ? ReleaseBits(joystick)
+                          : 0;
+    else if (cause != MOVE_CAUSE_REPEAT)
+        f.heldEntry = 0;
     f.previousMove = f.move;
     f.previousMs = static_cast<float>(PoseMs(g.moves[f.move], f.frame));
-    f.blendMs = blendMs > 0.0f ? blendMs : g.moves[to].blendInMs;
+    f.blendMs = blendMs > 0.0f ? blendMs : target.blendInMs;
     f.move = to;
     f.frame = 0;
     f.contact = 0;
-    f.reaction = kFree;
     FaceOpponent(m, p);
     f.moveHeading = f.heading;
     f.y = f.groundY;
 }
 
-// Frame advance and the transition it brings, if any.
-void Advance(MatchImpl& m, int p) {
-    FighterState& f = m.state.fighters[p];
+// The move's default way out: its N / None line, a restart for Movement, else
+// the starting state.
+void EndMove(MatchImpl& m, int p) {
+    const FighterState& f = m.state.fighters[p];
     const Graph& g = GraphOf(m, p);
-    ++f.frame;
-    const std::uint32_t held = HeldCommand(f.directions, FacingRight(f.heading));
-    const std::int32_t command = ChooseCommand(g, f, held);
-    if (command >= 0) {
-        const Transition& t = g.transitions[command];
-        ConsumePresses(f, t.buttons);
-        Enter(m, p, t.to, t.blendMs, MOVE_CAUSE_COMMAND, t.joystick, t.buttons);
-        return;
-    }
     const Move& move = g.moves[f.move];
-    const std::int32_t end = f.reaction == kStunned ? move.totalFrames : move.endingFrame;
-    if (f.frame < end) return;
     if (move.defaultTransition >= 0) {
         const Transition& t = g.transitions[move.defaultTransition];
         Enter(m, p, t.to, t.blendMs, MOVE_CAUSE_DEFAULT, 0, 0);
-    } else if (move.type == MOVE_TYPE_MOVEMENT) {
+    } else if (move.type == MOVE_TYPE_MOVEMENT && f.heldEntry == 0) {
+        Enter(m, p, f.move, 0.0f, MOVE_CAUSE_REPEAT, 0, 0);
+    } else if (move.type == MOVE_TYPE_MOVEMENT &&
+               !Released(f.heldEntry, HeldCommand(f.input.directions, FacingRight(f.heading)))) {
         Enter(m, p, f.move, 0.0f, MOVE_CAUSE_REPEAT, 0, 0);
     } else {
         Enter(m, p, g.start, 0.0f, MOVE_CAUSE_RETURN, 0, 0);
     }
+}
+
+bool IsReaction(const Move& move) {
+    return move.type == MOVE_TYPE_HIT || move.type == MOVE_TYPE_BLOCK;
+}
+
+// The transition this frame brings, if any, after the move has advanced.
+void ChooseTransition(MatchImpl& m, int p) {
+    FighterState& f = m.state.fighters[p];
+    const Graph& g = GraphOf(m, p);
+    const Move& move = g.moves[f.move];
+    if (f.stun > 0) {
+        // The reaction plays for the stun: held at its end, or cut when the stun ends.
+        if (--f.stun > 0) return;
+        f.combo = 0;
+        if (IsReaction(move)) EndMove(m, p);
+        return;
+    }
+    const std::uint32_t held = HeldCommand(f.input.directions, FacingRight(f.heading));
+    const std::int32_t command = ChooseCommand(g, f, held);
+    if (command >= 0) {
+        const Transition& t = g.transitions[command];
+        ConsumePresses(f.input, t.buttons);
+        Enter(m, p, t.to, t.blendMs, MOVE_CAUSE_COMMAND, t.joystick, t.buttons);
+        return;
+    }
+    if (Released(f.heldEntry, held)) {
+        f.heldEntry = 0;
+        EndMove(m, p);
+        return;
+    }
+    if (f.frame >= move.endingFrame) EndMove(m, p);
 }
 
 float Share(double ms, double length) {
@@ -98,49 +145,78 @@ float Share(double ms, double length) {
     return ms >= length ? 1.0f : static_cast<float>(ms / length);
 }
 
-// The move's translation and rotation between the previous frame and this one.
+float ClampToStage(const MatchImpl& m, int p, float x) {
+    const float limit = m.rules.stageHalfWidth - m.rules.pushWidth[p] * 0.5f;
+    if (limit <= 0.0f) return 0.0f;
+    return x < -limit ? -limit : x > limit ? limit : x;
+}
+
+// The frame's part of the move's translation and rotation.
 void Travel(MatchImpl& m, int p) {
     FighterState& f = m.state.fighters[p];
     const Move& move = GraphOf(m, p).moves[f.move];
-    if (f.frame > 0) {
-        const double before = PoseMs(move, f.frame - 1), now = PoseMs(move, f.frame);
-        const float forward = move.forward * (ForwardShare(move, now) - ForwardShare(move, before));
-        const float whole = Share(now, move.lengthMs) - Share(before, move.lengthMs);
-        const float side = move.side * whole;
-        const float s = std::sin(f.moveHeading), c = std::cos(f.moveHeading);
-        // Forward is (sin, 0, cos); the character's right is (-cos, 0, sin).
-        f.x += forward * s - side * c;
-        f.z += forward * c + side * s;
-        f.heading += move.rotation * whole;
-        const float u = Share(now, move.lengthMs);
-        f.y = f.groundY + 4.0f * move.up * u * (1.0f - u);
-    }
-    if (f.pushFrames > 0) {
-        f.x += f.pushX;
-        f.z += f.pushZ;
-        --f.pushFrames;
-    }
+    const double before = PoseMs(move, f.frame - 1), now = PoseMs(move, f.frame);
+    const float forward = move.forward * (ForwardShare(move, now) - ForwardShare(move, before));
+    const float whole = Share(now, move.lengthMs) - Share(before, move.lengthMs);
+    const float side = move.side * whole;
+    const float s = std::sin(f.moveHeading), c = std::cos(f.moveHeading);
+    // Forward is (sin, 0, cos); the character's right is (-cos, 0, sin).
+    f.x += forward * s - side * c;
+    f.z += forward * c + side * s;
+    f.heading += move.rotation * whole;
+    const float u = Share(now, move.lengthMs);
+    f.y = f.groundY + 4.0f * move.up * u * (1.0f - u);
 }
 
-// Fighters never come closer than the body width: each gives way by half.
+// Pushback from a hit or block; what a wall stops of it moves the attacker.
+void Push(MatchImpl& m, int p) {
+    FighterState& f = m.state.fighters[p];
+    if (f.pushFrames == 0) return;
+    const float wanted = f.x + f.pushX;
+    const float allowed = ClampToStage(m, p, wanted);
+    f.x = allowed;
+    f.z += f.pushZ;
+    FighterState& other = m.state.fighters[1 - p];
+    other.x = ClampToStage(m, 1 - p, other.x - (wanted - allowed));
+    --f.pushFrames;
+}
+
+// Push boxes never overlap: each fighter gives way by half, and one at a wall
+// makes the other give all of it.
 void Separate(MatchImpl& m) {
     FighterState& a = m.state.fighters[0];
     FighterState& b = m.state.fighters[1];
+    const float width = 0.5f * (m.rules.pushWidth[0] + m.rules.pushWidth[1]);
     float dx = b.x - a.x, dz = b.z - a.z;
     const float d = std::sqrt(dx * dx + dz * dz);
-    if (d >= m.bodyWidth) return;
+    if (d >= width) return;
     if (d > 1e-6f) {
         dx /= d;
         dz /= d;
     } else {
-        dx = 1.0f;  // on the same spot: the first player goes to -x
+        dx = FacingRight(a.heading) ? 1.0f : -1.0f;  // on the same spot: apart along their facing
         dz = 0.0f;
     }
-    const float half = (m.bodyWidth - d) * 0.5f;
-    a.x -= dx * half;
+    const float half = (width - d) * 0.5f;
     a.z -= dz * half;
-    b.x += dx * half;
     b.z += dz * half;
+    // A wall gives nothing back: what one fighter cannot give way, the other does.
+    const float aWanted = a.x - dx * half, bWanted = b.x + dx * half;
+    const float aAllowed = ClampToStage(m, 0, aWanted), bAllowed = ClampToStage(m, 1, bWanted);
+    a.x = ClampToStage(m, 0, aAllowed + (bAllowed - bWanted));
+    b.x = ClampToStage(m, 1, bAllowed + (aAllowed - aWanted));
+}
+
+// Fighters on the ground and free turn to face each other when they cross.
+void TurnAround(MatchImpl& m, int p) {
+    FighterState& f = m.state.fighters[p];
+    const FighterState& o = m.state.fighters[1 - p];
+    const Move& move = GraphOf(m, p).moves[f.move];
+    if (move.type != MOVE_TYPE_MOVEMENT || f.stun > 0) return;
+    const float dx = o.x - f.x;
+    if (dx == 0.0f || (dx > 0.0f) == FacingRight(f.heading)) return;
+    FaceOpponent(m, p);
+    f.moveHeading = f.heading;
 }
 
 void Rewind(CZelvansAnimationData* animation) {
@@ -190,19 +266,39 @@ bool Touches(CZelvansModelAnimated& attacker, std::uint8_t joint, CZelvansModelA
     return false;
 }
 
-bool CanConnect(const MatchImpl& m, int p) {
-    const FighterState& f = m.state.fighters[p];
-    const Move& move = GraphOf(m, p).moves[f.move];
-    return move.type == MOVE_TYPE_ATTACK && f.contact == 0 && move.area != MOVE_AREA_FAKE &&
-           move.attackJoint != 255 && PhaseAt(move, f.frame) == MOVE_PHASE_ACTIVE;
+// Whether the attack may touch this frame: live, not yet connected, and not
+// passing over a crouching defender.
+bool MayTouch(const MatchImpl& m, int a) {
+    const FighterState& f = m.state.fighters[a];
+    const Move& move = GraphOf(m, a).moves[f.move];
+    if (!Connects(move) || f.contact != 0 || PhaseAt(move, f.frame) != MOVE_PHASE_ACTIVE) return false;
+    const FighterState& d = m.state.fighters[1 - a];
+    return !PassesOver(move.area, GraphOf(m, 1 - a).moves[d.move].stance);
 }
 
-void Resolve(MatchImpl& m, int a, std::int32_t attackMove, const Vector& point) {
+Outcome ClassifyContact(const MatchImpl& m, int a, const Move& attack) {
+    const int d = 1 - a;
+    const FighterState& defender = m.state.fighters[d];
+    const Move& defending = GraphOf(m, d).moves[defender.move];
+    Defence defence{};
+    defence.area = attack.area;
+    defence.moveType = defending.type;
+    defence.stance = defending.stance;
+    defence.blocking = defending.blocking;
+    defence.phase = PhaseAt(defending, defender.frame);
+    defence.holdingBack =
+        (HeldCommand(defender.input.directions, FacingRight(defender.heading)) & movegraph::kJoyBack) != 0;
+    return Classify(defence);
+}
+
+// The effects of a contact: events, damage, the reaction and its stun, hitstop, pushback.
+void ApplyContact(MatchImpl& m, int a, std::int32_t attackMove, Outcome outcome, const Vector& point) {
     const int d = 1 - a;
     FighterState& attacker = m.state.fighters[a];
     FighterState& defender = m.state.fighters[d];
     const Move& attack = GraphOf(m, a).moves[attackMove];
     const Move& defending = GraphOf(m, d).moves[defender.move];
+    const bool blocked = outcome == Outcome::kBlock;
     attacker.contact = 1;
 
     ZelvansMoveEvent e{};
@@ -213,33 +309,35 @@ void Resolve(MatchImpl& m, int a, std::int32_t attackMove, const Vector& point) 
     e.point = point;
     AddEvent(m, e);
 
-    const bool back =
-        (HeldCommand(defender.directions, FacingRight(defender.heading)) & movegraph::kJoyBack) != 0;
-    const bool guarding = defending.type == MOVE_TYPE_MOVEMENT || defending.type == MOVE_TYPE_BLOCK;
-    const bool blocked = back && guarding && AreaBlockedBy(attack.area, defending.blocking);
-    const std::uint8_t phase = PhaseAt(defending, defender.frame);
-    const bool counter = !blocked && defending.type == MOVE_TYPE_ATTACK &&
-                         (phase == MOVE_PHASE_STARTUP || phase == MOVE_PHASE_ACTIVE);
+    // A hit on a defender still in hitstun continues its combo.
+    const bool inCombo = defender.stun > 0 && defender.combo > 0;
     if (blocked) {
+        defender.combo = 0;
         e.kind = MOVE_EVENT_BLOCK;
         AddEvent(m, e);
     } else {
+        defender.combo =
+            static_cast<std::uint16_t>(inCombo && defender.combo < 0xFFFF ? defender.combo + 1 : 1);
+        const float damage = ScaledDamage(attack.damage, GraphOf(m, a).character, defender.combo);
         e.kind = MOVE_EVENT_HIT;
-        e.damage = attack.damage;
+        e.damage = damage;
+        e.combo = defender.combo;
         AddEvent(m, e);
-        if (counter) {
+        if (outcome == Outcome::kCounterHit) {
             e.kind = MOVE_EVENT_COUNTER;
             AddEvent(m, e);
         }
-        defender.health = defender.health > attack.damage ? defender.health - attack.damage : 0.0f;
+        defender.health = defender.health > damage ? defender.health - damage : 0.0f;
     }
     const std::uint8_t type = blocked ? MOVE_TYPE_BLOCK : MOVE_TYPE_HIT;
     const int reaction = m.graphs[d]->Reaction(type, defending.stance);
+    const Move* reactionMove = reaction >= 0 ? &GraphOf(m, d).moves[reaction] : nullptr;
+    std::int32_t stun = StunFrames(attack, reactionMove, outcome);
+    if (!blocked) stun = DecayedStun(stun, defender.combo, GraphOf(m, a).character.stunDecay);
     if (reaction >= 0) Enter(m, d, reaction, 0.0f, blocked ? MOVE_CAUSE_BLOCK : MOVE_CAUSE_HIT, 0, 0);
-    if (!blocked) {
-        const bool stunned = attack.stun == 1 || (attack.stun == 2 && counter);
-        defender.reaction = stunned ? kStunned : kMayLeave;
-    }
+    defender.stun = stun;
+    if (attack.hitstop > m.state.hitstop) m.state.hitstop = attack.hitstop;
+
     // Pushed away from the attacker over the next frames.
     float dx = defender.x - attacker.x, dz = defender.z - attacker.z;
     const float length = std::sqrt(dx * dx + dz * dz);
@@ -250,15 +348,121 @@ void Resolve(MatchImpl& m, int a, std::int32_t attackMove, const Vector& point) 
         dx = d == 1 ? 1.0f : -1.0f;
         dz = 0.0f;
     }
+    const float pushback = blocked ? attack.pushbackBlock : attack.pushbackHit;
     defender.pushFrames = kPushbackFrames;
-    defender.pushX = dx * attack.pushback / kPushbackFrames;
-    defender.pushZ = dz * attack.pushback / kPushbackFrames;
+    defender.pushX = dx * pushback / kPushbackFrames;
+    defender.pushZ = dz * pushback / kPushbackFrames;
+}
+
+void Contacts(MatchImpl& m) {
+    // Both attacks are tested on the same poses, so a trade hits both ways.
+    bool touched[2] = {false, false};
+    Vector points[2];
+    std::int32_t attacks[2] = {0, 0};
+    Outcome outcomes[2] = {Outcome::kWhiff, Outcome::kWhiff};
+    for (int a = 0; a < 2; ++a) {
+        if (!MayTouch(m, a)) continue;
+        attacks[a] = m.state.fighters[a].move;
+        const Move& attack = GraphOf(m, a).moves[attacks[a]];
+        touched[a] = Touches(*m.models[a], attack.attackJoint, *m.models[1 - a], &points[a]);
+        if (touched[a]) outcomes[a] = ClassifyContact(m, a, attack);
+    }
+    for (int a = 0; a < 2; ++a)
+        if (touched[a]) ApplyContact(m, a, attacks[a], outcomes[a], points[a]);
+    for (int a = 0; a < 2; ++a)
+        if (touched[a]) PoseFighter(m, 1 - a);
+}
+
+void PlaceForRound(MatchImpl& m) {
+    for (int p = 0; p < 2; ++p) {
+        FighterState& f = m.state.fighters[p];
+        const std::uint8_t wins = f.wins;
+        f = FighterState();
+        f.wins = wins;
+        f.move = GraphOf(m, p).start;
+        f.x = p == 0 ? -m.rules.startDistance / 2 : m.rules.startDistance / 2;
+        f.groundY = f.y = m.rules.groundY[p];
+        f.heading = f.moveHeading = p == 0 ? 1.5707964f : -1.5707964f;
+        f.health = m.rules.health;
+    }
+    m.state.timer = m.rules.roundFrames;
+    m.state.over = 0;
+    m.state.sinceRoundEnd = 0;
+    m.state.hitstop = 0;
+}
+
+// KO or time over ends the round; the winner's rounds decide the match. A
+// draw round counts for both; both reaching the rounds needed is a drawn match.
+void EndRound(MatchImpl& m, std::uint8_t winner) {
+    MatchState& s = m.state;
+    s.over = 1;
+    s.sinceRoundEnd = 0;
+    for (int p = 0; p < 2; ++p)
+        if (winner == p || winner == MOVE_DRAW) ++s.fighters[p].wins;
+    AddMatchEvent(m, MOVE_EVENT_ROUND_END, winner);
+    const bool won[2] = {s.fighters[0].wins >= m.rules.roundsToWin,
+                         s.fighters[1].wins >= m.rules.roundsToWin};
+    if (!won[0] && !won[1]) return;
+    s.matchOver = 1;
+    s.winner = won[0] && won[1] ? MOVE_DRAW : won[0] ? 0 : 1;
+    AddMatchEvent(m, MOVE_EVENT_MATCH_END, s.winner);
+}
+
+void CheckRoundEnd(MatchImpl& m) {
+    MatchState& s = m.state;
+    if (s.over) return;
+    const bool ko[2] = {s.fighters[0].health <= 0.0f, s.fighters[1].health <= 0.0f};
+    for (int p = 0; p < 2; ++p)
+        if (ko[p]) AddMatchEvent(m, MOVE_EVENT_KO, static_cast<std::uint8_t>(p));
+    if (ko[0] || ko[1]) {
+        EndRound(m, ko[0] && ko[1] ? MOVE_DRAW : ko[0] ? 1 : 0);
+        return;
+    }
+    if (s.timer > 0 && --s.timer == 0) {
+        AddMatchEvent(m, MOVE_EVENT_TIME_OVER, MOVE_DRAW);
+        const float h0 = s.fighters[0].health, h1 = s.fighters[1].health;
+        EndRound(m, h0 == h1 ? MOVE_DRAW : h0 > h1 ? 0 : 1);
+    }
+}
+
+// After a round's end has played out, the next round starts from the start.
+void NextRound(MatchImpl& m) {
+    MatchState& s = m.state;
+    if (!s.over || s.matchOver || ++s.sinceRoundEnd < kRoundEndFrames) return;
+    ++s.round;
+    PlaceForRound(m);
+    AddMatchEvent(m, MOVE_EVENT_ROUND_START, MOVE_DRAW);
 }
 
 float ModelHeight(const CZelvansModelAnimated& model) {
     const float h = model.boundingBox.max.y - model.boundingBox.min.y;
     if (std::isfinite(h) && h > 0.0f) return h;
     return model.height > 0.0f ? model.height : 1.0f;
+}
+
+bool SettingsValid(const ZelvansMatchSettings& s) {
+    return std::isfinite(s.health) && std::isfinite(s.startDistance) && std::isfinite(s.bodyWidth) &&
+           std::isfinite(s.stageWidth) && s.roundsToWin <= kMaxRoundsToWin && s.health < 1.0e9f &&
+           s.startDistance < 1.0e6f && s.bodyWidth < 1.0e6f && s.stageWidth < 1.0e7f;
+}
+
+MatchRules RulesOf(const ZelvansMatchSettings& s, const CZelvansMoveGraph::Impl* graphs[2],
+                   CZelvansModelAnimated* models[2]) {
+    MatchRules r;
+    const float height = ModelHeight(*models[0]);
+    r.health = s.health > 0.0f ? s.health : kDefaultHealth;
+    r.startDistance = s.startDistance > 0.0f ? s.startDistance : 0.45f * height;
+    for (int p = 0; p < 2; ++p) {
+        const float authored = graphs[p]->graph.character.pushWidth;
+        r.pushWidth[p] = authored > 0.0f      ? authored
+                         : s.bodyWidth > 0.0f ? s.bodyWidth
+                                              : 0.2f * ModelHeight(*models[p]);
+        r.groundY[p] = models[p]->position.location.y;
+    }
+    r.stageHalfWidth = 0.5f * (s.stageWidth > 0.0f ? s.stageWidth : 8.0f * height);
+    r.roundFrames = s.roundFrames > 0 ? s.roundFrames : s.roundFrames < 0 ? -1 : kDefaultRoundFrames;
+    r.roundsToWin = static_cast<std::uint8_t>(s.roundsToWin > 0 ? s.roundsToWin : kDefaultRoundsToWin);
+    return r;
 }
 
 }  // namespace
@@ -269,7 +473,7 @@ CZelvansMatch::~CZelvansMatch() {
 }
 
 unsigned long CZelvansMatch::Create(CZelvansMoveGraph* first, CZelvansMoveGraph* second,
-                                    const _MATCH_PROP* prop) {
+                                    const ZelvansMatchSettings* prop) {
     CZelvansMoveGraph* graphs[2] = {first, second};
     for (CZelvansMoveGraph* g : graphs) {
         if (g == nullptr || !g->impl->compiled || g->impl->model == nullptr ||
@@ -277,27 +481,15 @@ unsigned long CZelvansMatch::Create(CZelvansMoveGraph* first, CZelvansMoveGraph*
             return ZELVANS_FAIL;
     }
     if (first->impl->model == second->impl->model) return ZELVANS_FAIL;
+    const ZelvansMatchSettings settings = prop != nullptr ? *prop : ZelvansMatchSettings{};
+    if (!SettingsValid(settings)) return ZELVANS_FAIL;
     Impl fresh;
     for (int p = 0; p < 2; ++p) {
         fresh.graphs[p] = graphs[p]->impl;
         fresh.models[p] = graphs[p]->impl->model;
     }
-    const float height = ModelHeight(*fresh.models[0]);
-    const bool given = prop != nullptr;
-    if (given && !(std::isfinite(prop->health) && std::isfinite(prop->startDistance) &&
-                   std::isfinite(prop->bodyWidth)))
-        return ZELVANS_FAIL;
-    const float health = given && prop->health > 0.0f ? prop->health : kDefaultHealth;
-    const float distance = given && prop->startDistance > 0.0f ? prop->startDistance : 0.45f * height;
-    fresh.bodyWidth = given && prop->bodyWidth > 0.0f ? prop->bodyWidth : 0.45f * height;
-    for (int p = 0; p < 2; ++p) {
-        FighterState& f = fresh.state.fighters[p];
-        f.move = graphs[p]->impl->graph.start;
-        f.x = p == 0 ? -distance / 2 : distance / 2;
-        f.groundY = f.y = fresh.models[p]->position.location.y;
-        f.heading = f.moveHeading = p == 0 ? 1.5707964f : -1.5707964f;
-        f.health = health;
-    }
+    fresh.rules = RulesOf(settings, fresh.graphs, fresh.models);
+    PlaceForRound(fresh);
     *impl = fresh;
     Pose();
     return ZELVANS_OK;
@@ -307,43 +499,34 @@ unsigned long CZelvansMatch::Step(ZelvansMoveInput first, ZelvansMoveInput secon
     Impl& m = *impl;
     if (m.graphs[0] == nullptr) return ZELVANS_FAIL;
     m.numEvents = 0;
-    ZelvansMoveInput inputs[2] = {first, second};
-    ++m.state.frame;
+    MatchState& s = m.state;
+    const ZelvansMoveInput inputs[2] = {first, second};
+    ++s.frame;
+    const bool frozen = s.hitstop > 0;
     for (int p = 0; p < 2; ++p) {
-        // After the KO the controllers no longer count.
-        const ZelvansMoveInput in = m.state.over ? ZelvansMoveInput{0, 0} : inputs[p];
-        m.state.fighters[p].directions = in.directions;
-        UpdateBuffer(m.state.fighters[p], in.buttons);
+        // After the round's end the controllers no longer count.
+        const ZelvansMoveInput in = s.over ? ZelvansMoveInput{0, 0} : inputs[p];
+        TakeInput(s.fighters[p].input, in, FacingRight(s.fighters[p].heading), frozen);
     }
-    for (int p = 0; p < 2; ++p) Advance(m, p);
-    for (int p = 0; p < 2; ++p) Travel(m, p);
+    if (frozen) {
+        // Hitstop: the fighters, their crossfades and the timer wait; only input is taken.
+        --s.hitstop;
+        return ZELVANS_OK;
+    }
+    for (int p = 0; p < 2; ++p) {
+        ++s.fighters[p].frame;
+        Travel(m, p);
+        Push(m, p);
+        s.fighters[p].x = ClampToStage(m, p, s.fighters[p].x);
+    }
+    for (int p = 0; p < 2; ++p) ChooseTransition(m, p);
     Separate(m);
+    for (int p = 0; p < 2; ++p) TurnAround(m, p);
     for (int p = 0; p < 2; ++p) PoseFighter(m, p);
-
-    // Both attacks are tested on the same poses, so a trade hits both ways.
-    bool touched[2] = {false, false};
-    Vector points[2];
-    std::int32_t attacks[2] = {0, 0};
-    for (int a = 0; a < 2 && !m.state.over; ++a) {
-        if (!CanConnect(m, a)) continue;
-        attacks[a] = m.state.fighters[a].move;
-        const std::uint8_t joint = GraphOf(m, a).moves[attacks[a]].attackJoint;
-        touched[a] = Touches(*m.models[a], joint, *m.models[1 - a], &points[a]);
-    }
-    for (int a = 0; a < 2; ++a)
-        if (touched[a]) Resolve(m, a, attacks[a], points[a]);
-    for (int a = 0; a < 2; ++a)
-        if (touched[a]) PoseFighter(m, 1 - a);
-
-    for (int p = 0; p < 2 && !m.state.over; ++p) {
-        if (m.state.fighters[p].health > 0.0f) continue;
-        ZelvansMoveEvent e{};
-        e.kind = MOVE_EVENT_KO;
-        e.player = static_cast<std::uint8_t>(p);
-        e.fromMove = e.toMove = m.state.fighters[p].move;
-        AddEvent(m, e);
-    }
-    if (m.state.fighters[0].health <= 0.0f || m.state.fighters[1].health <= 0.0f) m.state.over = 1;
+    if (!s.over) Contacts(m);
+    const bool wasOver = s.over != 0;
+    CheckRoundEnd(m);
+    if (wasOver) NextRound(m);
     return ZELVANS_OK;
 }
 
@@ -358,10 +541,26 @@ std::uint32_t CZelvansMatch::Frame() const {
 bool CZelvansMatch::Over() const {
     return impl->state.over != 0;
 }
+bool CZelvansMatch::MatchOver() const {
+    return impl->state.matchOver != 0;
+}
+int CZelvansMatch::Winner() const {
+    return impl->state.winner == kNoWinner ? -1 : impl->state.winner;
+}
+int CZelvansMatch::Round() const {
+    return impl->state.round;
+}
+std::int32_t CZelvansMatch::TimeLeft() const {
+    return impl->state.timer;
+}
+int CZelvansMatch::HitstopLeft() const {
+    return impl->state.hitstop;
+}
 
 bool CZelvansMatch::GetFighter(unsigned player, ZelvansFighterStatus* status) const {
     if (player > 1 || status == nullptr || impl->graphs[0] == nullptr) return false;
     const FighterState& f = impl->state.fighters[player];
+    *status = ZelvansFighterStatus{};
     status->move = f.move;
     status->frame = f.frame;
     status->phase = PhaseAt(GraphOf(*impl, static_cast<int>(player)).moves[f.move], f.frame);
@@ -369,6 +568,9 @@ bool CZelvansMatch::GetFighter(unsigned player, ZelvansFighterStatus* status) co
     status->health = f.health;
     status->position = Vector(f.x, f.y, f.z, 0.0f);
     status->heading = f.heading;
+    status->stunFrames = f.stun;
+    status->combo = f.combo;
+    status->roundsWon = f.wins;
     return true;
 }
 
@@ -380,26 +582,25 @@ const ZelvansMoveEvent* CZelvansMatch::Events() const {
 }
 
 std::size_t CZelvansMatch::SaveSize() const {
-    return kStateBytes;
+    return StateBytes();
 }
 
 unsigned long CZelvansMatch::Save(void* buffer, std::size_t size) const {
-    if (buffer == nullptr || size < kStateBytes || impl->graphs[0] == nullptr) return ZELVANS_FAIL;
+    if (buffer == nullptr || size < StateBytes() || impl->graphs[0] == nullptr) return ZELVANS_FAIL;
     WriteState(impl->state, static_cast<std::uint8_t*>(buffer));
     return ZELVANS_OK;
 }
 
 unsigned long CZelvansMatch::Load(const void* buffer, std::size_t size) {
     if (impl->graphs[0] == nullptr) return ZELVANS_FAIL;
-    const Graph* graphs[2] = {&impl->graphs[0]->graph, &impl->graphs[1]->graph};
-    if (!ReadState(static_cast<const std::uint8_t*>(buffer), size, graphs, impl->state)) return ZELVANS_FAIL;
+    const StateLimits limits{
+        {&impl->graphs[0]->graph, &impl->graphs[1]->graph}, impl->rules.roundFrames, impl->rules.roundsToWin};
+    if (!ReadState(static_cast<const std::uint8_t*>(buffer), size, limits, impl->state)) return ZELVANS_FAIL;
     impl->numEvents = 0;
     Pose();
     return ZELVANS_OK;
 }
 
 std::uint64_t CZelvansMatch::Hash() const {
-    std::uint8_t bytes[kStateBytes];
-    WriteState(impl->state, bytes);
-    return Fnv1a64(bytes, sizeof bytes);
+    return HashState(impl->state);
 }

@@ -1,4 +1,6 @@
-// Internal: the plain state of a match, its rules and its canonical bytes.
+// Internal: the plain state of a match and its canonical bytes. Every field
+// goes through one visitor (VisitFields), which Save, Load and Hash all use,
+// so a new field is added in one place.
 #pragma once
 
 #include <zelvans/moves.h>
@@ -7,16 +9,12 @@
 #include <cstdint>
 
 #include "moves/move_graph.h"
+#include "moves/move_input.h"
 
 namespace zelvans::moves {
 
-constexpr std::uint8_t kNoPress = 255;
-constexpr int kBufferFrames = 6;  // a press stays this many frames
-constexpr int kComboFrames = 3;   // two presses at most this far apart combine
-constexpr int kPushbackFrames = 6;
-
-// After a hit: 0 free, kMayLeave commands from the ending point on, kStunned none until the end.
-constexpr std::uint8_t kFree = 0, kMayLeave = 1, kStunned = 2;
+constexpr int kPushbackFrames = 6;  // pushback is spread over this many frames
+constexpr std::uint8_t kNoWinner = 255;
 
 struct FighterState {
     std::int32_t move = 0;
@@ -29,43 +27,102 @@ struct FighterState {
     float heading = 0;      // radians; forward is (sin, 0, cos)
     float moveHeading = 0;  // heading when the move started: its translation's frame
     float health = 100;
-    std::uint8_t directions = 0;                                          // held this frame, as given
-    std::uint8_t buttons = 0;                                             // held this frame
-    std::uint8_t pressAge[4] = {kNoPress, kNoPress, kNoPress, kNoPress};  // LP RP LK RK
-    std::uint8_t contact = 0;  // the current attack has made its contact
-    std::uint8_t reaction = kFree;
+    InputState input;
+    std::uint8_t contact = 0;    // the current attack has made its contact
+    std::int32_t stun = 0;       // frames of hitstun or blockstun left
+    std::uint16_t combo = 0;     // hits taken in the combo going on
+    std::uint8_t heldEntry = 0;  // joystick bits whose release ends the move, 0 none
     std::uint8_t pushFrames = 0;
     float pushX = 0, pushZ = 0;  // per frame
+    std::uint8_t wins = 0;
 };
 
 struct MatchState {
     std::uint32_t frame = 0;
-    std::uint8_t over = 0;
+    std::uint8_t over = 0;  // the round has ended
+    std::uint8_t matchOver = 0;
+    std::uint8_t winner = kNoWinner;  // of the match: 0, 1 or MOVE_DRAW
+    std::uint8_t round = 1;
+    std::int32_t timer = -1;  // frames left on the round timer, -1 none
+    std::int32_t sinceRoundEnd = 0;
+    std::int32_t hitstop = 0;  // frames both fighters stay frozen
     FighterState fighters[2];
 };
 
-// Canonical little-endian bytes of the state.
-constexpr std::size_t kFighterBytes = 3 * 4 + 11 * 4 + 9;           // 3 integers, 11 floats, 9 bytes
-constexpr std::size_t kStateBytes = 4 + 4 + 1 + 2 * kFighterBytes;  // mark, frame, over, fighters
-void WriteState(const MatchState& state, std::uint8_t* out);
-// False when the bytes are not a state whose moves exist in the graphs.
-bool ReadState(const std::uint8_t* data, std::size_t size, const Graph* graphs[2], MatchState& state);
-std::uint64_t Fnv1a64(const std::uint8_t* data, std::size_t size);
+// Calls v(field) for every field of the state in the canonical order. The
+// visitor takes std::uint8_t, std::uint16_t, std::int32_t, std::uint32_t and
+// float fields (const or not, as the state is).
+template <typename Input, typename V>
+constexpr void VisitInput(Input& in, V& v) {
+    v(in.directions);
+    v(in.buttons);
+    for (auto& age : in.pressAge) v(age);
+    for (auto& digit : in.history) v(digit);
+}
 
-// Rules that need no model.
-std::uint8_t PhaseAt(const Move& move, std::int32_t frame);
-// Joystick code (U D F B bits) of the held directions for a fighter facing right or left.
-std::uint32_t HeldCommand(std::uint8_t directions, bool facingRight);
-bool FacingRight(float heading);
-// Ages the buffer and adds the presses of `buttons` held now and not before.
-void UpdateBuffer(FighterState& f, std::uint8_t buttons);
-// Whether the buffered presses give the button code.
-bool BufferHas(const FighterState& f, std::uint32_t code);
-void ConsumePresses(FighterState& f, std::uint32_t code);
-// The commanded transition that fires now, or -1.
-std::int32_t ChooseCommand(const Graph& graph, const FighterState& f, std::uint32_t held);
-// Share of the forward translation done at time ms of the move (0..1).
-float ForwardShare(const Move& move, double ms);
-bool AreaBlockedBy(std::uint8_t area, std::uint8_t blocking);
+template <typename Fighter, typename V>
+constexpr void VisitFighter(Fighter& f, V& v) {
+    v(f.move);
+    v(f.frame);
+    v(f.previousMove);
+    v(f.previousMs);
+    v(f.blendMs);
+    v(f.x);
+    v(f.y);
+    v(f.z);
+    v(f.groundY);
+    v(f.heading);
+    v(f.moveHeading);
+    v(f.health);
+    VisitInput(f.input, v);
+    v(f.contact);
+    v(f.stun);
+    v(f.combo);
+    v(f.heldEntry);
+    v(f.pushFrames);
+    v(f.pushX);
+    v(f.pushZ);
+    v(f.wins);
+}
+
+template <typename State, typename V>
+constexpr void VisitFields(State& s, V& v) {
+    v(s.frame);
+    v(s.over);
+    v(s.matchOver);
+    v(s.winner);
+    v(s.round);
+    v(s.timer);
+    v(s.sinceRoundEnd);
+    v(s.hitstop);
+    for (auto& f : s.fighters) VisitFighter(f, v);
+}
+
+struct ByteCounter {
+    std::size_t bytes = 0;
+    template <typename T>
+    constexpr void operator()(const T&) {
+        bytes += sizeof(T);
+    }
+};
+
+// Bytes of the canonical form: a 4-byte mark, then every field little-endian.
+constexpr std::size_t StateBytes() {
+    ByteCounter c;
+    const MatchState s{};
+    VisitFields(s, c);
+    return 4 + c.bytes;
+}
+void WriteState(const MatchState& state, std::uint8_t* out);
+// Limits a loaded state must keep to be one a step can make.
+struct StateLimits {
+    const Graph* graphs[2];
+    std::int32_t roundFrames;  // -1 none
+    std::uint8_t roundsToWin;
+};
+// False, the state untouched, when the bytes are not such a state.
+bool ReadState(const std::uint8_t* data, std::size_t size, const StateLimits& limits, MatchState& state);
+std::uint64_t Fnv1a64(const std::uint8_t* data, std::size_t size);
+std::uint64_t HashState(const MatchState& state);
 
 }  // namespace zelvans::moves

@@ -196,8 +196,12 @@ std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e,
             std::snprintf(text, sizeof text, "P%d %s touches P%d", p + 1, name.c_str(), other + 1);
             break;
         case MOVE_EVENT_HIT:
-            std::snprintf(text, sizeof text, "P%d %s hits P%d (%s, %.1f)", p + 1, name.c_str(), other + 1,
-                          AreaName(e.area), e.damage);
+            if (e.combo > 1)
+                std::snprintf(text, sizeof text, "P%d %s hits P%d (%s, %.1f, combo %u)", p + 1, name.c_str(),
+                              other + 1, AreaName(e.area), e.damage, static_cast<unsigned>(e.combo));
+            else
+                std::snprintf(text, sizeof text, "P%d %s hits P%d (%s, %.1f)", p + 1, name.c_str(), other + 1,
+                              AreaName(e.area), e.damage);
             break;
         case MOVE_EVENT_COUNTER:
             std::snprintf(text, sizeof text, "P%d %s is a counter hit", p + 1, name.c_str());
@@ -207,6 +211,24 @@ std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e,
             break;
         case MOVE_EVENT_KO:
             std::snprintf(text, sizeof text, "P%d KO", p + 1);
+            break;
+        case MOVE_EVENT_TIME_OVER:
+            std::snprintf(text, sizeof text, "time over");
+            break;
+        case MOVE_EVENT_ROUND_END:
+            if (e.player == MOVE_DRAW)
+                std::snprintf(text, sizeof text, "round %u is a draw", static_cast<unsigned>(e.round));
+            else
+                std::snprintf(text, sizeof text, "round %u to P%d", static_cast<unsigned>(e.round), p + 1);
+            break;
+        case MOVE_EVENT_MATCH_END:
+            if (e.player == MOVE_DRAW)
+                std::snprintf(text, sizeof text, "the match is a draw");
+            else
+                std::snprintf(text, sizeof text, "the match to P%d", p + 1);
+            break;
+        case MOVE_EVENT_ROUND_START:
+            std::snprintf(text, sizeof text, "round %u starts", static_cast<unsigned>(e.round));
             break;
         default:
             std::snprintf(text, sizeof text, "P%d ?", p + 1);

@@ -73,41 +73,42 @@ int Frames(const std::string& fsm, const std::string& assetsDir, const std::stri
     CZelvansMoveGraph graph;
     if (graph.Compile(fsm.c_str(), assetsDir.c_str(), model) != 0) return CompileProblems(fsm, graph);
 
-    const int start = graph.StartingMove();
-    ZelvansMoveInfo first{};
-    graph.GetMove(static_cast<unsigned>(start), &first);
-    const int onBlock = graph.ReactionMove(MOVE_TYPE_BLOCK, first.stance);
-    const int onHit = graph.ReactionMove(MOVE_TYPE_HIT, first.stance);
-    ZelvansMoveInfo blockMove{}, hitMove{};
-    graph.GetMove(static_cast<unsigned>(onBlock), &blockMove);
-    graph.GetMove(static_cast<unsigned>(onHit), &hitMove);
-
-    const char* header[] = {"move",     "type",   "total", "startup",  "active",
-                            "recovery", "damage", "area",  "on block", "on hit"};
-    const char* format =
-        tsv ? "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n" : "%-12s %-8s %5s %7s %6s %8s %6s %-11s %8s %6s\n";
+    const char* header[] = {"move", "type",    "total",     "startup", "active",   "recovery", "damage",
+                            "area", "hitstun", "blockstun", "hitstop", "on block", "on hit"};
+    constexpr int kColumns = sizeof header / sizeof header[0];
+    const char* format = tsv ? "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n"
+                             : "%-12s %-8s %5s %7s %6s %8s %6s %-11s %7s %9s %7s %8s %6s\n";
     std::printf(format, header[0], header[1], header[2], header[3], header[4], header[5], header[6],
-                header[7], header[8], header[9]);
+                header[7], header[8], header[9], header[10], header[11], header[12]);
     for (unsigned i = 0; i < graph.NumMoves(); ++i) {
         ZelvansMoveInfo m;
         graph.GetMove(i, &m);
         const bool attack = m.type == MOVE_TYPE_ATTACK;
+        // Frame data of an attack that can connect; an attack that never
+        // connects (Fake, no phases, no joint) has no stun or advantage.
+        const bool connects = attack && m.connects != 0;
         auto number = [](long v) { return std::to_string(v); };
         auto signedNumber = [](long v) { return (v > 0 ? "+" : "") + std::to_string(v); };
-        const std::string dash = "-";
-        // Advantage: how many frames before the attacker the defender can act,
-        // counted from the first active frame.
-        const long remaining = m.totalFrames - m.startupFrames;
         char damage[32];
         std::snprintf(damage, sizeof damage, "%.1f", m.damage);
-        std::printf(
-            format, m.name, Named(kTypeNames, 4, m.type), number(m.totalFrames).c_str(),
-            attack ? number(m.startupFrames).c_str() : dash.c_str(),
-            attack ? number(m.activeFrames).c_str() : dash.c_str(),
-            attack ? number(m.recoveryFrames).c_str() : dash.c_str(), attack ? damage : dash.c_str(),
-            attack ? Named(kAreaNames, 5, m.area) : dash.c_str(),
-            attack && onBlock >= 0 ? signedNumber(blockMove.totalFrames - remaining).c_str() : dash.c_str(),
-            attack && onHit >= 0 ? signedNumber(hitMove.totalFrames - remaining).c_str() : dash.c_str());
+        const std::string cells[kColumns] = {
+            m.name,
+            Named(kTypeNames, 4, m.type),
+            number(m.totalFrames),
+            attack ? number(m.startupFrames) : "-",
+            attack ? number(m.activeFrames) : "-",
+            attack ? number(m.recoveryFrames) : "-",
+            attack ? damage : "-",
+            attack ? Named(kAreaNames, 5, m.area) : "-",
+            connects ? number(m.hitstunFrames) : "-",
+            connects ? number(m.blockstunFrames) : "-",
+            connects ? number(m.hitstopFrames) : "-",
+            connects && m.area != MOVE_AREA_UNBLOCKABLE ? signedNumber(m.advantageOnBlock) : "-",
+            connects ? signedNumber(m.advantageOnHit) : "-",
+        };
+        std::printf(format, cells[0].c_str(), cells[1].c_str(), cells[2].c_str(), cells[3].c_str(),
+                    cells[4].c_str(), cells[5].c_str(), cells[6].c_str(), cells[7].c_str(), cells[8].c_str(),
+                    cells[9].c_str(), cells[10].c_str(), cells[11].c_str(), cells[12].c_str());
     }
     return kOk;
 }

@@ -30,6 +30,30 @@ constexpr std::uint8_t kNoJoint = 255;
 // Name written for an empty name or an unattached line end.
 constexpr const char* kNoneName = "<None>";
 
+// Rule data of a move that the state record of the file has no field for.
+// Saved in the file's trailing Rules section, only where authored, so a file
+// without it reads and saves as before. Negative frames: not authored.
+struct FsmMoveRules {
+    std::int32_t hitstunFrames = -1;
+    std::int32_t blockstunFrames = -1;
+    std::int32_t hitstopFrames = -1;
+    std::uint8_t hasPushbackHit = 0, hasPushbackBlock = 0;
+    float pushbackHit = 0, pushbackBlock = 0;
+    std::uint8_t releaseEnds = 1;  // 0: a move entered by a held direction plays on when it is released
+};
+
+constexpr int kMaxScalingSteps = 16;
+
+// Rule data of the whole character, also in the Rules section.
+struct FsmCharacterRules {
+    float pushWidth = 0;                         // 0: not authored
+    std::uint8_t scalingSteps = 0;               // 0: not authored
+    float damageScaling[kMaxScalingSteps] = {};  // percent of damage for the combo's 1st, 2nd, ... hit
+    float scalingFloor = -1;                     // percent; negative: not authored
+    std::int32_t stunDecay =
+        -1;  // frames of hitstun lost per earlier hit of the combo; negative: not authored
+};
+
 struct FsmState {
     std::uint8_t inUse = 0;
     std::int32_t x = 5, y = 5;
@@ -54,6 +78,7 @@ struct FsmState {
     std::uint8_t stance = 0;
     std::uint8_t blockingCapability = 0;
     std::uint32_t flags = 0;  // kStartingStateFlag: marked as the starting state
+    FsmMoveRules rules;
 };
 
 struct FsmShortcut {
@@ -116,6 +141,7 @@ struct FsmDocumentData {
     FsmState states[kMaxStates];
     FsmShortcut shortcuts[kMaxShortcuts];
     std::int32_t startingState = kNone;
+    FsmCharacterRules character;
     // The last item clicked of each kind; it is also marked in the sets below.
     std::int32_t selectedState = kNone;
     std::int32_t selectedShortcut = kNone;

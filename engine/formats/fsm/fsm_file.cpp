@@ -1,10 +1,12 @@
 #include "formats/fsm/fsm_file.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -102,6 +104,8 @@ public:
     bool keywordThenBits32(std::uint32_t& value) { return skip() && bits32(value); }
     bool keywordThenReal(float& value) { return skip() && real(value); }
     bool keywordThenName(char (&to)[kNameSize]) { return skip() && name(to); }
+
+    const char* word() const { return word_; }
 
     bool fail(const char* reason) {
         reason_ = reason;
@@ -233,6 +237,140 @@ bool ReadTransition(Words& in, FsmDocument& doc) {
            in.keywordThenReal(t.activeTimePercentage) && in.keywordThenReal(t.blendingLength) && in.skip();
 }
 
+// ---------------------------------------------------------------- rules
+
+// The keyed Rules section after the transitions. Keys may come in any order
+// and only authored values are written, so a file without rule data keeps its
+// old bytes and an older reader, which stops after the transitions, still
+// opens a file with them.
+constexpr const char* kRulesKeyword = "Rules";
+constexpr std::int32_t kMaxRuleFrames = 600;  // ten seconds of stun or hitstop
+constexpr float kMaxRuleAmount = 1.0e6f;
+
+enum class RuleKind { kFrames, kAmount, kFlag };
+
+struct MoveRuleField {
+    const char* key;
+    RuleKind kind;
+    std::int32_t FsmMoveRules::*frames;
+    float FsmMoveRules::*amount;
+    std::uint8_t FsmMoveRules::*flag;  // the value's flag, or "authored" for an amount
+};
+
+const MoveRuleField kMoveRuleFields[] = {
+    {"Hitstun", RuleKind::kFrames, &FsmMoveRules::hitstunFrames, nullptr, nullptr},
+    {"Blockstun", RuleKind::kFrames, &FsmMoveRules::blockstunFrames, nullptr, nullptr},
+    {"Hitstop", RuleKind::kFrames, &FsmMoveRules::hitstopFrames, nullptr, nullptr},
+    {"PushbackHit", RuleKind::kAmount, nullptr, &FsmMoveRules::pushbackHit, &FsmMoveRules::hasPushbackHit},
+    {"PushbackBlock", RuleKind::kAmount, nullptr, &FsmMoveRules::pushbackBlock,
+     &FsmMoveRules::hasPushbackBlock},
+    {"ReleaseEnds", RuleKind::kFlag, nullptr, nullptr, &FsmMoveRules::releaseEnds},
+};
+
+bool KeyIs(const char* word, const char* key) {
+    return std::strcmp(word, key) == 0;
+}
+
+bool ReadMoveRule(Words& in, const char* key, FsmMoveRules& rules) {
+    for (const MoveRuleField& f : kMoveRuleFields) {
+        if (!KeyIs(key, f.key)) continue;
+        if (f.kind == RuleKind::kFrames) {
+            std::int64_t v = 0;
+            if (!in.integer(v)) return false;
+            if (v < 0 || v > kMaxRuleFrames) return in.fail(text::kReasonRuleValue);
+            rules.*f.frames = static_cast<std::int32_t>(v);
+        } else if (f.kind == RuleKind::kAmount) {
+            float v = 0;
+            if (!in.real(v)) return false;
+            if (!std::isfinite(v) || std::fabs(v) > kMaxRuleAmount) return in.fail(text::kReasonRuleValue);
+            rules.*f.amount = v;
+            rules.*f.flag = 1;
+        } else {
+            std::int64_t v = 0;
+            if (!in.integer(v)) return false;
+            if (v != 0 && v != 1) return in.fail(text::kReasonRuleValue);
+            rules.*f.flag = static_cast<std::uint8_t>(v);
+        }
+        return true;
+    }
+    return in.fail(text::kReasonUnknownRule);
+}
+
+bool ReadStateRules(Words& in, FsmDocument& doc) {
+    char name[kNameSize] = {};
+    if (!in.name(name) || !in.next()) return false;
+    if (!KeyIs(in.word(), "{")) return in.fail(text::kReasonUnknownRule);
+    const std::int32_t state = doc.findStateByName(name);
+    if (state == kNone) return in.fail(text::kReasonRuleState);
+    FsmMoveRules rules = doc.states[state].rules;
+    for (;;) {
+        if (!in.next()) return false;
+        if (KeyIs(in.word(), "}")) break;
+        const std::string key = in.word();
+        if (!ReadMoveRule(in, key.c_str(), rules)) return false;
+    }
+    doc.states[state].rules = rules;
+    return true;
+}
+
+bool ReadCharacterRule(Words& in, const char* key, FsmCharacterRules& c) {
+    if (KeyIs(key, "PushWidth")) {
+        float v = 0;
+        if (!in.real(v)) return false;
+        if (!(v > 0.0f) || v > kMaxRuleAmount) return in.fail(text::kReasonRuleValue);
+        c.pushWidth = v;
+        return true;
+    }
+    if (KeyIs(key, "DamageScaling")) {
+        std::int64_t n = 0;
+        if (!in.integer(n)) return false;
+        if (n < 1 || n > kMaxScalingSteps) return in.fail(text::kReasonRuleValue);
+        for (std::int64_t i = 0; i < n; ++i) {
+            float v = 0;
+            if (!in.real(v)) return false;
+            if (!(v >= 0.0f && v <= 1000.0f)) return in.fail(text::kReasonRuleValue);
+            c.damageScaling[i] = v;
+        }
+        c.scalingSteps = static_cast<std::uint8_t>(n);
+        return true;
+    }
+    if (KeyIs(key, "ScalingFloor")) {
+        float v = 0;
+        if (!in.real(v)) return false;
+        if (!(v >= 0.0f && v <= 1000.0f)) return in.fail(text::kReasonRuleValue);
+        c.scalingFloor = v;
+        return true;
+    }
+    if (KeyIs(key, "StunDecay")) {
+        std::int64_t v = 0;
+        if (!in.integer(v)) return false;
+        if (v < 0 || v > kMaxRuleFrames) return in.fail(text::kReasonRuleValue);
+        c.stunDecay = static_cast<std::int32_t>(v);
+        return true;
+    }
+    return in.fail(text::kReasonUnknownRule);
+}
+
+// After the transitions: nothing, words an older writer never wrote (ignored,
+// as before), or the Rules section.
+bool ReadRules(Words& in, FsmDocument& doc) {
+    if (!in.next()) return true;
+    if (!KeyIs(in.word(), kRulesKeyword)) return true;
+    if (!in.next()) return false;
+    if (!KeyIs(in.word(), "{")) return in.fail(text::kReasonUnknownRule);
+    FsmCharacterRules character = doc.character;
+    for (;;) {
+        if (!in.next()) return false;
+        if (KeyIs(in.word(), "}")) break;
+        const std::string key = in.word();
+        const bool ok = KeyIs(key.c_str(), "State") ? ReadStateRules(in, doc)
+                                                    : ReadCharacterRule(in, key.c_str(), character);
+        if (!ok) return false;
+    }
+    doc.character = character;
+    return true;
+}
+
 // ---------------------------------------------------------------- writing
 
 class Writer {
@@ -360,6 +498,51 @@ void WriteTransition(Writer& w, const FsmDocument& doc, std::int32_t index) {
     w.raw("}\n");
 }
 
+bool MoveRulesAuthored(const FsmMoveRules& r) {
+    return r.hitstunFrames >= 0 || r.blockstunFrames >= 0 || r.hitstopFrames >= 0 || r.hasPushbackHit ||
+           r.hasPushbackBlock || r.releaseEnds != 1;
+}
+
+bool CharacterRulesAuthored(const FsmCharacterRules& c) {
+    return c.pushWidth > 0.0f || c.scalingSteps > 0 || c.scalingFloor >= 0.0f || c.stunDecay >= 0;
+}
+
+void WriteMoveRules(Writer& w, const FsmState& s) {
+    const FsmMoveRules& r = s.rules;
+    LineName(w, "\tState", s.name);
+    w.raw("\t{\n");
+    for (const MoveRuleField& f : kMoveRuleFields) {
+        const std::string key = std::string("\t\t") + f.key;
+        if (f.kind == RuleKind::kFrames && r.*f.frames >= 0) Line(w, key.c_str(), std::int64_t{r.*f.frames});
+        if (f.kind == RuleKind::kAmount && r.*f.flag) Line(w, key.c_str(), r.*f.amount);
+        if (f.kind == RuleKind::kFlag && r.*f.flag != 1) Line(w, key.c_str(), std::int64_t{r.*f.flag});
+    }
+    w.raw("\t}\n");
+}
+
+void WriteRules(Writer& w, const FsmDocument& doc) {
+    bool any = CharacterRulesAuthored(doc.character);
+    for (const FsmState& s : doc.states) any = any || (s.inUse && MoveRulesAuthored(s.rules));
+    if (!any) return;
+    const FsmCharacterRules& c = doc.character;
+    w.raw("Rules\n{\n");
+    if (c.pushWidth > 0.0f) Line(w, "\tPushWidth", c.pushWidth);
+    if (c.scalingSteps > 0) {
+        w.keyword("\tDamageScaling");
+        w.integer(c.scalingSteps);
+        for (int i = 0; i < c.scalingSteps && i < kMaxScalingSteps; ++i) {
+            w.raw(" ");
+            w.real(c.damageScaling[i]);
+        }
+        w.end();
+    }
+    if (c.scalingFloor >= 0.0f) Line(w, "\tScalingFloor", c.scalingFloor);
+    if (c.stunDecay >= 0) Line(w, "\tStunDecay", std::int64_t{c.stunDecay});
+    for (const FsmState& s : doc.states)
+        if (s.inUse && MoveRulesAuthored(s.rules)) WriteMoveRules(w, s);
+    w.raw("}\n");
+}
+
 }  // namespace
 
 bool ReadFsm(const char* data, std::size_t size, FsmDocument& doc, const char** reason) {
@@ -373,6 +556,7 @@ bool ReadFsm(const char* data, std::size_t size, FsmDocument& doc, const char** 
     for (std::int64_t i = 0; ok && i < h.states; ++i) ok = ReadState(in, doc);
     for (std::int64_t i = 0; ok && i < h.shortcuts; ++i) ok = ReadShortcut(in, doc);
     for (std::int64_t i = 0; ok && i < h.transitions; ++i) ok = ReadTransition(in, doc);
+    if (ok) ok = ReadRules(in, doc);
     if (!ok) {
         *reason = in.reason();
         return false;
@@ -414,6 +598,7 @@ std::string WriteFsm(const FsmDocument& doc) {
     for (std::int32_t t = 0; t < kMaxTransitions; ++t) {
         if (doc.transitions[t].inUse) WriteTransition(w, doc, t);
     }
+    WriteRules(w, doc);
     return std::move(w.text());
 }
 

@@ -16,6 +16,9 @@ constexpr const char* kReasonTooManyTransitions = "more than 512 transitions";
 constexpr const char* kReasonTooManyShortcuts = "more than 256 shortcuts";
 constexpr const char* kReasonSegments = "a transition's Segments count is outside 2..8";
 constexpr const char* kReasonShortcutTarget = "a shortcut names no state of the file";
+constexpr const char* kReasonUnknownRule = "the Rules section has a word it does not know";
+constexpr const char* kReasonRuleState = "the Rules section names no state of the file";
+constexpr const char* kReasonRuleValue = "a value of the Rules section is out of its range";
 constexpr const char* kReasonCannotWrite = "the file cannot be written";
 
 }  // namespace movegraph::text

@@ -53,15 +53,28 @@ constexpr std::uint8_t MOVE_PHASE_NONE = 0;  // a move without phases
 constexpr std::uint8_t MOVE_PHASE_STARTUP = 1;
 constexpr std::uint8_t MOVE_PHASE_ACTIVE = 2;
 constexpr std::uint8_t MOVE_PHASE_RECOVERY = 3;
+// Stances, blocking and stun capabilities and forward types as the .fsm codes them.
+constexpr std::uint8_t MOVE_STANCE_STANDING = 0;
+constexpr std::uint8_t MOVE_STANCE_CROUCHING = 1;
+constexpr std::uint8_t MOVE_BLOCKING_NONE = 0;
+constexpr std::uint8_t MOVE_BLOCKING_HIGH_MID = 1;  // the standing guard
+constexpr std::uint8_t MOVE_BLOCKING_LOW = 2;       // the crouching guard
+constexpr std::uint8_t MOVE_STUN_NONE = 0;          // hitstun only
+constexpr std::uint8_t MOVE_STUN_ALWAYS = 1;        // holds the defender through its whole Hit move
+constexpr std::uint8_t MOVE_STUN_ON_COUNTER = 2;    // the same, on a counter hit only
+constexpr std::uint8_t MOVE_FORWARD_WHOLE = 0;      // translation over the whole move
+constexpr std::uint8_t MOVE_FORWARD_STARTUP = 1;
+constexpr std::uint8_t MOVE_FORWARD_RECOVERY = 2;
+constexpr std::uint8_t MOVE_FORWARD_BOTH = 3;
 
 // One move of a compiled graph, lengths in frames of 1/60 s.
 struct ZelvansMoveInfo {
     char name[64];
-    std::uint8_t type;  // MOVE_TYPE_*
-    std::uint8_t area;  // MOVE_AREA_*, attacks only
-    std::uint8_t stance;
-    std::uint8_t blocking;     // 0 none, 1 High/Mid, 2 Low
-    std::uint8_t stun;         // 0 none, 1 always, 2 on counter
+    std::uint8_t type;         // MOVE_TYPE_*
+    std::uint8_t area;         // MOVE_AREA_*, attacks only
+    std::uint8_t stance;       // MOVE_STANCE_*
+    std::uint8_t blocking;     // MOVE_BLOCKING_*
+    std::uint8_t stun;         // MOVE_STUN_*
     std::int32_t totalFrames;  // the move's length L
     std::int32_t startupFrames;
     std::int32_t activeFrames;
@@ -72,6 +85,19 @@ struct ZelvansMoveInfo {
     float pushback;
     std::uint8_t attackJoint;  // the model joint an attack hits with; 255 none
     float minAttackDistance;  // the designer's reach of an attack; play ignores it, a computer player may not
+    // Attack data, with the defaults already applied (docs/moves.md, "Hitstun, blockstun, hitstop").
+    std::int32_t hitstunFrames;    // the defender's stun on a hit, from the contact frame
+    std::int32_t blockstunFrames;  // on a block
+    std::int32_t hitstopFrames;    // both fighters freeze this long on contact
+    float pushbackHit;             // units the defender is pushed on a hit
+    float pushbackBlock;           // on a block
+    std::uint8_t releaseEnds;      // 1: a Movement move entered by a held direction ends when it is released
+    // Frame advantage when the attack connects on its first active frame, from
+    // the rules the match plays, against the graph's own standing reactions:
+    // the frames the attacker can act before the defender (negative: after).
+    std::uint8_t connects;  // 0: the attack can never connect (Fake area, no phases, no joint)
+    std::int32_t advantageOnHit;
+    std::int32_t advantageOnBlock;
 };
 
 // A transition out of a move, as a player would command it.
@@ -121,10 +147,13 @@ public:
 };
 
 // Settings of a match; zero means the default.
-struct _MATCH_PROP {
-    float health;         // at the start of the round; default 100
+struct ZelvansMatchSettings {
+    float health;         // at the start of each round; default 100
     float startDistance;  // between the fighters at the start; default 0.45 x the first model's height
-    float bodyWidth;      // closest the fighters' positions come; default 0.2 x the first model's height
+    float bodyWidth;   // push box width of a fighter whose graph sets none; default 0.2 x its model's height
+    float stageWidth;  // wall to wall, centred on the origin; default 8 x the first model's height
+    std::int32_t roundFrames;  // the round timer; default 5940 (99 s); negative: no timer
+    std::int32_t roundsToWin;  // rounds a fighter must win to take the match; default 2
 };
 
 // What happened in a frame.
@@ -134,6 +163,11 @@ constexpr std::uint8_t MOVE_EVENT_HIT = 3;
 constexpr std::uint8_t MOVE_EVENT_BLOCK = 4;
 constexpr std::uint8_t MOVE_EVENT_COUNTER = 5;
 constexpr std::uint8_t MOVE_EVENT_KO = 6;
+constexpr std::uint8_t MOVE_EVENT_TIME_OVER = 7;     // the round timer ran out
+constexpr std::uint8_t MOVE_EVENT_ROUND_END = 8;     // player: the winner, or MOVE_DRAW
+constexpr std::uint8_t MOVE_EVENT_MATCH_END = 9;     // player: the winner, or MOVE_DRAW
+constexpr std::uint8_t MOVE_EVENT_ROUND_START = 10;  // round: the new round's number
+constexpr std::uint8_t MOVE_DRAW = 2;
 
 // Why a transition happened.
 constexpr std::uint8_t MOVE_CAUSE_COMMAND = 1;
@@ -150,8 +184,10 @@ struct ZelvansMoveEvent {
     std::uint8_t area;                // contacts, hits, blocks, counters: the attack's area
     std::int32_t fromMove, toMove;    // transitions; contacts, hits, blocks: the attack in both
     std::uint32_t joystick, buttons;  // the command of a commanded transition
-    float damage;                     // hits
+    float damage;                     // hits: after combo scaling
     Vector point;                     // contacts: the corner found inside
+    std::uint16_t combo;              // hits: the hit's place in its combo (1 for the first)
+    std::uint8_t round;               // round events: the round's number, from 1
 };
 
 struct ZelvansFighterStatus {
@@ -161,7 +197,10 @@ struct ZelvansFighterStatus {
     std::uint8_t facingRight;  // 1: forward is +x on the controller
     float health;
     Vector position;
-    float heading;  // radians about y; forward is (sin, 0, cos)
+    float heading;            // radians about y; forward is (sin, 0, cos)
+    std::int32_t stunFrames;  // frames of hitstun or blockstun left
+    std::uint16_t combo;      // hits taken in the combo going on, 0 when none
+    std::uint8_t roundsWon;
 };
 
 constexpr unsigned MAX_MOVE_EVENTS = 32;
@@ -175,15 +214,21 @@ public:
 
     // Starts a round between two compiled graphs on different models with
     // clocks (models of a world). prop may be null. 0 or ZELVANS_FAIL.
-    unsigned long Create(CZelvansMoveGraph* first, CZelvansMoveGraph* second, const _MATCH_PROP* prop);
+    unsigned long Create(CZelvansMoveGraph* first, CZelvansMoveGraph* second,
+                         const ZelvansMatchSettings* prop);
 
     // One frame of 1/60 s: inputs, transitions, movement, posing, contacts.
     unsigned long Step(ZelvansMoveInput first, ZelvansMoveInput second);
     // Poses both models from the match state (Step and Load do it).
     void Pose();
 
-    std::uint32_t Frame() const;  // steps since Create
-    bool Over() const;            // a KO ended the round
+    std::uint32_t Frame() const;    // steps since Create
+    bool Over() const;              // the round has ended (KO or time over); the next starts by itself
+    bool MatchOver() const;         // a fighter (or both, a draw) has won the match
+    int Winner() const;             // of the match: 0, 1, MOVE_DRAW, or -1 while it goes on
+    int Round() const;              // from 1
+    std::int32_t TimeLeft() const;  // frames on the round timer; -1 without one
+    int HitstopLeft() const;        // frames both fighters stay frozen
     bool GetFighter(unsigned player, ZelvansFighterStatus* status) const;
     // Events of the last Step, in the order they happened.
     unsigned NumEvents() const;

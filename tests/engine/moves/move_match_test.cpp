@@ -65,7 +65,7 @@ struct Match {
     CZelvansMatch match;
     std::vector<ZelvansMoveEvent> events;  // of every step
 
-    Match(Doc& d1, Doc& d2, _MATCH_PROP prop = {0, movetest::kDistance, 0.5f}) {
+    Match(Doc& d1, Doc& d2, ZelvansMatchSettings prop = movetest::Settings(0, movetest::kDistance, 0.5f)) {
         EXPECT_EQ(p1.Compile(*d1.doc), ZELVANS_OK);
         EXPECT_EQ(p2.Compile(*d2.doc), ZELVANS_OK);
         EXPECT_EQ(match.Create(&p1.graph, &p2.graph, &prop), ZELVANS_OK);
@@ -91,7 +91,7 @@ constexpr std::uint8_t kRight = MOVE_INPUT_RIGHT, kLeft = MOVE_INPUT_LEFT, kDown
 
 TEST(MoveRules, PhasesChangeOnTheirFrames) {
     Graph g1, g2;
-    Match m(g1.d, g2.d, {0, 10.0f, 0.5f});  // too far to touch
+    Match m(g1.d, g2.d, movetest::Settings(0, 10.0f, 0.5f));  // too far to touch
     m.Step(Hold(0, MOVE_BUTTON_LP));
     ASSERT_EQ(m.Status(0).move, g1.punch);
     EXPECT_EQ(m.Status(0).frame, 0);
@@ -120,7 +120,7 @@ TEST(MoveRules, ACommandIsTakenOnlyInsideItsWindow) {
     d.Line(a, c, 0, kRP, 0);   // never
     Doc other;
     other.State("A", MOVE_TYPE_MOVEMENT, 1000);
-    Match m(d, other, {0, 10.0f, 0.5f});
+    Match m(d, other, movetest::Settings(0, 10.0f, 0.5f));
     for (int f = 1; f <= 44; ++f) m.Step(Hold(0, f == 30 ? MOVE_BUTTON_LP : f == 40 ? MOVE_BUTTON_RP : 0));
     EXPECT_EQ(m.Status(0).move, a);
     m.Step(Hold(0, 0));  // frame 45: the press of frame 30 has left the buffer
@@ -140,7 +140,7 @@ TEST(MoveRules, APressWaitsInTheBufferForSixFrames) {
         d.Line(a, b, 0, kLP, 50);  // from frame 30
         Doc other;
         other.State("A", MOVE_TYPE_MOVEMENT, 1000);
-        Match m(d, other, {0, 10.0f, 0.5f});
+        Match m(d, other, movetest::Settings(0, 10.0f, 0.5f));
         for (int f = 1; f < 30; ++f) m.Step(Hold(0, f == 30 - wait ? MOVE_BUTTON_LP : 0));
         m.Step();
         EXPECT_EQ(m.Status(0).move, wait < 6 ? b : a) << wait;  // pressed frames 0..5 ago
@@ -175,7 +175,7 @@ TEST(MoveRules, ButtonsBeatDirectionsAndExactDirectionsBeatTheFallback) {
         if (c.forwardPunch) d.Line(idle, fpunch, kF, kLP);
         Doc other;
         other.State("Idle", MOVE_TYPE_MOVEMENT, 500);
-        Match m(d, other, {0, 10.0f, 0.5f});
+        Match m(d, other, movetest::Settings(0, 10.0f, 0.5f));
         m.Step(Hold(c.directions, c.buttons));
         ZelvansMoveInfo info;
         ASSERT_TRUE(m.p1.graph.GetMove(static_cast<unsigned>(m.Status(0).move), &info));
@@ -192,7 +192,7 @@ TEST(MoveRules, CombinationsNeedPressesAtMostThreeFramesApart) {
         d.Line(idle, grab, 0, kLP | kRP);
         Doc other;
         other.State("Idle", MOVE_TYPE_MOVEMENT, 1000);
-        Match m(d, other, {0, 10.0f, 0.5f});
+        Match m(d, other, movetest::Settings(0, 10.0f, 0.5f));
         m.Step(Hold(0, MOVE_BUTTON_LP));
         for (int f = 1; f < gap; ++f) m.Step(Hold(0, MOVE_BUTTON_LP));
         m.Step(Hold(0, MOVE_BUTTON_LP | MOVE_BUTTON_RP));
@@ -209,7 +209,7 @@ TEST(MoveRules, DefaultTransitionFiresAtTheEndingPointAndMovementLoops) {
     d.Line(taunt, idle, 0, 0, 100, 50);
     Doc other;
     other.State("Idle", MOVE_TYPE_MOVEMENT, 500);
-    Match m(d, other, {0, 10.0f, 0.5f});
+    Match m(d, other, movetest::Settings(0, 10.0f, 0.5f));
     for (int f = 1; f < 30; ++f) m.Step();
     EXPECT_TRUE(m.events.empty());
     m.Step();  // frame 30 of Idle: both start it again
@@ -440,7 +440,7 @@ TEST(MoveRules, CreateRefusesGraphsThatCannotPlay) {
     b.model->timer = nullptr;
     EXPECT_EQ(match.Create(&a.graph, &b.graph, nullptr), ZELVANS_FAIL);  // no clock
     b.model->timer = b.timer.get();
-    const _MATCH_PROP endless = {INFINITY, 0, 0};
+    const ZelvansMatchSettings endless = movetest::Settings(INFINITY, 0, 0);
     EXPECT_EQ(match.Create(&a.graph, &b.graph, &endless), ZELVANS_FAIL);
     EXPECT_EQ(match.Create(&a.graph, &b.graph, nullptr), ZELVANS_OK);
 }

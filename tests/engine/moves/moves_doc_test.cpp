@@ -87,7 +87,7 @@ TEST(MovesDoc, TheWorkedExamplePlaysAsShown) {
     ASSERT_EQ(p1.Compile(*doc), ZELVANS_OK);
     ASSERT_EQ(p2.Compile(*doc), ZELVANS_OK);
     CZelvansMatch match;
-    const _MATCH_PROP prop = {0, movetest::kDistance, 0.5f};
+    const ZelvansMatchSettings prop = movetest::Settings(0, movetest::kDistance, 0.5f);
     ASSERT_EQ(match.Create(&p1.graph, &p2.graph, &prop), ZELVANS_OK);
 
     // Script lines: FRAME P1|P2 N|B LP|-.

@@ -114,6 +114,15 @@ struct Doc {
     }
 };
 
+// Match settings as the tests use them; zero fields keep their defaults.
+inline ZelvansMatchSettings Settings(float health, float startDistance, float bodyWidth) {
+    ZelvansMatchSettings s;
+    s.health = health;
+    s.startDistance = startDistance;
+    s.bodyWidth = bodyWidth;
+    return s;
+}
+
 // Controller helpers: a fighter on the left faces right.
 inline ZelvansMoveInput Hold(std::uint8_t directions = 0, std::uint8_t buttons = 0) {
     return ZelvansMoveInput{directions, buttons};
