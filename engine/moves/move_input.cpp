@@ -5,7 +5,8 @@
 namespace zelvans::moves {
 namespace {
 
-constexpr std::uint8_t kButtonBits[kButtons] = {MOVE_BUTTON_LP, MOVE_BUTTON_RP, MOVE_BUTTON_LK, MOVE_BUTTON_RK};
+constexpr std::uint8_t kButtonBits[kButtons] = {MOVE_BUTTON_LP, MOVE_BUTTON_RP, MOVE_BUTTON_LK,
+                                                MOVE_BUTTON_RK};
 
 int BitCount(std::uint32_t v) {
     int n = 0;

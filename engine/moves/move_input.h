@@ -11,15 +11,15 @@
 namespace zelvans::moves {
 
 constexpr std::uint8_t kNoPress = 255;
-constexpr int kBufferFrames = 6;   // a press stays this many frames
-constexpr int kComboFrames = 3;    // two presses at most this far apart combine
+constexpr int kBufferFrames = 6;    // a press stays this many frames
+constexpr int kComboFrames = 3;     // two presses at most this far apart combine
 constexpr int kHistoryFrames = 16;  // frames of directions kept
 constexpr int kButtons = 4;
 
 struct InputState {
     std::uint8_t directions = 0;  // MOVE_INPUT_* held this frame, as given
     std::uint8_t buttons = 0;     // MOVE_BUTTON_* held this frame
-    std::uint8_t pressAge[kButtons] = {kNoPress, kNoPress, kNoPress, kNoPress};  // LP RP LK RK
+    std::uint8_t pressAge[kButtons] = {kNoPress, kNoPress, kNoPress, kNoPress};               // LP RP LK RK
     std::uint8_t history[kHistoryFrames] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};  // [0] newest
 };
 
