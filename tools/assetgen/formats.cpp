@@ -428,6 +428,13 @@ struct FsmLineDef {
     float active, blend;
 };
 
+// Frame data the state record has no field for: the Rules section.
+struct FsmAttackRules {
+    const char* name;
+    int hitstun, blockstun, hitstop;
+    float pushbackHit, pushbackBlock;
+};
+
 constexpr int kN = 0, kU = 1, kD = 2, kF = 4, kB = 8;
 constexpr int kLP = 16, kRP = 32, kLK = 64, kRK = 128;
 
@@ -477,6 +484,10 @@ std::string MoveGraphText() {
         lines.push_back({from, "Hop", kU, 0, 100, 60});
         if (!idle) lines.push_back({from, "Idle", kN, 0, 100, 100});
     }
+    // Down + LK from standing is the low kick too, not the standing kick's fallback.
+    for (const char* from : {"Idle", "WalkForward", "WalkBack"})
+        for (int joystick : {kD, kD | kB, kD | kF})
+            lines.push_back({from, "LowKick", joystick, kLK, 100, 60});
     for (int joystick : {kD, kD | kB, kD | kF}) {
         lines.push_back({"Crouch", "LowKick", joystick, kLK, 100, 60});
         lines.push_back({"Crouch", "Crouch", joystick, 0, 30, 0});
@@ -555,6 +566,26 @@ std::string MoveGraphText() {
         out += Format("\tBlendingLength %f\n", l.blend);
         out += "}\n";
     }
+    // Frame advantage (hit / block): jab +3 / -1, kick +2 / -4, heavy punch
+    // +5 / -6, heavy kick +3 / -10, low kick +1 / -5, step kick +2 / -8.
+    const FsmAttackRules rules[] = {
+        {"Punch", 22, 18, 6, 10.0f, 14.0f},       {"Kick", 29, 23, 8, 14.0f, 18.0f},
+        {"HeavyPunch", 34, 23, 10, 22.0f, 24.0f}, {"HeavyKick", 38, 25, 12, 30.0f, 30.0f},
+        {"LowKick", 25, 19, 6, 10.0f, 14.0f},     {"StepKick", 33, 23, 10, 20.0f, 24.0f},
+    };
+    out += "Rules\n{\n";
+    out += Format("\tPushWidth %f\n", 40.0f);
+    out += Format("\tDamageScaling 6 %f %f %f %f %f %f\n", 100.0f, 100.0f, 80.0f, 70.0f, 60.0f, 50.0f);
+    out += Format("\tScalingFloor %f\n", 30.0f);
+    out += "\tStunDecay 3\n";
+    for (const auto& r : rules) {
+        out += Format("\tState %s\n\t{\n", r.name);
+        out +=
+            Format("\t\tHitstun %d\n\t\tBlockstun %d\n\t\tHitstop %d\n", r.hitstun, r.blockstun, r.hitstop);
+        out += Format("\t\tPushbackHit %f\n\t\tPushbackBlock %f\n", r.pushbackHit, r.pushbackBlock);
+        out += "\t}\n";
+    }
+    out += "}\n";
     return out;
 }
 

@@ -148,12 +148,12 @@ public:
 
 // Settings of a match; zero means the default.
 struct ZelvansMatchSettings {
-    float health;         // at the start of each round; default 100
-    float startDistance;  // between the fighters at the start; default 0.45 x the first model's height
-    float bodyWidth;   // push box width of a fighter whose graph sets none; default 0.2 x its model's height
-    float stageWidth;  // wall to wall, centred on the origin; default 8 x the first model's height
-    std::int32_t roundFrames;  // the round timer; default 5940 (99 s); negative: no timer
-    std::int32_t roundsToWin;  // rounds a fighter must win to take the match; default 2
+    float health = 0;         // at the start of each round; default 100
+    float startDistance = 0;  // between the fighters at the start; default 0.45 x the first model's height
+    float bodyWidth = 0;      // push box width of a graph without one; default 0.2 x its model's height
+    float stageWidth = 0;     // wall to wall, centred on the origin; default 8 x the first model's height
+    std::int32_t roundFrames = 0;  // the round timer; default 5940 (99 s); negative: no timer
+    std::int32_t roundsToWin = 0;  // rounds a fighter must win to take the match; default 2
 };
 
 // What happened in a frame.

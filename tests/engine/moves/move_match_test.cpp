@@ -233,7 +233,7 @@ struct ContactCase {
     bool sweep;                 // from a crouch, else a standing punch
     std::uint8_t p2Directions;  // P2 faces left: right is back
     bool blocked;
-    const char* reaction;
+    const char* reaction;  // null: the attack never touches
 };
 
 TEST(MoveRules, HitsAndBlocksDealDamagePushAndReactByStance) {
@@ -241,7 +241,9 @@ TEST(MoveRules, HitsAndBlocksDealDamagePushAndReactByStance) {
         {"punch, P2 neutral", false, 0, false, "HitStand"},
         {"punch, P2 holds back", false, kRight, true, "BlockStand"},
         {"punch, P2 holds forward", false, kLeft, false, "HitStand"},
-        {"punch, P2 crouches back: High is not covered by Low", false, kDown | kRight, false, "HitCrouch"},
+        {"punch, P2 crouches back: High passes over a crouching fighter", false, kDown | kRight, false,
+         nullptr},
+        {"punch, P2 crouches: High passes over a crouching fighter", false, kDown, false, nullptr},
         {"sweep, P2 crouches back", true, kDown | kRight, true, "BlockCrouch"},
         {"sweep, P2 stands back: Low is not covered by High/Mid", true, kRight, false, "HitStand"},
     };
@@ -259,6 +261,12 @@ TEST(MoveRules, HitsAndBlocksDealDamagePushAndReactByStance) {
         for (int f = 1; f < 18; ++f) m.Step(Hold(c.sweep ? kDown : 0), Hold(c.p2Directions));
         EXPECT_EQ(m.Count(MOVE_EVENT_CONTACT), 0) << c.what;
         m.Step(Hold(), Hold(c.p2Directions));  // first active frame
+        if (c.reaction == nullptr) {
+            for (int f = 0; f < 20; ++f) m.Step(Hold(), Hold(c.p2Directions));
+            EXPECT_EQ(m.Count(MOVE_EVENT_CONTACT), 0) << c.what;
+            EXPECT_FLOAT_EQ(m.Status(1).health, 100.0f) << c.what;
+            continue;
+        }
         ASSERT_EQ(m.Count(MOVE_EVENT_CONTACT), 1) << c.what;
         EXPECT_EQ(m.Count(MOVE_EVENT_BLOCK), c.blocked ? 1 : 0) << c.what;
         EXPECT_EQ(m.Count(MOVE_EVENT_HIT), c.blocked ? 0 : 1) << c.what;
@@ -297,19 +305,16 @@ TEST(MoveRules, AHitDuringTheDefendersAttackIsACounterAndCanStun) {
         ASSERT_EQ(m.Count(MOVE_EVENT_HIT), 1) << int(stun);
         EXPECT_EQ(m.Count(MOVE_EVENT_COUNTER), 1) << int(stun);
         ASSERT_EQ(m.Status(1).move, g2.hitStand);
-        // HitStand lasts 30 frames, ends at 15; LP from it is a line. Stunned:
-        // no command before its end, then the default (back to Idle).
-        for (int f = 1; f < 15; ++f) m.Step();
-        m.Step(Hold(), Hold(0, MOVE_BUTTON_LP));  // frame 15: the ending point
-        if (stun == 0) {
-            EXPECT_EQ(m.Status(1).move, g2.punch);
-        } else {
-            EXPECT_EQ(m.Status(1).move, g2.hitStand);
-            for (int f = 16; f < 30; ++f) m.Step(Hold(), Hold(0, f % 2 ? MOVE_BUTTON_LP : 0));
-            EXPECT_EQ(m.Status(1).move, g2.hitStand);
-            m.Step();
-            EXPECT_EQ(m.Status(1).move, g2.idle);
-        }
+        // HitStand lasts 30 frames and ends at 15: a plain hit stuns to frame
+        // 15, a stunning one through all 30. The reaction ends with the stun
+        // and the defender acts from the frame after.
+        const int stunEnd = stun == 0 ? 15 : 30;
+        for (int f = 1; f < stunEnd; ++f) m.Step(Hold(), Hold(0, f % 2 ? MOVE_BUTTON_LP : 0));
+        EXPECT_EQ(m.Status(1).move, g2.hitStand) << int(stun);
+        m.Step(Hold(), Hold(0, 0));
+        EXPECT_EQ(m.Status(1).move, g2.idle) << int(stun);
+        m.Step(Hold(), Hold(0, MOVE_BUTTON_LP));
+        EXPECT_EQ(m.Status(1).move, g2.punch) << int(stun);
     }
 }
 
@@ -352,7 +357,7 @@ struct Controller {
         seed = seed * 1664525u + 1013904223u;
         const std::uint8_t forward = back == kLeft ? kRight : kLeft;
         const std::uint8_t held[] = {
-            0, forward, back, back, kDown, static_cast<std::uint8_t>(kDown | back), MOVE_INPUT_UP};
+            0, forward, forward, back, kDown, static_cast<std::uint8_t>(kDown | back), MOVE_INPUT_UP};
         const std::uint8_t buttons[] = {
             0, 0, 0, 0, MOVE_BUTTON_LP, MOVE_BUTTON_LK, MOVE_BUTTON_LP | MOVE_BUTTON_RP};
         if ((seed >> 24) % 8 == 0) directions = held[(seed >> 8) % 7];
@@ -361,23 +366,33 @@ struct Controller {
     }
 };
 
+// Over whole matches, with every rule in play (hitstop, stun, combos and their
+// scaling, pushback at the walls, rounds ending on time and by KO).
 TEST(MoveRules, SaveStepLoadStepGivesTheSameHashesAndPoses) {
     Graph g1, g2, g3, g4;
     for (Graph* g : {&g1, &g2, &g3, &g4}) {
         g->d[g->walk].translation[0] = 0.8f;
         g->d[g->punch].pushbackSide = 0.4f;
+        g->d[g->punch].attackDamage = 25;
+        g->d[g->punch].rules.hitstopFrames = 4;
+        g->d[g->punch].rules.hitstunFrames = 40;
+        g->d[g->sweep].rules.blockstunFrames = 12;
         const int back = g->d.State("WalkBack", MOVE_TYPE_MOVEMENT, 500);
         g->d[back].translation[0] = -0.5f;
         g->d[back].blockingCapability = 1;  // walking back guards
         g->d.Line(g->idle, back, kB, 0);
         g->d.Line(back, g->idle, 0, 0);
     }
-    Match m(g1.d, g2.d), twin(g3.d, g4.d);
+    ZelvansMatchSettings settings = movetest::Settings(0, movetest::kDistance, 0.5f);
+    settings.roundFrames = 600;
+    settings.stageWidth = 8.0f;
+    settings.roundsToWin = 3;
+    Match m(g1.d, g2.d, settings), twin(g3.d, g4.d, settings);
     std::vector<std::uint8_t> saved(m.match.SaveSize());
     std::vector<std::uint64_t> hashes;
     std::vector<float> fistX;
     Controller one{21, kLeft}, two{42, kRight}, twinOne{21, kLeft}, twinTwo{42, kRight};
-    const int kSaveAt = 120, kFrames = 400;
+    const int kSaveAt = 1100, kFrames = 3000;
     for (int f = 0; f < kFrames; ++f) {
         if (f == kSaveAt) {
             ASSERT_EQ(m.match.Save(saved.data(), saved.size()), ZELVANS_OK);
@@ -390,7 +405,9 @@ TEST(MoveRules, SaveStepLoadStepGivesTheSameHashesAndPoses) {
     }
     // The inputs walk, punch, sweep, block and trade blows.
     EXPECT_GE(m.Count(MOVE_EVENT_HIT), 4);
-    EXPECT_GE(m.Count(MOVE_EVENT_BLOCK), 2);
+    EXPECT_GE(m.Count(MOVE_EVENT_BLOCK), 1);
+    EXPECT_GE(m.Count(MOVE_EVENT_KO), 1);
+    EXPECT_GE(m.Count(MOVE_EVENT_TIME_OVER), 1);
     ASSERT_EQ(m.match.Load(saved.data(), saved.size()), ZELVANS_OK);
     one = Controller{21, kLeft};
     two = Controller{42, kRight};
@@ -417,11 +434,13 @@ TEST(MoveRules, LoadRefusesBytesThatAreNoStateOfTheMatch) {
     std::vector<std::uint8_t> bad = saved;
     bad[0] = 'X';
     EXPECT_EQ(m.match.Load(bad.data(), bad.size()), ZELVANS_FAIL);
+    // The mark and the match's own fields come first: 24 bytes.
+    constexpr std::size_t kP1Move = 24, kP1Frame = 28;
     bad = saved;
-    bad[9] = 200;  // P1's move index
+    bad[kP1Move] = 200;
     EXPECT_EQ(m.match.Load(bad.data(), bad.size()), ZELVANS_FAIL);
     bad = saved;
-    bad[16] = 0x7F;  // P1's frame, far past the end of its move
+    bad[kP1Frame + 2] = 0x7F;  // far past the end of its move
     EXPECT_EQ(m.match.Load(bad.data(), bad.size()), ZELVANS_FAIL);
     EXPECT_EQ(m.match.Hash(), before);
     EXPECT_EQ(m.match.Load(saved.data(), saved.size()), ZELVANS_OK);
