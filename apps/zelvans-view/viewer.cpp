@@ -799,9 +799,9 @@ void Viewer::MarkActiveBoxes() {
         if (!fight_.Graph(static_cast<int>(p)).GetMove(static_cast<unsigned>(s.move), &m)) continue;
         if (m.type != MOVE_TYPE_ATTACK || s.phase != MOVE_PHASE_ACTIVE) continue;
         CZelvansModelAnimated& model = *fighters_[p]->model;
-        const std::uint8_t joint = m.attackJoint;
         for (unsigned b = 0; b < MAX_OBBS; ++b)
-            if (model.obbs[b] && model.obbs[b]->jointIndex == joint) model.obbs[b]->collided = 1;
+            for (unsigned j = 0; j < m.numHitJoints && model.obbs[b]; ++j)
+                if (model.obbs[b]->jointIndex == m.hitJoints[j]) model.obbs[b]->collided = 1;
     }
 }
 

@@ -153,6 +153,16 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
                 if (m.attackJoint == 255)
                     problems.push_back(label + "attacking joint " + doc.jointNames[st.attackingJoint] +
                                        " is not a joint of the model");
+                m.hitJoints[m.numHitJoints++] = m.attackJoint;
+            }
+            for (int i = 0; i < st.rules.numHitJoints && i < movegraph::kMaxHitJoints; ++i) {
+                const std::uint8_t index = st.rules.hitJoints[i];
+                const char* name = index < doc.numJoints ? doc.jointNames[index] : "";
+                const std::uint8_t joint = findJoint(name);
+                if (joint == 255)
+                    problems.push_back(label + "hit joint " + name + " is not a joint of the model");
+                else
+                    m.hitJoints[m.numHitJoints++] = joint;
             }
         }
         // Movement beyond a million units a move would overflow positions.

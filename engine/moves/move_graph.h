@@ -41,6 +41,9 @@ struct Move {
     float blendInMs = 0;
     float forward = 0, side = 0, up = 0, rotation = 0;
     std::uint8_t attackJoint = 255;  // model joint
+    // Model joints whose boxes hit: the attacking joint, then the authored others.
+    std::uint8_t hitJoints[5] = {255, 255, 255, 255, 255};
+    std::uint8_t numHitJoints = 0;
     float damage = 0, pushback = 0;
     float minDistance = 0;  // MinAttackDistance: play ignores it, hosts read it
     // Attack data; negative stun: the defender's reaction move decides (see the match).

@@ -188,6 +188,8 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     info->hitstunFrames = zelvans::moves::StunFrames(m, onHit, Outcome::kHit);
     info->blockstunFrames = zelvans::moves::StunFrames(m, onBlock, Outcome::kBlock);
     info->connects = zelvans::moves::Connects(m) ? 1 : 0;
+    info->numHitJoints = m.numHitJoints;
+    for (int i = 0; i < m.numHitJoints; ++i) info->hitJoints[i] = m.hitJoints[i];
     info->advantageOnHit = zelvans::moves::Advantage(m, info->hitstunFrames);
     info->advantageOnBlock = zelvans::moves::Advantage(m, info->blockstunFrames);
     return true;

@@ -253,12 +253,18 @@ void PoseFighter(MatchImpl& m, int p) {
     }
 }
 
-// The attacking joint's boxes against every box of the defender, both ways:
-// the engine's test finds corners of one box inside the other.
-bool Touches(CZelvansModelAnimated& attacker, std::uint8_t joint, CZelvansModelAnimated& defender,
+bool HitsWith(const Move& attack, std::uint8_t joint) {
+    for (int i = 0; i < attack.numHitJoints; ++i)
+        if (attack.hitJoints[i] == joint) return true;
+    return false;
+}
+
+// The attack's boxes (those on its hit joints) against every box of the
+// defender, both ways: the engine's test finds corners of one box inside the other.
+bool Touches(CZelvansModelAnimated& attacker, const Move& attack, CZelvansModelAnimated& defender,
              Vector* point) {
     for (CZelvansOBB* weapon : attacker.obbs) {
-        if (weapon == nullptr || weapon->jointIndex != joint) continue;
+        if (weapon == nullptr || !HitsWith(attack, weapon->jointIndex)) continue;
         if (defender.CheckCollsion(weapon, point)) return true;
         for (CZelvansOBB* body : defender.obbs)
             if (body != nullptr && !body->skipCollision && weapon->Contains(body, point)) return true;
@@ -364,7 +370,7 @@ void Contacts(MatchImpl& m) {
         if (!MayTouch(m, a)) continue;
         attacks[a] = m.state.fighters[a].move;
         const Move& attack = GraphOf(m, a).moves[attacks[a]];
-        touched[a] = Touches(*m.models[a], attack.attackJoint, *m.models[1 - a], &points[a]);
+        touched[a] = Touches(*m.models[a], attack, *m.models[1 - a], &points[a]);
         if (touched[a]) outcomes[a] = ClassifyContact(m, a, attack);
     }
     for (int a = 0; a < 2; ++a)

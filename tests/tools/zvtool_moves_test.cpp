@@ -85,27 +85,28 @@ TEST(ZvtoolFrames, PrintsTheDemoMovesTable) {
     const CommandResult r = Zvtool("frames " + Quoted(AssetPath("fighter.fsm")) + " --assets " +
                                    Quoted(ZELVANS_ASSET_DIR) + " --tsv");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    // Light attacks start fast and are safe on block; heavy ones are slow and unsafe.
+    // Light attacks start fast and are nearly safe on block; heavy ones are slow and unsafe.
     const std::string expected =
-        "move\ttype\ttotal\tstartup\tactive\trecovery\tdamage\tarea\ton block\ton hit\n"
-        "Idle\tMovement\t78\t-\t-\t-\t-\t-\t-\t-\n"
-        "Punch\tAttack\t24\t5\t5\t14\t5.0\tHigh\t+5\t+17\n"
-        "Kick\tAttack\t36\t9\t8\t19\t7.0\tMid\t-3\t+9\n"
-        "Hit\tHit\t36\t-\t-\t-\t-\t-\t-\t-\n"
-        "Block\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\n"
-        "WalkForward\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\n"
-        "WalkBack\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\n"
-        "Crouch\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\n"
-        "CrouchBlock\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\n"
-        "HeavyPunch\tAttack\t42\t13\t6\t23\t12.0\tHigh\t-5\t+7\n"
-        "HeavyKick\tAttack\t54\t19\t8\t27\t16.0\tMid\t-11\t+1\n"
-        "LowKick\tAttack\t33\t9\t6\t18\t6.0\tLow\t0\t+12\n"
-        "StepKick\tAttack\t48\t17\t10\t21\t10.0\tMid\t-7\t+5\n"
-        "Hop\tMovement\t36\t-\t-\t-\t-\t-\t-\t-\n"
-        "CrouchHit\tHit\t30\t-\t-\t-\t-\t-\t-\t-\n"
-        "Knockdown\tHit\t54\t-\t-\t-\t-\t-\t-\t-\n"
-        "GetUp\tMovement\t42\t-\t-\t-\t-\t-\t-\t-\n"
-        "Victory\tMovement\t72\t-\t-\t-\t-\t-\t-\t-\n";
+        "move\ttype\ttotal\tstartup\tactive\trecovery\tdamage\tarea\thitstun\tblockstun\thitstop\ton "
+        "block\ton hit\n"
+        "Idle\tMovement\t78\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Punch\tAttack\t24\t5\t5\t14\t5.0\tHigh\t22\t18\t6\t-1\t+3\n"
+        "Kick\tAttack\t36\t9\t8\t19\t7.0\tMid\t29\t23\t8\t-4\t+2\n"
+        "Hit\tHit\t36\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Block\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "WalkForward\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "WalkBack\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Crouch\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "CrouchBlock\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "HeavyPunch\tAttack\t42\t13\t6\t23\t12.0\tHigh\t34\t23\t10\t-6\t+5\n"
+        "HeavyKick\tAttack\t54\t19\t8\t27\t16.0\tMid\t38\t25\t12\t-10\t+3\n"
+        "LowKick\tAttack\t33\t9\t6\t18\t6.0\tLow\t25\t19\t6\t-5\t+1\n"
+        "StepKick\tAttack\t48\t17\t10\t21\t10.0\tMid\t33\t23\t10\t-8\t+2\n"
+        "Hop\tMovement\t36\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "CrouchHit\tHit\t30\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Knockdown\tHit\t54\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "GetUp\tMovement\t42\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Victory\tMovement\t72\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n";
     EXPECT_EQ(r.out, expected);
     const CommandResult table =
         Zvtool("frames " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));

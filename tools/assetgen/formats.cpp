@@ -579,7 +579,10 @@ std::string MoveGraphText() {
     out += Format("\tScalingFloor %f\n", 30.0f);
     out += "\tStunDecay 3\n";
     for (const auto& r : rules) {
+        const bool kick = std::string(r.name).find("Kick") != std::string::npos;
         out += Format("\tState %s\n\t{\n", r.name);
+        // The whole limb hits: close in, a kick lands with the shin, a punch with the forearm.
+        out += kick ? "\t\tHitJoints 1 r_shin\n" : "\t\tHitJoints 1 r_forearm\n";
         out +=
             Format("\t\tHitstun %d\n\t\tBlockstun %d\n\t\tHitstop %d\n", r.hitstun, r.blockstun, r.hitstop);
         out += Format("\t\tPushbackHit %f\n\t\tPushbackBlock %f\n", r.pushbackHit, r.pushbackBlock);

@@ -30,6 +30,8 @@ constexpr std::uint8_t kNoJoint = 255;
 // Name written for an empty name or an unattached line end.
 constexpr const char* kNoneName = "<None>";
 
+constexpr int kMaxHitJoints = 4;
+
 // Rule data of a move that the state record of the file has no field for.
 // Saved in the file's trailing Rules section, only where authored, so a file
 // without it reads and saves as before. Negative frames: not authored.
@@ -40,6 +42,9 @@ struct FsmMoveRules {
     std::uint8_t hasPushbackHit = 0, hasPushbackBlock = 0;
     float pushbackHit = 0, pushbackBlock = 0;
     std::uint8_t releaseEnds = 1;  // 0: a move entered by a held direction plays on when it is released
+    // Joints (indices into the joint names) whose boxes also hit, beside the attacking joint.
+    std::uint8_t numHitJoints = 0;
+    std::uint8_t hitJoints[kMaxHitJoints] = {};
 };
 
 constexpr int kMaxScalingSteps = 16;

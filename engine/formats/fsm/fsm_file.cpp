@@ -271,7 +271,25 @@ bool KeyIs(const char* word, const char* key) {
     return std::strcmp(word, key) == 0;
 }
 
-bool ReadMoveRule(Words& in, const char* key, FsmMoveRules& rules) {
+bool ReadHitJoints(Words& in, const FsmDocument& doc, FsmMoveRules& rules) {
+    std::int64_t n = 0;
+    if (!in.integer(n)) return false;
+    if (n < 0 || n > kMaxHitJoints) return in.fail(text::kReasonRuleValue);
+    for (std::int64_t i = 0; i < n; ++i) {
+        char name[kNameSize] = {};
+        if (!in.name(name)) return false;
+        int joint = -1;
+        for (int j = 0; j < doc.numJoints && joint < 0; ++j)
+            if (NamesEqualIgnoringCase(doc.jointNames[j], name)) joint = j;
+        if (joint < 0) return in.fail(text::kReasonRuleValue);
+        rules.hitJoints[i] = static_cast<std::uint8_t>(joint);
+    }
+    rules.numHitJoints = static_cast<std::uint8_t>(n);
+    return true;
+}
+
+bool ReadMoveRule(Words& in, const FsmDocument& doc, const char* key, FsmMoveRules& rules) {
+    if (KeyIs(key, "HitJoints")) return ReadHitJoints(in, doc, rules);
     for (const MoveRuleField& f : kMoveRuleFields) {
         if (!KeyIs(key, f.key)) continue;
         if (f.kind == RuleKind::kFrames) {
@@ -307,7 +325,7 @@ bool ReadStateRules(Words& in, FsmDocument& doc) {
         if (!in.next()) return false;
         if (KeyIs(in.word(), "}")) break;
         const std::string key = in.word();
-        if (!ReadMoveRule(in, key.c_str(), rules)) return false;
+        if (!ReadMoveRule(in, doc, key.c_str(), rules)) return false;
     }
     doc.states[state].rules = rules;
     return true;
@@ -500,14 +518,14 @@ void WriteTransition(Writer& w, const FsmDocument& doc, std::int32_t index) {
 
 bool MoveRulesAuthored(const FsmMoveRules& r) {
     return r.hitstunFrames >= 0 || r.blockstunFrames >= 0 || r.hitstopFrames >= 0 || r.hasPushbackHit ||
-           r.hasPushbackBlock || r.releaseEnds != 1;
+           r.hasPushbackBlock || r.releaseEnds != 1 || r.numHitJoints > 0;
 }
 
 bool CharacterRulesAuthored(const FsmCharacterRules& c) {
     return c.pushWidth > 0.0f || c.scalingSteps > 0 || c.scalingFloor >= 0.0f || c.stunDecay >= 0;
 }
 
-void WriteMoveRules(Writer& w, const FsmState& s) {
+void WriteMoveRules(Writer& w, const FsmDocument& doc, const FsmState& s) {
     const FsmMoveRules& r = s.rules;
     LineName(w, "\tState", s.name);
     w.raw("\t{\n");
@@ -516,6 +534,15 @@ void WriteMoveRules(Writer& w, const FsmState& s) {
         if (f.kind == RuleKind::kFrames && r.*f.frames >= 0) Line(w, key.c_str(), std::int64_t{r.*f.frames});
         if (f.kind == RuleKind::kAmount && r.*f.flag) Line(w, key.c_str(), r.*f.amount);
         if (f.kind == RuleKind::kFlag && r.*f.flag != 1) Line(w, key.c_str(), std::int64_t{r.*f.flag});
+    }
+    if (r.numHitJoints > 0) {
+        w.keyword("\t\tHitJoints");
+        w.integer(r.numHitJoints);
+        for (int i = 0; i < r.numHitJoints && i < kMaxHitJoints; ++i) {
+            w.raw(" ");
+            w.name(r.hitJoints[i] < doc.numJoints ? doc.jointNames[r.hitJoints[i]] : "");
+        }
+        w.end();
     }
     w.raw("\t}\n");
 }
@@ -539,7 +566,7 @@ void WriteRules(Writer& w, const FsmDocument& doc) {
     if (c.scalingFloor >= 0.0f) Line(w, "\tScalingFloor", c.scalingFloor);
     if (c.stunDecay >= 0) Line(w, "\tStunDecay", std::int64_t{c.stunDecay});
     for (const FsmState& s : doc.states)
-        if (s.inUse && MoveRulesAuthored(s.rules)) WriteMoveRules(w, s);
+        if (s.inUse && MoveRulesAuthored(s.rules)) WriteMoveRules(w, doc, s);
     w.raw("}\n");
 }
 

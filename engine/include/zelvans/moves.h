@@ -95,7 +95,9 @@ struct ZelvansMoveInfo {
     // Frame advantage when the attack connects on its first active frame, from
     // the rules the match plays, against the graph's own standing reactions:
     // the frames the attacker can act before the defender (negative: after).
-    std::uint8_t connects;  // 0: the attack can never connect (Fake area, no phases, no joint)
+    std::uint8_t connects;      // 0: the attack can never connect (Fake area, no phases, no joint)
+    std::uint8_t numHitJoints;  // the model joints whose boxes hit: the attacking joint first
+    std::uint8_t hitJoints[5];
     std::int32_t advantageOnHit;
     std::int32_t advantageOnBlock;
 };
