@@ -53,7 +53,7 @@ struct MatchState {
 // visitor takes std::uint8_t, std::uint16_t, std::int32_t, std::uint32_t and
 // float fields (const or not, as the state is).
 template <typename Input, typename V>
-constexpr void VisitInput(Input& in, V& v) {
+constexpr void VisitInput(Input& in, V&& v) {
     v(in.directions);
     v(in.buttons);
     for (auto& age : in.pressAge) v(age);
@@ -61,7 +61,7 @@ constexpr void VisitInput(Input& in, V& v) {
 }
 
 template <typename Fighter, typename V>
-constexpr void VisitFighter(Fighter& f, V& v) {
+constexpr void VisitFighter(Fighter& f, V&& v) {
     v(f.move);
     v(f.frame);
     v(f.previousMove);
@@ -86,7 +86,7 @@ constexpr void VisitFighter(Fighter& f, V& v) {
 }
 
 template <typename State, typename V>
-constexpr void VisitFields(State& s, V& v) {
+constexpr void VisitFields(State& s, V&& v) {
     v(s.frame);
     v(s.over);
     v(s.matchOver);

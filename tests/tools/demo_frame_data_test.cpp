@@ -30,9 +30,11 @@ struct DemoMatch {
         const std::string fsm = AssetPath("fighter.fsm");
         for (int p = 0; p < 2; ++p) {
             const char* reason = nullptr;
-            EXPECT_EQ(ZelvansImportFile(world, AssetPath("fighter.ms3d").c_str(), 0.0f, &models[p], &reason), 0u);
+            EXPECT_EQ(ZelvansImportFile(world, AssetPath("fighter.ms3d").c_str(), 0.0f, &models[p], &reason),
+                      0u);
             movetext::AddJointBoxes(*models[p]);
-            EXPECT_EQ(graphs[p].Compile(fsm.c_str(), ZELVANS_ASSET_DIR, models[p]), 0u) << graphs[p].Problem(0);
+            EXPECT_EQ(graphs[p].Compile(fsm.c_str(), ZELVANS_ASSET_DIR, models[p]), 0u)
+                << graphs[p].Problem(0);
         }
         ZelvansMatchSettings settings;
         settings.startDistance = kPushWidth;  // as close as push boxes let them come
@@ -61,7 +63,8 @@ struct DemoMatch {
     bool CommandFired(int player) const {
         for (unsigned i = 0; i < match.NumEvents(); ++i) {
             const ZelvansMoveEvent& e = match.Events()[i];
-            if (e.kind == MOVE_EVENT_TRANSITION && e.player == player && e.cause == MOVE_CAUSE_COMMAND) return true;
+            if (e.kind == MOVE_EVENT_TRANSITION && e.player == player && e.cause == MOVE_CAUSE_COMMAND)
+                return true;
         }
         return false;
     }
@@ -109,8 +112,8 @@ TEST(DemoFrameData, AdvantageInPlayEqualsTheTable) {
             const std::uint8_t guardDirections = static_cast<std::uint8_t>(
                 movetext::kBack | (attack.area == MOVE_AREA_LOW ? movetext::kDown : 0));
             const std::uint8_t commandDirections = static_cast<std::uint8_t>(
-                (command.joystick & 4 ? movetext::kForward : 0) | (command.joystick & 2 ? movetext::kDown : 0) |
-                (command.joystick & 8 ? movetext::kBack : 0));
+                (command.joystick & 4 ? movetext::kForward : 0) |
+                (command.joystick & 2 ? movetext::kDown : 0) | (command.joystick & 8 ? movetext::kBack : 0));
             m.Step(commandDirections, static_cast<std::uint8_t>(command.buttons), 0, 0);
             for (int f = 1; f < attack.startupFrames; ++f) m.Step(commandDirections, 0, 0, 0);
             m.Step(commandDirections, 0, guard ? guardDirections : 0, 0);
