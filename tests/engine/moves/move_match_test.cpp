@@ -2,6 +2,7 @@
 #include <zelvans/moves.h>
 #include <zelvans/result.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -462,6 +463,261 @@ TEST(MoveRules, CreateRefusesGraphsThatCannotPlay) {
     const ZelvansMatchSettings endless = movetest::Settings(INFINITY, 0, 0);
     EXPECT_EQ(match.Create(&a.graph, &b.graph, &endless), ZELVANS_FAIL);
     EXPECT_EQ(match.Create(&a.graph, &b.graph, nullptr), ZELVANS_OK);
+}
+
+// --- The fight's rules in play, on small graphs.
+
+TEST(FightRules, HitstunBlockstunAndHitstopLastTheirFrames) {
+    for (bool guard : {false, true}) {
+        Graph g1, g2;
+        g1.d[g1.punch].rules.hitstunFrames = 12;
+        g1.d[g1.punch].rules.blockstunFrames = 7;
+        g1.d[g1.punch].rules.hitstopFrames = 5;
+        Match m(g1.d, g2.d);
+        const std::uint8_t p2 = guard ? kRight : 0;
+        m.Step(Hold(0, MOVE_BUTTON_LP), Hold(p2));
+        for (int f = 1; f <= 18; ++f) m.Step(Hold(), Hold(p2));  // contact on the punch's frame 18
+        ASSERT_EQ(m.Count(guard ? MOVE_EVENT_BLOCK : MOVE_EVENT_HIT), 1);
+        const auto attacker = m.Status(0), defender = m.Status(1);
+        EXPECT_EQ(m.match.HitstopLeft(), 5);
+        EXPECT_EQ(defender.stunFrames, guard ? 7 : 12);
+        // Frozen: neither fighter's frame moves, and a press still enters the buffer.
+        for (int f = 0; f < 5; ++f) m.Step(Hold(), Hold());
+        EXPECT_EQ(m.Status(0).frame, attacker.frame);
+        EXPECT_EQ(m.Status(1).frame, defender.frame);
+        EXPECT_EQ(m.Status(1).stunFrames, defender.stunFrames);
+        const int stun = guard ? 7 : 12;
+        for (int f = 1; f < stun; ++f) m.Step(Hold(), Hold(0, MOVE_BUTTON_LP));
+        EXPECT_NE(m.Status(1).move, g2.idle) << "still in its reaction";
+        m.Step(Hold(), Hold());  // the stun ends: the reaction is cut
+        EXPECT_EQ(m.Status(1).move, g2.idle);
+        EXPECT_EQ(m.Status(1).stunFrames, 0);
+    }
+}
+
+// A punch whose recovery cancels into itself, with a long hitstun: every
+// press lands while the defender is still stunned.
+struct ComboGraph : Graph {
+    ComboGraph() {
+        d[punch].pushbackSide = 0;
+        d[punch].rules.hitstunFrames = 40;
+        d.Line(punch, punch, 0, kLP, 60);  // from frame 24: after the punch's active frames
+    }
+};
+
+TEST(FightRules, CombosCountScaleToTheirFloorAndEnd) {
+    ComboGraph g1;
+    Graph g2;
+    g1.d.doc->character.scalingSteps = 3;
+    g1.d.doc->character.damageScaling[0] = 100;
+    g1.d.doc->character.damageScaling[1] = 80;
+    g1.d.doc->character.damageScaling[2] = 10;
+    g1.d.doc->character.scalingFloor = 50;
+    g1.d.doc->character.stunDecay = 10;
+    Match m(g1.d, g2.d, movetest::Settings(1000, movetest::kDistance, 0.5f));
+    std::vector<ZelvansMoveEvent> hits;
+    for (int f = 0; f < 400; ++f) {
+        m.Step(Hold(0, f % 24 == 0 ? MOVE_BUTTON_LP : 0));
+        for (unsigned i = 0; i < m.match.NumEvents(); ++i)
+            if (m.match.Events()[i].kind == MOVE_EVENT_HIT) hits.push_back(m.match.Events()[i]);
+    }
+    ASSERT_GE(hits.size(), 5u);
+    // 40, 30, 20 then 10 frames of stun: the fourth hit lands after the combo ended.
+    const std::uint16_t combos[] = {1, 2, 3, 1, 2};
+    const float damages[] = {10.0f, 8.0f, 5.0f, 10.0f, 8.0f};  // 10 % is under the 50 % floor
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(hits[i].combo, combos[i]) << i;
+        EXPECT_FLOAT_EQ(hits[i].damage, damages[i]) << i;
+    }
+}
+
+TEST(FightRules, TheJabLoopEndsWithinAFewHits) {
+    ComboGraph g1;
+    g1.d[g1.punch].rules.hitstunFrames = 30;  // 6 frames more than the loop needs
+    Graph g2;
+    Match m(g1.d, g2.d, movetest::Settings(1000, movetest::kDistance, 0.5f));
+    int longest = 0;
+    for (int f = 0; f < 1200; ++f) {
+        m.Step(Hold(kRight, f % 24 == 0 ? MOVE_BUTTON_LP : 0));
+        longest = std::max<int>(longest, m.Status(1).combo);
+    }
+    EXPECT_GE(m.Count(MOVE_EVENT_HIT), 20);
+    EXPECT_GE(longest, 2);
+    // The default decay takes 2 frames off per earlier hit: 30, 28, 26, 24, then too short.
+    EXPECT_LE(longest, 4);
+}
+
+TEST(FightRules, PushBoxesNeverOverlapAndWalkingPushesTheOpponentSlowly) {
+    Graph g1, g2;
+    g1.d[g1.walk].translation[0] = 1.0f;  // a unit per 30 frames
+    g1.d.doc->character.pushWidth = 0.6f;
+    g2.d.doc->character.pushWidth = 0.4f;
+    Match m(g1.d, g2.d, movetest::Settings(0, 1.0f, 0));
+    const float p2Start = m.Status(1).position.x;
+    for (int f = 0; f < 90; ++f) {
+        m.Step(Hold(kRight));
+        EXPECT_GE(m.Status(1).position.x - m.Status(0).position.x, 0.5f - 1e-4f) << f;
+    }
+    // Half the walk's push goes to each: P2 gives way at half the walking speed.
+    const float pushed = m.Status(1).position.x - p2Start;
+    EXPECT_GT(pushed, 0.5f);
+    EXPECT_LT(pushed, 1.5f);
+}
+
+TEST(FightRules, WallsStopFightersAndCornerPushbackMovesTheAttacker) {
+    Graph g1, g2;
+    g2.d[g2.walk].translation[0] = 1.0f;
+    ZelvansMatchSettings settings = movetest::Settings(0, movetest::kDistance, 0.5f);
+    settings.stageWidth = 6.0f;  // walls at -3 and +3
+    Match m(g1.d, g2.d, settings);
+    // P2 walks forward for ten seconds, pushing P1 into the left wall.
+    for (int f = 0; f < 600; ++f) m.Step(Hold(), Hold(kLeft));
+    EXPECT_FLOAT_EQ(m.Status(0).position.x, -3.0f + 0.25f);
+    EXPECT_FLOAT_EQ(m.Status(1).position.x, -3.0f + 0.75f);
+
+    // P1 walks P2 into the right corner and punches: P2 cannot go back, so P1 does.
+    Graph a, b;
+    a.d[a.walk].translation[0] = 1.0f;
+    settings.bodyWidth = 1.5f;  // the fist reaches into the body from here
+    Match corner(a.d, b.d, settings);
+    for (int f = 0; f < 300; ++f) corner.Step(Hold(kRight));
+    EXPECT_NEAR(corner.Status(1).position.x, 3.0f - 0.75f, 1e-4f);
+    const float attackerBefore = corner.Status(0).position.x;
+    for (int f = 0; f < 40; ++f) corner.Step(Hold(0, f == 0 ? MOVE_BUTTON_LP : 0));
+    ASSERT_EQ(corner.Count(MOVE_EVENT_HIT), 1);
+    EXPECT_NEAR(corner.Status(1).position.x, 3.0f - 0.75f, 1e-4f);
+    EXPECT_NEAR(corner.Status(0).position.x, attackerBefore - 1.2f, 1e-4f);  // the whole pushback
+}
+
+TEST(FightRules, TheStickIsObeyed) {
+    Graph g1, g2;
+    g1.d[g1.walk].translation[0] = 1.0f;
+    g1.d[g1.walk].animationLength = 1000;  // a long walk cycle
+    Match m(g1.d, g2.d, movetest::Settings(0, 10.0f, 0.5f));
+    for (int f = 0; f < 10; ++f) m.Step(Hold(kRight));
+    ASSERT_EQ(m.Status(0).move, g1.walk);
+    m.Step(Hold());  // let go: the walk stops that frame
+    EXPECT_EQ(m.Status(0).move, g1.idle);
+    const float x = m.Status(0).position.x;
+    m.Step(Hold());
+    EXPECT_FLOAT_EQ(m.Status(0).position.x, x);
+    // Releasing down stands up; holding down-back keeps the crouch.
+    for (int f = 0; f < 5; ++f) m.Step(Hold(kDown | kLeft));
+    ASSERT_EQ(m.Status(0).move, g1.crouch);
+    m.Step(Hold(kLeft));
+    EXPECT_EQ(m.Status(0).move, g1.idle);
+
+    // A designer can turn the rule off for a state: the walk plays to its end.
+    Graph g3, g4;
+    g3.d[g3.walk].rules.releaseEnds = 0;
+    Match free(g3.d, g4.d, movetest::Settings(0, 10.0f, 0.5f));
+    for (int f = 0; f < 5; ++f) free.Step(Hold(kRight));
+    for (int f = 0; f < 10; ++f) free.Step(Hold());
+    EXPECT_EQ(free.Status(0).move, g3.walk);
+}
+
+TEST(FightRules, FightersTurnWhenTheyCross) {
+    Graph g1, g2;
+    const int dash = g1.d.State("Dash", MOVE_TYPE_MOVEMENT, 16);  // one frame, 3 units forward
+    g1.d[dash].translation[0] = 3.0f;
+    g1.d.Line(g1.idle, dash, 0, kRP);
+    g1.d.Line(dash, g1.idle, 0, 0);
+    Match m(g1.d, g2.d, movetest::Settings(0, 1.0f, 0.2f));
+    m.Step(Hold(0, MOVE_BUTTON_RP));
+    m.Step();
+    m.Step();
+    EXPECT_GT(m.Status(0).position.x, m.Status(1).position.x);
+    EXPECT_EQ(m.Status(0).facingRight, 0);
+    EXPECT_EQ(m.Status(1).facingRight, 1);
+}
+
+TEST(FightRules, TimeOverDrawsAndMatchesEnd) {
+    struct Case {
+        float p1Damage;  // dealt to P2 once
+        int expectedRoundWinner;
+    };
+    for (const Case c : {Case{10.0f, 0}, Case{0.0f, MOVE_DRAW}}) {
+        Graph g1, g2;
+        g1.d[g1.punch].attackDamage = c.p1Damage;
+        ZelvansMatchSettings settings = movetest::Settings(0, movetest::kDistance, 0.5f);
+        settings.roundFrames = 100;
+        settings.roundsToWin = 2;
+        Match m(g1.d, g2.d, settings);
+        m.Step(Hold(0, MOVE_BUTTON_LP));
+        for (int f = 1; f < 100; ++f) m.Step();
+        ASSERT_EQ(m.Count(MOVE_EVENT_TIME_OVER), 1);
+        EXPECT_TRUE(m.match.Over());
+        const ZelvansMoveEvent& end =
+            m.events.back().kind == MOVE_EVENT_ROUND_END ? m.events.back() : m.events[0];
+        EXPECT_EQ(end.kind, MOVE_EVENT_ROUND_END);
+        EXPECT_EQ(end.player, c.expectedRoundWinner);
+        // The round's end plays out, then the next round starts from the start.
+        for (int f = 0; f < 150; ++f) m.Step();
+        EXPECT_EQ(m.Count(MOVE_EVENT_ROUND_START), 1);
+        EXPECT_EQ(m.match.Round(), 2);
+        EXPECT_FALSE(m.match.Over());
+        EXPECT_FLOAT_EQ(m.Status(1).health, 100.0f);
+        EXPECT_EQ(m.match.TimeLeft(), 100);
+        // Round 2 times out alike; the second win ends the match (a draw
+        // counts for both, so two draws are a drawn match).
+        m.Step(Hold(0, MOVE_BUTTON_LP));
+        for (int f = 1; f < 100 + 200; ++f) m.Step();
+        EXPECT_TRUE(m.match.MatchOver());
+        EXPECT_EQ(m.match.Winner(), c.expectedRoundWinner);
+        EXPECT_EQ(m.Count(MOVE_EVENT_MATCH_END), 1);
+        EXPECT_EQ(m.Count(MOVE_EVENT_ROUND_START), 1) << "no round after the match's end";
+    }
+}
+
+TEST(FightRules, AKnockOutTwoOutOfThree) {
+    Graph g1, g2;
+    g1.d[g1.punch].attackDamage = 100;
+    Match m(g1.d, g2.d);
+    for (int round = 1; round <= 2; ++round) {
+        m.Step(Hold(0, MOVE_BUTTON_LP));
+        for (int f = 0; f < 200; ++f) m.Step();
+    }
+    EXPECT_EQ(m.Count(MOVE_EVENT_KO), 2);
+    EXPECT_TRUE(m.match.MatchOver());
+    EXPECT_EQ(m.match.Winner(), 0);
+    EXPECT_EQ(m.Status(0).roundsWon, 2);
+}
+
+TEST(FightRules, AMovesTranslationIsCompletedAtItsEnd) {
+    // A one-frame move of -30 moves -30; a 16 ms step is shown for one frame only.
+    Graph g1, g2;
+    const int step = g1.d.State("Step", MOVE_TYPE_MOVEMENT, 16);
+    g1.d[step].translation[0] = -3.0f;
+    g1.d.Line(g1.idle, step, 0, kRP);
+    g1.d.Line(step, g1.idle, 0, 0);
+    Match m(g1.d, g2.d, movetest::Settings(0, 4.0f, 0.5f));
+    const float x = m.Status(0).position.x;
+    m.Step(Hold(0, MOVE_BUTTON_RP));
+    m.Step();
+    EXPECT_EQ(m.Status(0).move, g1.idle);
+    EXPECT_NEAR(m.Status(0).position.x, x - 3.0f, 1e-4f);
+}
+
+TEST(FightRules, WithoutAHitMoveTheDefenderActsWhenItsStunEnds) {
+    Doc d;
+    const int idle = d.State("Idle", MOVE_TYPE_MOVEMENT, 1000);
+    const int punch = d.State("Punch", MOVE_TYPE_ATTACK, 1000, 30, 20, 50);
+    d[punch].attackArea = MOVE_AREA_MID;
+    d[punch].rules.hitstunFrames = 6;
+    d.Line(idle, punch, 0, kLP);
+    Doc d2;
+    const int idle2 = d2.State("Idle", MOVE_TYPE_MOVEMENT, 2000);  // its ending frame is far off
+    const int jab = d2.State("Jab", MOVE_TYPE_ATTACK, 500, 30, 20, 50);
+    d2.Line(idle2, jab, 0, kLP);
+    Match m(d, d2);
+    m.Step(Hold(0, MOVE_BUTTON_LP));
+    for (int f = 1; f <= 18; ++f) m.Step();
+    ASSERT_EQ(m.Count(MOVE_EVENT_HIT), 1);
+    for (int f = 1; f < 6; ++f) m.Step(Hold(), Hold(0, f % 2 ? MOVE_BUTTON_LP : 0));
+    EXPECT_EQ(m.Status(1).move, idle2);
+    m.Step();  // the stun ends
+    m.Step(Hold(), Hold(0, MOVE_BUTTON_LP));
+    EXPECT_EQ(m.Status(1).move, jab);
 }
 
 }  // namespace

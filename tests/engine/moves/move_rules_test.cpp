@@ -83,7 +83,7 @@ TEST(StunRules, AttackDataElseTheReactionMove) {
         {Attack(22, 18), &reaction, Outcome::kBlock, 18},
         {Attack(-1, -1), &reaction, Outcome::kHit, 20},  // none authored: the reaction's ending frame
         {Attack(-1, -1), &reaction, Outcome::kBlock, 20},
-        {Attack(-1, -1), nullptr, Outcome::kHit, 0},  // no reaction move: no stun
+        {Attack(-1, -1), nullptr, Outcome::kHit, 0},                      // no reaction move: no stun
         {Attack(10, 8, MOVE_STUN_ALWAYS), &reaction, Outcome::kHit, 30},  // through the whole Hit move
         {Attack(10, 8, MOVE_STUN_ALWAYS), &reaction, Outcome::kBlock, 8},
         {Attack(10, 8, MOVE_STUN_ON_COUNTER), &reaction, Outcome::kHit, 10},
@@ -102,9 +102,11 @@ TEST(ComboRules, StunDecaysAndDamageScalesToItsFloor) {
         std::int32_t stun;
         std::uint16_t hit;
         std::int32_t decay, expected;
-    } stuns[] = {{22, 1, 3, 22}, {22, 2, 3, 19}, {22, 5, 3, 10}, {22, 9, 3, 1}, {22, 40, 3, 1}, {22, 9, 0, 22}, {0, 3, 3, 0}};
+    } stuns[] = {{22, 1, 3, 22}, {22, 2, 3, 19}, {22, 5, 3, 10}, {22, 9, 3, 1},
+                 {22, 40, 3, 1}, {22, 9, 0, 22}, {0, 3, 3, 0}};
     for (const auto& c : stuns)
-        EXPECT_EQ(DecayedStun(c.stun, c.hit, c.decay), c.expected) << c.stun << " " << c.hit << " " << c.decay;
+        EXPECT_EQ(DecayedStun(c.stun, c.hit, c.decay), c.expected)
+            << c.stun << " " << c.hit << " " << c.decay;
 
     Character character;
     character.damageScaling = {100, 100, 80, 50};
@@ -123,9 +125,10 @@ TEST(FrameRules, AdvantageAndWhatConnects) {
     EXPECT_EQ(Advantage(Attack(22, 18), 18), -1);
     Move attack = Attack(22, 18);
     EXPECT_TRUE(Connects(attack));
-    for (auto spoil : {+[](Move& m) { m.area = MOVE_AREA_FAKE; }, +[](Move& m) { m.hasPhases = false; },
-                       +[](Move& m) { m.recoveryStart = m.activeStart; }, +[](Move& m) { m.attackJoint = 255; },
-                       +[](Move& m) { m.type = MOVE_TYPE_MOVEMENT; }}) {
+    for (auto spoil :
+         {+[](Move& m) { m.area = MOVE_AREA_FAKE; }, +[](Move& m) { m.hasPhases = false; },
+          +[](Move& m) { m.recoveryStart = m.activeStart; }, +[](Move& m) { m.attackJoint = 255; },
+          +[](Move& m) { m.type = MOVE_TYPE_MOVEMENT; }}) {
         Move m = attack;
         spoil(m);
         EXPECT_FALSE(Connects(m));
@@ -149,7 +152,8 @@ TEST(InputRules, DirectionsBecomeCommandsDigitsAndAHistory) {
         {MOVE_INPUT_DOWN | MOVE_INPUT_LEFT, true, kJoyDown | kJoyBack, 1},
         {MOVE_INPUT_DOWN | MOVE_INPUT_LEFT, false, kJoyDown | kJoyForward, 3},
         {MOVE_INPUT_UP | MOVE_INPUT_RIGHT, true, kJoyUp | kJoyForward, 9},
-        {MOVE_INPUT_UP | MOVE_INPUT_DOWN | MOVE_INPUT_LEFT | MOVE_INPUT_RIGHT, true, 0, 5},  // opposites cancel
+        {MOVE_INPUT_UP | MOVE_INPUT_DOWN | MOVE_INPUT_LEFT | MOVE_INPUT_RIGHT, true, 0,
+         5},  // opposites cancel
     };
     for (const auto& c : cases) {
         EXPECT_EQ(HeldCommand(c.held, c.facingRight), c.command) << int(c.held);
@@ -157,7 +161,8 @@ TEST(InputRules, DirectionsBecomeCommandsDigitsAndAHistory) {
     }
     // A quarter circle forward, 2 3 6, newest first in the history.
     InputState in;
-    for (std::uint8_t held : {MOVE_INPUT_DOWN, std::uint8_t(MOVE_INPUT_DOWN | MOVE_INPUT_RIGHT), MOVE_INPUT_RIGHT})
+    for (std::uint8_t held :
+         {MOVE_INPUT_DOWN, std::uint8_t(MOVE_INPUT_DOWN | MOVE_INPUT_RIGHT), MOVE_INPUT_RIGHT})
         TakeInput(in, {held, 0}, true, false);
     EXPECT_EQ(in.history[0], 6);
     EXPECT_EQ(in.history[1], 3);
