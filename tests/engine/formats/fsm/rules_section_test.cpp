@@ -1,0 +1,118 @@
+// The Rules section after the transitions: only what a designer authored is
+// written, it reads back as written, and a bad section is refused with its reason.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_reasons.h"
+
+using namespace movegraph;
+
+namespace {
+
+std::unique_ptr<FsmDocument> TwoStates() {
+    auto doc = std::make_unique<FsmDocument>();
+    const char* joints[] = {"hips", "r_shin", "r_foot"};
+    doc->setJointNames(joints, 3);
+    for (const char* name : {"Idle", "Kick"}) {
+        const std::int32_t s = doc->addState(0, 0);
+        CopyName(doc->states[s].name, name);
+    }
+    return doc;
+}
+
+std::string Header() {
+    return "StateBoxSize 100\nNumJoints 1\nNumStates 1\nNumTransitions 0\nNumShortcuts 0\nJoint: hips\n"
+           "State 0 0\n{\nName Idle\nAnimationFileName idle.zva\nAnimationLength 1\nType 0\n"
+           "Translation 0 0 0\nTranslationForwardType 0\nRotation 0\nStartupPercentage 0\n"
+           "AttackPercentage 0\nRecoveryPercentage 0\nStartingTransitionPercentage 0\n"
+           "EndingTransitionPercentage 0\nAttackingJoint 0\nAttackArea 0\nAttackDamage 0\n"
+           "MinAttackDistance 0\nPushbackSide 0\nStunCapability 0\nStance 0\nBlockingCapability 0\nFlags 1\n}\n";
+}
+
+TEST(FsmRules, AuthoredRulesComeBackAndNothingElseIsWritten) {
+    auto doc = TwoStates();
+    const std::string plain = WriteFsm(*doc);
+    EXPECT_EQ(plain.find("Rules"), std::string::npos);
+
+    FsmMoveRules& kick = doc->states[1].rules;
+    kick.hitstunFrames = 22;
+    kick.hitstopFrames = 0;
+    kick.hasPushbackBlock = 1;
+    kick.pushbackBlock = 14.5f;
+    kick.releaseEnds = 0;
+    kick.numHitJoints = 2;
+    kick.hitJoints[0] = 1;
+    kick.hitJoints[1] = 2;
+    doc->character.pushWidth = 40.0f;
+    doc->character.scalingSteps = 3;
+    doc->character.damageScaling[0] = 100;
+    doc->character.damageScaling[1] = 80;
+    doc->character.damageScaling[2] = 60;
+    doc->character.stunDecay = 3;
+    const std::string text = WriteFsm(*doc);
+    ASSERT_EQ(text.compare(0, plain.size(), plain), 0) << "the records are written as before";
+    EXPECT_NE(text.find("\tState Kick\n\t{\n\t\tHitstun 22\n\t\tHitstop 0\n\t\tPushbackBlock 14.500000\n"
+                        "\t\tReleaseEnds 0\n\t\tHitJoints 2 r_shin r_foot\n\t}\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("State Idle\n\t{"), std::string::npos) << "nothing authored for Idle";
+
+    FsmDocument read;
+    const char* reason = "";
+    ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, &reason)) << reason;
+    const FsmMoveRules& r = read.states[1].rules;
+    EXPECT_EQ(r.hitstunFrames, 22);
+    EXPECT_EQ(r.blockstunFrames, -1);
+    EXPECT_EQ(r.hitstopFrames, 0);
+    EXPECT_EQ(r.hasPushbackHit, 0);
+    EXPECT_FLOAT_EQ(r.pushbackBlock, 14.5f);
+    EXPECT_EQ(r.releaseEnds, 0);
+    ASSERT_EQ(r.numHitJoints, 2);
+    EXPECT_EQ(r.hitJoints[1], 2);
+    EXPECT_FLOAT_EQ(read.character.pushWidth, 40.0f);
+    EXPECT_EQ(read.character.scalingSteps, 3);
+    EXPECT_FLOAT_EQ(read.character.damageScaling[2], 60.0f);
+    EXPECT_LT(read.character.scalingFloor, 0.0f);
+    EXPECT_EQ(read.character.stunDecay, 3);
+    EXPECT_EQ(WriteFsm(read), text);
+}
+
+TEST(FsmRules, ABadSectionIsRefusedWithItsReason) {
+    const struct {
+        const char* section;
+        const char* reason;
+    } cases[] = {
+        {"Rules\n{\nGravity 3\n}\n", text::kReasonUnknownRule},
+        {"Rules\n{\nState Idle\n{\nHitstun 3\nWobble 1\n}\n}\n", text::kReasonUnknownRule},
+        {"Rules\n{\nState Punch\n{\n}\n}\n", text::kReasonRuleState},
+        {"Rules\n{\nState Idle\n{\nHitstun -1\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nHitstun 601\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nReleaseEnds 2\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nPushbackHit nan\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nHitJoints 1 tail\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nHitJoints 5 hips hips hips hips hips\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nDamageScaling 17 1\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nPushWidth 0\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nHitstun 3\n", text::kReasonTruncated},
+        {"Rules\nPushWidth 3\n", text::kReasonUnknownRule},
+    };
+    for (const auto& c : cases) {
+        const std::string file = Header() + c.section;
+        FsmDocument doc;
+        const char* reason = "";
+        EXPECT_FALSE(ReadFsm(file.data(), file.size(), doc, &reason)) << c.section;
+        EXPECT_STREQ(reason, c.reason) << c.section;
+    }
+    // Words after the transitions that are no Rules section are passed over, as before.
+    const std::string trailing = Header() + "written by another tool\n";
+    FsmDocument doc;
+    const char* reason = "";
+    EXPECT_TRUE(ReadFsm(trailing.data(), trailing.size(), doc, &reason)) << reason;
+}
+
+}  // namespace
