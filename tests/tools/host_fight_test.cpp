@@ -91,8 +91,8 @@ TEST(HostFight, AScriptLandsAPunchHasAKickBlockedAndEndsTheRoundWithAKO) {
     // The KO ends the round and the next one starts with full health.
     const std::size_t ko = r.out.find(": P2 KO\n");
     ASSERT_NE(ko, std::string::npos) << r.out;
-    const std::size_t won = r.out.find("round 1: P1 wins\n", ko);
-    const std::size_t next = r.out.find("round 2\n", ko);
+    const std::size_t won = r.out.find(": round 1 to P1\n", ko);
+    const std::size_t next = r.out.find(": round 2 starts\n", ko);
     EXPECT_NE(won, std::string::npos) << r.out;
     EXPECT_NE(next, std::string::npos) << r.out;
     // Every frame is written: the PNG of frame N shows match frame N + 1.
