@@ -36,6 +36,16 @@ struct World {
     ~World() { ZelvansShutdown(); }
 };
 
+constexpr std::uint8_t kFakeArea = 0;
+
+// A column of advantage: "-" when the move is no attack or the graph has no
+// reaction move, "never" when the attack cannot touch.
+std::string Advantage(bool attack, bool connects, int reaction, long frames) {
+    if (!attack || reaction < 0) return "-";
+    if (!connects) return "never";
+    return (frames > 0 ? "+" : "") + std::to_string(frames);
+}
+
 int CompileProblems(const std::string& file, const CZelvansMoveGraph& graph) {
     for (unsigned i = 0; i < graph.NumProblems(); ++i) Error(file, graph.Problem(i));
     return kError;
@@ -61,6 +71,8 @@ std::string CharacterModelIn(const std::string& assetsDir) {
 }
 
 int Frames(const std::string& fsm, const std::string& assetsDir, const std::string& modelFile, bool tsv) {
+    const std::string unreadable = Unreadable(fsm);
+    if (!unreadable.empty()) return Error(fsm, unreadable);
     World world;
     if (world.world == nullptr) return Error(fsm, "cannot start the engine");
     CZelvansModelAnimated* model = nullptr;
@@ -93,26 +105,31 @@ int Frames(const std::string& fsm, const std::string& assetsDir, const std::stri
         graph.GetMove(i, &m);
         const bool attack = m.type == MOVE_TYPE_ATTACK;
         auto number = [](long v) { return std::to_string(v); };
-        auto signedNumber = [](long v) { return (v > 0 ? "+" : "") + std::to_string(v); };
         const std::string dash = "-";
         // Advantage: how many frames before the attacker the defender can act,
-        // counted from the first active frame.
+        // counted from the first active frame. An attack without active
+        // frames, or a feint, never touches: it has none.
+        const bool connects = attack && m.activeFrames > 0 && m.area != kFakeArea;
+        const bool phases = attack && m.activeFrames + m.startupFrames + m.recoveryFrames > 0;
         const long remaining = m.totalFrames - m.startupFrames;
         char damage[32];
         std::snprintf(damage, sizeof damage, "%.1f", m.damage);
-        std::printf(
-            format, m.name, Named(kTypeNames, 4, m.type), number(m.totalFrames).c_str(),
-            attack ? number(m.startupFrames).c_str() : dash.c_str(),
-            attack ? number(m.activeFrames).c_str() : dash.c_str(),
-            attack ? number(m.recoveryFrames).c_str() : dash.c_str(), attack ? damage : dash.c_str(),
-            attack ? Named(kAreaNames, 5, m.area) : dash.c_str(),
-            attack && onBlock >= 0 ? signedNumber(blockMove.totalFrames - remaining).c_str() : dash.c_str(),
-            attack && onHit >= 0 ? signedNumber(hitMove.totalFrames - remaining).c_str() : dash.c_str());
+        std::printf(format, m.name, Named(kTypeNames, 4, m.type), number(m.totalFrames).c_str(),
+                    phases ? number(m.startupFrames).c_str() : dash.c_str(),
+                    phases ? number(m.activeFrames).c_str() : dash.c_str(),
+                    phases ? number(m.recoveryFrames).c_str() : dash.c_str(), attack ? damage : dash.c_str(),
+                    attack ? Named(kAreaNames, 5, m.area) : dash.c_str(),
+                    Advantage(attack, connects, onBlock, blockMove.totalFrames - remaining).c_str(),
+                    Advantage(attack, connects, onHit, hitMove.totalFrames - remaining).c_str());
     }
     return kOk;
 }
 
 int Play(const PlayOptions& o) {
+    for (const std::string& fsm : {o.fsm, o.opponent}) {
+        const std::string unreadable = fsm.empty() ? "" : Unreadable(fsm);
+        if (!unreadable.empty()) return Error(fsm, unreadable);
+    }
     std::vector<movetext::ScriptLine> script;
     std::string reason;
     if (!movetext::ReadScript(o.inputs, script, reason)) return Error(o.inputs, reason);
@@ -138,8 +155,8 @@ int Play(const PlayOptions& o) {
     if (match.Create(&graph1, &graph2, nullptr) != 0) return Error(o.fsm, "cannot start a match");
 
     movetext::ScriptPlayer player(script);
-    const std::uint32_t frames =
-        o.frames > 0 ? static_cast<std::uint32_t>(o.frames) : player.LastFrame() + 120;
+    const std::uint32_t frames = o.frames > 0 ? static_cast<std::uint32_t>(o.frames)
+                                              : std::min(player.LastFrame() + 120, movetext::kMaxFrames);
     const CZelvansMoveGraph* const named[2] = {&graph1, &graph2};
     for (std::uint32_t frame = 1; frame <= frames; ++frame) {
         std::uint8_t held[2], pressed[2];
