@@ -157,7 +157,8 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         m.animationScale = durationMs > 0.0f ? m.lengthMs / durationMs : 1.0f;
         SetPhases(st, m);
 
-        if (m.type == MOVE_TYPE_ATTACK) {
+        // The code as read: a type beyond a byte is no attack.
+        if (st.moveType == MOVE_TYPE_ATTACK) {
             if (st.attackingJoint >= doc.numJoints) {
                 problems.push_back(label + "attacking joint " + CodeText(st.attackingJoint) +
                                    " is not among the " + std::to_string(doc.numJoints) + " imported joints");

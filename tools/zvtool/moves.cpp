@@ -36,8 +36,6 @@ struct World {
     ~World() { ZelvansShutdown(); }
 };
 
-constexpr std::uint8_t kFakeArea = 0;
-
 // A column of advantage: "-" when the move is no attack or the graph has no
 // reaction move, "never" when the attack cannot touch.
 std::string Advantage(bool attack, bool connects, int reaction, long frames) {
@@ -109,7 +107,7 @@ int Frames(const std::string& fsm, const std::string& assetsDir, const std::stri
         // Advantage: how many frames before the attacker the defender can act,
         // counted from the first active frame. An attack without active
         // frames, or a feint, never touches: it has none.
-        const bool connects = attack && m.activeFrames > 0 && m.area != kFakeArea;
+        const bool connects = attack && m.activeFrames > 0 && m.area != MOVE_AREA_FAKE;
         const bool phases = attack && m.activeFrames + m.startupFrames + m.recoveryFrames > 0;
         const long remaining = m.totalFrames - m.startupFrames;
         char damage[32];
