@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 const char* UsageText() {
     return "usage: zelvans-view [options]\n"
@@ -24,7 +25,8 @@ const char* UsageText() {
            "  --lights FILE     a light file (instead of the demo lights)\n"
            "  --particles FILE  a particle settings file: a continuous emitter beside the model\n"
            "  --headless        draw without a window (EGL), writing PNG frames with --out\n"
-           "  --frames N        stop after N frames (headless default: 120)\n"
+           "  --frames N        stop after N frames (headless default: 120, or with --inputs two seconds\n"
+           "                    after the script's last frame)\n"
            "  --out DIR         write every frame as DIR/frame_NNNN.png\n"
            "  --size WxH        window or image size in pixels (default 800x600)\n"
            "  --camera K        start with the camera of number key K (1 to 9)\n"
@@ -83,6 +85,12 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
             if (!value(o.assets)) return ParseResult::kError;
         } else if (a == "--inputs") {
             if (!value(o.inputs)) return ParseResult::kError;
+            // A folder would play as an empty script.
+            std::error_code ec;
+            if (std::filesystem::is_directory(o.inputs, ec)) {
+                error = o.inputs + ": is a folder, not an input script";
+                return ParseResult::kError;
+            }
         } else if (a == "--p1") {
             if (!value(o.p1)) return ParseResult::kError;
         } else if (a == "--p2") {

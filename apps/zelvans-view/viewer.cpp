@@ -908,8 +908,7 @@ void Viewer::DrawText(double nowMs) {
         Print(p == 0 ? 22 : width_ / 2 + 30, height_ - 96, p == 0 ? blue : red, line);
     }
     if (hasAdvantage_) {
-        std::snprintf(line, sizeof line, "advantage %s%d", advantage_ > 0 ? "+" : "", advantage_);
-        Print(22, height_ - 118, white, line);
+        Print(22, height_ - 118, white, movetext::AdvantageText(attacker_, advantage_));
     }
     std::string inputs = "inputs:";
     for (const std::string& entry : history_) inputs += "  " + entry;

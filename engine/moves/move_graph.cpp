@@ -83,9 +83,29 @@ void SetCharacter(const movegraph::FsmCharacterRules& from, Character& c) {
 
 struct CodeCheck {
     const char* what;
-    std::uint8_t value;
+    std::uint32_t value;
     std::size_t count;
 };
+
+// A code as the file writes it ("%d").
+std::string CodeText(std::uint32_t code) {
+    return std::to_string(static_cast<std::int32_t>(code));
+}
+
+// "" with one starting state, else the problem: none, or several (the file
+// names the later one the start; the designer meant one of them).
+std::string StartingProblem(const FsmDocument& doc) {
+    int count = 0;
+    std::string names;
+    for (int s = 0; s < movegraph::kMaxStates; ++s) {
+        if (!doc.validState(s) || !(doc.states[s].flags & movegraph::kStartingStateFlag)) continue;
+        ++count;
+        names += (names.empty() ? "" : ", ") + std::string(doc.states[s].name);
+    }
+    if (count > 1) return std::to_string(count) + " starting states: " + names;
+    if (doc.startingState == kNone || !doc.validState(doc.startingState)) return "no starting state";
+    return "";
+}
 
 }  // namespace
 
@@ -107,12 +127,12 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         Move m;
         m.name = st.name;
         const std::string label = "state " + m.name + ": ";
-        m.type = st.moveType;
-        m.area = st.attackArea;
-        m.stun = st.stunCapability;
-        m.stance = st.stance;
-        m.blocking = st.blockingCapability;
-        m.forwardType = st.translationForwardType;
+        m.type = static_cast<std::uint8_t>(st.moveType);
+        m.area = static_cast<std::uint8_t>(st.attackArea);
+        m.stun = static_cast<std::uint8_t>(st.stunCapability);
+        m.stance = static_cast<std::uint8_t>(st.stance);
+        m.blocking = static_cast<std::uint8_t>(st.blockingCapability);
+        m.forwardType = static_cast<std::uint8_t>(st.translationForwardType);
         const CodeCheck codes[] = {
             {"move type", st.moveType, movegraph::MoveTypeList().count},
             {"attack area", st.attackArea, movegraph::AttackAreaList().count},
@@ -124,29 +144,34 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         };
         for (const CodeCheck& c : codes)
             if (c.value >= c.count)
-                problems.push_back(label + c.what + " " + std::to_string(c.value) + " is unknown");
+                problems.push_back(label + c.what + " " + CodeText(c.value) + " is unknown");
 
         const std::string anim = st.animationFileName;
         float durationMs = 0.0f;
+        bool loaded = false;
         if (anim.empty() || anim == movegraph::kNoneName) {
             problems.push_back(label + "no animation file");
         } else {
             std::string reason;
-            if (!loadAnimation(anim, m.animation, durationMs, reason))
-                problems.push_back(label + "animation " + reason);
+            loaded = loadAnimation(anim, m.animation, durationMs, reason);
+            if (!loaded) problems.push_back(label + "animation " + reason);
         }
-        m.lengthMs = st.animationLength > 0.0f ? st.animationLength : durationMs;
+        // Only 0 means "the animation's own duration"; a negative or
+        // not-a-number length is the designer's, and wrong.
+        const bool stated = st.animationLength != 0.0f;
+        m.lengthMs = stated ? st.animationLength : durationMs;
         if (!(m.lengthMs > 0.0f) || m.lengthMs > kMaxMoveMs) {
-            if (durationMs > 0.0f || st.animationLength != 0.0f)
-                problems.push_back(label + "its length is not between 0 and 600000 ms");
+            // Without its animation a state has no duration to be wrong.
+            if (stated || loaded) problems.push_back(label + "its length is not between 0 and 600000 ms");
             m.lengthMs = 1.0f;
         }
         m.animationScale = durationMs > 0.0f ? m.lengthMs / durationMs : 1.0f;
         SetPhases(st, m);
 
-        if (m.type == MOVE_TYPE_ATTACK) {
+        // The code as read: a type beyond a byte is no attack.
+        if (st.moveType == MOVE_TYPE_ATTACK) {
             if (st.attackingJoint >= doc.numJoints) {
-                problems.push_back(label + "attacking joint " + std::to_string(st.attackingJoint) +
+                problems.push_back(label + "attacking joint " + CodeText(st.attackingJoint) +
                                    " is not among the " + std::to_string(doc.numJoints) + " imported joints");
             } else {
                 m.attackJoint = findJoint(doc.jointNames[st.attackingJoint]);
@@ -192,10 +217,11 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         graph.moves.push_back(m);
     }
     SetCharacter(doc.character, graph.character);
-    if (doc.startingState == kNone || !doc.validState(doc.startingState))
-        problems.push_back("no starting state");
-    else
+    const std::string starting = StartingProblem(doc);
+    if (starting.empty())
         graph.start = indexOfSlot[doc.startingState];
+    else
+        problems.push_back(starting);
 
     // Transitions grouped by their source, each group in slot order.
     std::vector<std::vector<Transition>> outOf(graph.moves.size());
@@ -214,10 +240,12 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         out.to = indexOfSlot[to];
         out.joystick = tr.joystickCommand;
         out.buttons = tr.buttonCommand;
-        const bool known = KnownCode(movegraph::JoystickCommandList(), out.joystick) &&
-                           KnownCode(movegraph::ButtonCommandList(), out.buttons);
+        // A code outside the lists is a problem, not a line quietly dropped.
+        if (!KnownCode(movegraph::JoystickCommandList(), out.joystick) ||
+            !KnownCode(movegraph::ButtonCommandList(), out.buttons))
+            problems.push_back(TransitionLabel(doc, t) + ": no command (joystick and button)");
         // N with None is the default transition, never a command.
-        out.commanded = known && (out.joystick != 0 || out.buttons != 0);
+        out.commanded = out.joystick != 0 || out.buttons != 0;
         const float active = tr.activeTimePercentage;
         out.never = !(active > 0.0f);
         out.windowStart = active >= 100.0f ? 0 : FrameAt((1.0 - active / 100.0) * source.lengthMs);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
@@ -35,6 +36,12 @@ std::string OpenProblem(const std::string& path) {
     return "";
 }
 
+bool SlotsFull(const CZelvansModelAnimated& model) {
+    for (const CZelvansAnimationData* slot : model.animations)
+        if (slot == nullptr) return false;
+    return true;
+}
+
 }  // namespace
 
 namespace zelvans::moves {
@@ -56,6 +63,11 @@ AnimationLoader FolderLoader(CZelvansModelAnimated& model, const char* folder) {
         const std::string unopened = OpenProblem(path);
         if (!unopened.empty()) {
             reason = path + ": " + unopened;
+            return false;
+        }
+        if (SlotsFull(model)) {
+            reason =
+                path + ": the model's " + std::to_string(MAX_ANIMATIONS) + " animation slots are all taken";
             return false;
         }
         if (model.LoadAnimationFromFile(path.c_str(), 0, &animation) != ZELVANS_OK || animation == nullptr) {

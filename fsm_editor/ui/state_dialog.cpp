@@ -99,8 +99,9 @@ StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocume
     for (int j = 0; j < document.numJoints && j < kMaxJoints; ++j) {
         attackingJoint_->addItem(QString::fromUtf8(document.jointNames[j]));
     }
-    attackingJoint_->setCurrentIndex(state.attackingJoint < attackingJoint_->count() ? state.attackingJoint
-                                                                                     : -1);
+    const auto joints = static_cast<std::uint32_t>(attackingJoint_->count());
+    attackingJoint_->setCurrentIndex(state.attackingJoint < joints ? static_cast<int>(state.attackingJoint)
+                                                                   : -1);
     lowerForm->addRow(text::kAttackingJoint, attackingJoint_);
     const FsmValueList areas = AttackAreaList();
     attackArea_ =
@@ -143,12 +144,12 @@ bool StateDialog::readNumber(const QLineEdit* edit, const char* label, float& va
 }
 
 QComboBox* StateDialog::addList(QFormLayout* form, const char* label, const char* object,
-                                const char* const* texts, std::size_t count, std::uint8_t code) {
+                                const char* const* texts, std::size_t count, std::uint32_t code) {
     auto* box = new QComboBox(form->parentWidget());
     box->setObjectName(object);
     for (std::size_t i = 0; i < count; ++i) box->addItem(texts[i]);
     // A code with no entry leaves the list without a selection.
-    box->setCurrentIndex(code < count ? code : -1);
+    box->setCurrentIndex(code < count ? static_cast<int>(code) : -1);
     form->addRow(label, box);
     return box;
 }

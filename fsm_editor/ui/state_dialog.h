@@ -38,7 +38,7 @@ private:
     // The number in `edit`, or a warning naming the field (false).
     bool readNumber(const QLineEdit* edit, const char* label, float& value);
     QComboBox* addList(QFormLayout* form, const char* label, const char* object, const char* const* texts,
-                       std::size_t count, std::uint8_t code);
+                       std::size_t count, std::uint32_t code);
     void warn(const QString& message);
 
     FsmState state_;

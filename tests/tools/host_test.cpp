@@ -86,6 +86,8 @@ TEST(HostHeadless, DemoFramesShowSkyGroundFightersAndAHit) {
 TEST(HostHeadless, UnreadableInputGivesOneLineAndNonZeroExit) {
     const std::string missing = TempPath("nothing_here.ms3d");
     const std::string garbage = TempPath("garbage_model.ms3d");
+    const std::string folder = TempPath("script_folder");
+    mkdir(folder.c_str(), 0755);
     ASSERT_TRUE(zelvans::testing::WriteFileBytes(garbage, std::vector<unsigned char>(40, 'x')));
     struct Case {
         std::string args;
@@ -99,6 +101,7 @@ TEST(HostHeadless, UnreadableInputGivesOneLineAndNonZeroExit) {
          "sky.bmp: not a valid animation file", 1},
         {"--frames zero", "--frames needs a positive number", 2},
         {"--size 12", "--size needs WIDTHxHEIGHT", 2},
+        {"--inputs " + Quoted(folder), folder + ": is a folder, not an input script", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -111,6 +114,16 @@ TEST(HostHeadless, UnreadableInputGivesOneLineAndNonZeroExit) {
             EXPECT_EQ(lines, 1) << r.err;
         }
     }
+}
+
+TEST(HostHeadless, HelpStatesTheFrameDefaults) {
+    const CommandResult r = RunCommand(Quoted(ZELVANS_VIEW_PATH) + " --help");
+    EXPECT_EQ(r.exitCode, 0);
+    // Headless: 120 frames, or with a script up to two seconds after its last frame.
+    EXPECT_NE(r.out.find("(headless default: 120, or with --inputs two seconds\n"
+                         "                    after the script's last frame)"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(HostHeadless, ShowsTheUsersOwnFiles) {

@@ -1,6 +1,7 @@
 // zvtool frames and zvtool play on the demo fighter, as a user runs them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -30,6 +31,13 @@ std::string WriteText(const std::string& name, const std::string& text) {
     const std::string path = TempPath(name);
     std::ofstream(path) << text;
     return path;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 TEST(ZvtoolPlay, TheExampleScriptLandsAPunchAndAKickIsBlocked) {
@@ -67,6 +75,9 @@ TEST(ZvtoolPlay, ScriptErrorsNameTheLine) {
         {"# guard\n\n10 P1 X -\n", "line 3: unknown directions 'X'"},
         {"10 P1 F HP\n", "line 1: unknown buttons 'HP'"},
         {"ten P1 F LP\n", "line 1: 'ten' is not a frame number"},
+        // A match runs at most 10,000,000 frames.
+        {"10000001 P1 N -\n", "line 1: '10000001' is not a frame number from 1 to 10000000"},
+        {"1 P1 N -\n16777215 P1 N LP\n", "line 2: '16777215' is not a frame number from 1 to 10000000"},
         {"10 P1 F\n", "line 1: expected FRAME PLAYER DIRECTIONS BUTTONS"},
     };
     for (const auto& c : cases) {
@@ -79,6 +90,11 @@ TEST(ZvtoolPlay, ScriptErrorsNameTheLine) {
         Zvtool("play " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("play needs --inputs SCRIPT"), std::string::npos) << missing.err;
+    const std::string folder = TempPath("");
+    const CommandResult notAFile = Zvtool(PlayArgs(folder));
+    EXPECT_EQ(notAFile.exitCode, 2);
+    EXPECT_NE(notAFile.err.find("is a folder"), std::string::npos) << notAFile.err;
+    EXPECT_TRUE(notAFile.out.empty()) << notAFile.out;
 }
 
 TEST(ZvtoolFrames, PrintsTheDemoMovesTable) {
@@ -114,6 +130,26 @@ TEST(ZvtoolFrames, PrintsTheDemoMovesTable) {
     EXPECT_NE(table.out.find("Punch        Attack      24       5      5       14    5.0 High"),
               std::string::npos)
         << table.out;
+}
+
+// An attack that cannot touch has no advantage: no active frame, or a feint.
+TEST(ZvtoolFrames, AnAttackThatNeverConnectsHasNoAdvantage) {
+    std::string fsm = ReadText(AssetPath("fighter.fsm"));
+    const std::size_t punch = fsm.find("Name Punch");
+    for (const char* field : {"StartupPercentage ", "AttackPercentage ", "RecoveryPercentage "}) {
+        const std::size_t at = fsm.find(field, punch) + std::strlen(field);
+        fsm.replace(at, fsm.find('\n', at) - at, "0.000000");
+    }
+    const std::size_t kick = fsm.find("Name Kick");
+    const std::size_t area = fsm.find("AttackArea ", kick) + 11;
+    fsm.replace(area, 1, "0");
+    const CommandResult r = Zvtool("frames " + Quoted(WriteText("never.fsm", fsm)) + " --assets " +
+                                   Quoted(ZELVANS_ASSET_DIR) + " --tsv");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\nPunch\tAttack\t24\t-\t-\t-\t5.0\tHigh\t-\t-\t-\tnever\tnever\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("\nKick\tAttack\t36\t9\t8\t19\t7.0\tFake\t-\t-\t-\tnever\tnever\n"), std::string::npos)
+        << r.out;
 }
 
 TEST(ZvtoolFrames, AGraphTheRuntimeCannotPlayIsReportedByFramesAndCheck) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -231,7 +232,7 @@ TEST(Zvtool, CheckAcceptsTheDemoGraph) {
     const CommandResult r =
         Zvtool("check " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find(": ok (18 states, 54 transitions, 1 shortcuts)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": ok (18 states, 63 transitions, 1 shortcuts)"), std::string::npos) << r.out;
 }
 
 std::string StateBlock(const char* name, const char* anim, int type, int joint, int flags, int x) {
@@ -295,6 +296,25 @@ TEST(Zvtool, CheckReportsEverySeededProblemOnItsOwnLine) {
     EXPECT_EQ(r.out.find("state Hit"), std::string::npos);
 }
 
+// The runtime scales phases that do not add up to 100; check warns and passes.
+TEST(Zvtool, CheckWarnsOfPhasesNotAddingUpAndPasses) {
+    const std::vector<unsigned char> bytes = zelvans::testing::ReadFileBytes(AssetPath("fighter.fsm"));
+    std::string fsm(bytes.begin(), bytes.end());
+    const std::size_t punch = fsm.find("Name Punch");
+    ASSERT_NE(punch, std::string::npos);
+    const std::size_t recovery = fsm.find("RecoveryPercentage ", punch) + 19;
+    fsm.replace(recovery, fsm.find('\n', recovery) - recovery, "0.000000");
+    const std::string path = TempPath("scaled.fsm");
+    ASSERT_TRUE(zelvans::testing::WriteFileBytes(path, std::vector<unsigned char>(fsm.begin(), fsm.end())));
+    const CommandResult r = Zvtool("check " + Quoted(path) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("scaled.fsm: warning: state Punch: startup, attack and "
+                                                    "recovery add up to [0-9.]+ percent, not 100; the "
+                                                    "runtime scales them to 100\n")))
+        << r.out;
+    EXPECT_NE(r.out.find(": ok (18 states"), std::string::npos) << r.out;
+}
+
 TEST(Zvtool, UsageAndInputErrorsExitWithTwoAndNameTheFile) {
     struct Case {
         std::string args;
@@ -304,6 +324,8 @@ TEST(Zvtool, UsageAndInputErrorsExitWithTwoAndNameTheFile) {
     const std::string garbage = TempPath("garbage.ms3d");
     ASSERT_TRUE(zelvans::testing::WriteFileBytes(
         garbage, {'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l', 0, 0, 0, 0}));
+    const std::string folder = TempPath("graph_folder.fsm");
+    mkdir(folder.c_str(), 0755);
     const Case cases[] = {
         {"", "no command"},
         {"frobnicate x", "unknown command"},
@@ -314,6 +336,9 @@ TEST(Zvtool, UsageAndInputErrorsExitWithTwoAndNameTheFile) {
         {"convert " + Quoted(AssetPath("fighter.ms3d")) + " out.txt",
          "out.txt: the output must be a model file"},
         {"info " + Quoted(AssetPath("sky.bmp")), "unknown file kind"},
+        {"check " + Quoted(folder) + " --assets " + Quoted(ZELVANS_ASSET_DIR), folder + ": is a folder"},
+        {"frames " + Quoted(folder) + " --assets " + Quoted(ZELVANS_ASSET_DIR), folder + ": is a folder"},
+        {"info " + Quoted(folder), folder + ": is a folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -325,6 +350,9 @@ TEST(Zvtool, UsageAndInputErrorsExitWithTwoAndNameTheFile) {
     const CommandResult help = Zvtool("--help");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("usage: zvtool"), std::string::npos);
+    for (const char* command : {"\n  info FILE", "\n  convert IN", "\n  check FILE.fsm",
+                                "\n  frames FILE.fsm", "\n  play FILE.fsm"})
+        EXPECT_NE(help.out.find(command), std::string::npos) << command << "\n" << help.out;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -83,8 +84,8 @@ bool ParseScript(const std::string& all, std::vector<ScriptLine>& lines, std::st
         ScriptLine line{};
         char* end = nullptr;
         const unsigned long value = std::strtoul(frame.c_str(), &end, 10);
-        if (frame.empty() || *end != '\0' || frame[0] == '-' || value == 0 || value > 0xFFFFFFu) {
-            reason = at + "'" + frame + "' is not a frame number from 1";
+        if (frame.empty() || *end != '\0' || frame[0] == '-' || value == 0 || value > kMaxFrames) {
+            reason = at + "'" + frame + "' is not a frame number from 1 to " + std::to_string(kMaxFrames);
             return false;
         }
         line.frame = static_cast<std::uint32_t>(value);
@@ -112,6 +113,12 @@ bool ParseScript(const std::string& all, std::vector<ScriptLine>& lines, std::st
 }
 
 bool ReadScript(const std::string& path, std::vector<ScriptLine>& lines, std::string& reason) {
+    // A folder opens as a stream that reads nothing: an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        reason = "is a folder, not an input script";
+        return false;
+    }
     std::ifstream in(path);
     if (!in) {
         reason = "cannot open the input script";
@@ -235,6 +242,11 @@ std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e,
             break;
     }
     return "frame " + std::to_string(frame) + ": " + text;
+}
+
+std::string AdvantageText(int attacker, int frames) {
+    return "advantage P" + std::to_string(attacker + 1) + " " + (frames > 0 ? "+" : "") +
+           std::to_string(frames);
 }
 
 void AddJointBoxes(CZelvansModelAnimated& model) {

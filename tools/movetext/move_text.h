@@ -14,6 +14,9 @@ class CZelvansModelAnimated;
 
 namespace movetext {
 
+// The longest match the tools play, and so the last frame a script may name.
+constexpr std::uint32_t kMaxFrames = 10000000;
+
 // Script directions, relative to the opponent.
 constexpr std::uint8_t kUp = 1, kDown = 2, kForward = 4, kBack = 8;
 
@@ -24,7 +27,8 @@ struct ScriptLine {
     std::uint8_t buttons;     // MOVE_BUTTON_* pressed on that frame
 };
 
-// Reads a script; on failure `reason` names the line.
+// Reads a script; on failure `reason` names the line (or says the path is a
+// folder).
 bool ReadScript(const std::string& path, std::vector<ScriptLine>& lines, std::string& reason);
 bool ParseScript(const std::string& text, std::vector<ScriptLine>& lines, std::string& reason);
 
@@ -56,6 +60,10 @@ std::string MoveName(const CZelvansMoveGraph& graph, std::int32_t move);
 // "frame 22: P1 Punch hits P2 (High, 8.0)".
 std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e,
                       const CZelvansMoveGraph* const graphs[2]);
+
+// The training view's advantage after a hit or block, the attacker's frames
+// ahead of the defender (negative: behind): "advantage P1 +14".
+std::string AdvantageText(int attacker, int frames);
 
 // A model without hit boxes gets a cube on every joint, an eighth of the
 // model's height on a side, centred on the joint.

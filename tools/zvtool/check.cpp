@@ -41,17 +41,18 @@ int Check(const std::string& file, const std::string& assetsDir) {
     const char* reason = "";
     if (!movegraph::LoadFsmFile(file, *doc, &reason)) return Error(file, reason);
 
-    std::vector<std::string> problems;
-    auto problem = [&](const std::string& text) { problems.push_back(text); };
+    std::vector<std::string> problems, warnings;
     // The same problems the editor lists while the graph is drawn.
     const auto animation = [&](const char* name) {
         const std::string path = assetsDir + "/" + name;
         const std::string why = AnimationProblem(path);
         return why.empty() ? why : path + ": " + why;
     };
-    for (const movegraph::FsmProblem& p : movegraph::ValidateFsm(*doc, animation)) problem(p.text);
+    for (const movegraph::FsmProblem& p : movegraph::ValidateFsm(*doc, animation))
+        (p.warning ? warnings : problems).push_back(p.text);
 
     AddRuntimeProblems(file, assetsDir, problems);
+    for (const auto& w : warnings) std::printf("%s: warning: %s\n", file.c_str(), w.c_str());
     for (const auto& p : problems) std::printf("%s: %s\n", file.c_str(), p.c_str());
     if (!problems.empty()) return kProblems;
     std::printf("%s: ok (%u states, %u transitions, %u shortcuts)\n", file.c_str(), doc->numStates,

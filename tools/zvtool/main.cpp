@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "move_text.h"
 #include "zvtool.h"
 
 namespace {
@@ -26,6 +27,13 @@ const char* kUsage =
     "  check FILE.fsm --assets DIR\n"
     "                        check a move graph: animation files exist and load, attacking joints\n"
     "                        exist, transitions have both ends and a command, one starting state\n"
+    "  frames FILE.fsm --assets DIR [--model FILE] [--tsv]\n"
+    "                        the frame data of every move: startup, active and recovery frames,\n"
+    "                        damage, area, advantage on block and on hit\n"
+    "  play FILE.fsm --assets DIR --inputs SCRIPT [--model FILE] [--opponent FILE.fsm]\n"
+    "       [--opponent-model FILE] [--frames N]\n"
+    "                        play a match from an input script without drawing; prints its events\n"
+    "                        and the hash of the final state (--frames: at most 10000000)\n"
     "  --help                this text\n"
     "\n"
     "Exit status: 0 ok, 1 problems found (check), 2 usage or input/output error (for frames\n"
@@ -77,7 +85,7 @@ int main(int argc, char** argv) {
             else if (a == "--frames") {
                 char* end = nullptr;
                 frames = std::strtol(v.c_str(), &end, 10);
-                if (end == v.c_str() || *end || frames <= 0 || frames > 10000000)
+                if (end == v.c_str() || *end || frames <= 0 || frames > long{movetext::kMaxFrames})
                     return Usage("--frames needs a positive whole number");
             } else {
                 char* end = nullptr;

@@ -61,6 +61,8 @@ std::string CharacterModelIn(const std::string& assetsDir) {
 }
 
 int Frames(const std::string& fsm, const std::string& assetsDir, const std::string& modelFile, bool tsv) {
+    const std::string unreadable = Unreadable(fsm);
+    if (!unreadable.empty()) return Error(fsm, unreadable);
     World world;
     if (world.world == nullptr) return Error(fsm, "cannot start the engine");
     CZelvansModelAnimated* model = nullptr;
@@ -84,27 +86,31 @@ int Frames(const std::string& fsm, const std::string& assetsDir, const std::stri
         ZelvansMoveInfo m;
         graph.GetMove(i, &m);
         const bool attack = m.type == MOVE_TYPE_ATTACK;
-        // Frame data of an attack that can connect; an attack that never
-        // connects (Fake, no phases, no joint) has no stun or advantage.
         const bool connects = attack && m.connects != 0;
         auto number = [](long v) { return std::to_string(v); };
         auto signedNumber = [](long v) { return (v > 0 ? "+" : "") + std::to_string(v); };
+        // An attack that never connects (no active frames, a feint, no joint)
+        // has no stun; its advantage is "never".
+        const bool phases = attack && m.activeFrames + m.startupFrames + m.recoveryFrames > 0;
+        const std::string never = attack ? "never" : "-";
         char damage[32];
         std::snprintf(damage, sizeof damage, "%.1f", m.damage);
         const std::string cells[kColumns] = {
             m.name,
             Named(kTypeNames, 4, m.type),
             number(m.totalFrames),
-            attack ? number(m.startupFrames) : "-",
-            attack ? number(m.activeFrames) : "-",
-            attack ? number(m.recoveryFrames) : "-",
+            phases ? number(m.startupFrames) : "-",
+            phases ? number(m.activeFrames) : "-",
+            phases ? number(m.recoveryFrames) : "-",
             attack ? damage : "-",
             attack ? Named(kAreaNames, 5, m.area) : "-",
             connects ? number(m.hitstunFrames) : "-",
             connects ? number(m.blockstunFrames) : "-",
             connects ? number(m.hitstopFrames) : "-",
-            connects && m.area != MOVE_AREA_UNBLOCKABLE ? signedNumber(m.advantageOnBlock) : "-",
-            connects ? signedNumber(m.advantageOnHit) : "-",
+            !connects                         ? never
+            : m.area != MOVE_AREA_UNBLOCKABLE ? signedNumber(m.advantageOnBlock)
+                                              : "-",
+            connects ? signedNumber(m.advantageOnHit) : never,
         };
         std::printf(format, cells[0].c_str(), cells[1].c_str(), cells[2].c_str(), cells[3].c_str(),
                     cells[4].c_str(), cells[5].c_str(), cells[6].c_str(), cells[7].c_str(), cells[8].c_str(),
@@ -114,6 +120,10 @@ int Frames(const std::string& fsm, const std::string& assetsDir, const std::stri
 }
 
 int Play(const PlayOptions& o) {
+    for (const std::string& fsm : {o.fsm, o.opponent}) {
+        const std::string unreadable = fsm.empty() ? "" : Unreadable(fsm);
+        if (!unreadable.empty()) return Error(fsm, unreadable);
+    }
     std::vector<movetext::ScriptLine> script;
     std::string reason;
     if (!movetext::ReadScript(o.inputs, script, reason)) return Error(o.inputs, reason);
@@ -139,8 +149,8 @@ int Play(const PlayOptions& o) {
     if (match.Create(&graph1, &graph2, nullptr) != 0) return Error(o.fsm, "cannot start a match");
 
     movetext::ScriptPlayer player(script);
-    const std::uint32_t frames =
-        o.frames > 0 ? static_cast<std::uint32_t>(o.frames) : player.LastFrame() + 120;
+    const std::uint32_t frames = o.frames > 0 ? static_cast<std::uint32_t>(o.frames)
+                                              : std::min(player.LastFrame() + 120, movetext::kMaxFrames);
     const CZelvansMoveGraph* const named[2] = {&graph1, &graph2};
     for (std::uint32_t frame = 1; frame <= frames; ++frame) {
         std::uint8_t held[2], pressed[2];

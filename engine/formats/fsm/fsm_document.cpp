@@ -639,13 +639,13 @@ std::vector<std::int32_t> FsmDocument::statesLosingJoint(const char* const* name
 
 void FsmDocument::replaceJointNames(const char* const* names, int count) {
     if (count > kMaxJoints) count = kMaxJoints;
-    std::uint8_t remapped[kMaxStates];
+    std::uint32_t remapped[kMaxStates];
     for (std::int32_t s = 0; s < kMaxStates; ++s) {
-        const std::uint8_t old = states[s].attackingJoint;
+        const std::uint32_t old = states[s].attackingJoint;
         remapped[s] = old;
         if (!states[s].inUse || old >= numJoints) continue;
         const int found = FindName(names, count, jointNames[old]);
-        remapped[s] = found < 0 ? kNoJoint : static_cast<std::uint8_t>(found);
+        remapped[s] = found < 0 ? kNoJoint : static_cast<std::uint32_t>(found);
     }
     setJointNames(names, count);
     for (std::int32_t s = 0; s < kMaxStates; ++s) states[s].attackingJoint = remapped[s];

@@ -65,23 +65,25 @@ struct FsmState {
     char name[kNameSize] = {};
     char animationFileName[kNameSize] = {};
     float animationLength = 0;
-    std::uint8_t moveType = 0;
+    // Codes hold the file's 32-bit number, so one outside its list keeps the
+    // value written (checks report it; saving writes it back).
+    std::uint32_t moveType = 0;
     float translation[3] = {0, 0, 0};  // forward, sideway, upward
     float rotation = 0;
-    std::uint8_t translationForwardType = 0;
+    std::uint32_t translationForwardType = 0;
     float startupPercentage = 0;
     float attackPercentage = 0;
     float recoveryPercentage = 0;
     float startingTransitionPercentage = 0;
     float endingTransitionPercentage = 0;
-    std::uint8_t attackingJoint = 0;  // index into FsmDocument::jointNames
-    std::uint8_t attackArea = 0;
+    std::uint32_t attackingJoint = 0;  // index into FsmDocument::jointNames
+    std::uint32_t attackArea = 0;
     float attackDamage = 0;
     float minAttackDistance = 0;
     float pushbackSide = 0;
-    std::uint8_t stunCapability = 0;
-    std::uint8_t stance = 0;
-    std::uint8_t blockingCapability = 0;
+    std::uint32_t stunCapability = 0;
+    std::uint32_t stance = 0;
+    std::uint32_t blockingCapability = 0;
     std::uint32_t flags = 0;  // kStartingStateFlag: marked as the starting state
     FsmMoveRules rules;
 };

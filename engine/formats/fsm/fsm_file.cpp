@@ -71,14 +71,6 @@ public:
         return true;
     }
 
-    // 8-bit fields keep the low 8 bits of the number.
-    bool bits8(std::uint8_t& value) {
-        std::uint32_t v = 0;
-        if (!bits32(v)) return false;
-        value = static_cast<std::uint8_t>(v);
-        return true;
-    }
-
     bool real(float& value) {
         if (!next()) return false;
         const char* begin = word_;
@@ -100,7 +92,6 @@ public:
     }
 
     bool keywordThenInteger(std::int64_t& value) { return skip() && integer(value); }
-    bool keywordThenBits8(std::uint8_t& value) { return skip() && bits8(value); }
     bool keywordThenBits32(std::uint32_t& value) { return skip() && bits32(value); }
     bool keywordThenReal(float& value) { return skip() && real(value); }
     bool keywordThenName(char (&to)[kNameSize]) { return skip() && name(to); }
@@ -154,16 +145,16 @@ bool ReadState(Words& in, FsmDocument& doc) {
     FsmState& s = doc.states[slot];
     const bool ok =
         in.keywordThenName(s.name) && in.keywordThenName(s.animationFileName) &&
-        in.keywordThenReal(s.animationLength) && in.keywordThenBits8(s.moveType) && in.skip() &&
+        in.keywordThenReal(s.animationLength) && in.keywordThenBits32(s.moveType) && in.skip() &&
         in.real(s.translation[0]) && in.real(s.translation[1]) && in.real(s.translation[2]) &&
-        in.keywordThenBits8(s.translationForwardType) && in.keywordThenReal(s.rotation) &&
+        in.keywordThenBits32(s.translationForwardType) && in.keywordThenReal(s.rotation) &&
         in.keywordThenReal(s.startupPercentage) && in.keywordThenReal(s.attackPercentage) &&
         in.keywordThenReal(s.recoveryPercentage) && in.keywordThenReal(s.startingTransitionPercentage) &&
-        in.keywordThenReal(s.endingTransitionPercentage) && in.keywordThenBits8(s.attackingJoint) &&
-        in.keywordThenBits8(s.attackArea) && in.keywordThenReal(s.attackDamage) &&
+        in.keywordThenReal(s.endingTransitionPercentage) && in.keywordThenBits32(s.attackingJoint) &&
+        in.keywordThenBits32(s.attackArea) && in.keywordThenReal(s.attackDamage) &&
         in.keywordThenReal(s.minAttackDistance) && in.keywordThenReal(s.pushbackSide) &&
-        in.keywordThenBits8(s.stunCapability) && in.keywordThenBits8(s.stance) &&
-        in.keywordThenBits8(s.blockingCapability) && in.keywordThenBits32(s.flags) && in.skip();
+        in.keywordThenBits32(s.stunCapability) && in.keywordThenBits32(s.stance) &&
+        in.keywordThenBits32(s.blockingCapability) && in.keywordThenBits32(s.flags) && in.skip();
     if (!ok) return false;
     EmptyIfNone(s.name);
     // A later marked state replaces an earlier one.
@@ -456,7 +447,7 @@ void WriteState(Writer& w, const FsmState& s) {
     LineName(w, "\tName", s.name);
     LineName(w, "\tAnimationFileName", s.animationFileName);
     Line(w, "\tAnimationLength", s.animationLength);
-    Line(w, "\tType", std::int64_t{s.moveType});
+    Line(w, "\tType", Signed(s.moveType));
     w.keyword("\tTranslation");
     w.real(s.translation[0]);
     w.raw(" ");
@@ -464,21 +455,21 @@ void WriteState(Writer& w, const FsmState& s) {
     w.raw(" ");
     w.real(s.translation[2]);
     w.end();
-    Line(w, "\tTranslationForwardType", std::int64_t{s.translationForwardType});
+    Line(w, "\tTranslationForwardType", Signed(s.translationForwardType));
     Line(w, "\tRotation", s.rotation);
     Line(w, "\tStartupPercentage", s.startupPercentage);
     Line(w, "\tAttackPercentage", s.attackPercentage);
     Line(w, "\tRecoveryPercentage", s.recoveryPercentage);
     Line(w, "\tStartingTransitionPercentage", s.startingTransitionPercentage);
     Line(w, "\tEndingTransitionPercentage", s.endingTransitionPercentage);
-    Line(w, "\tAttackingJoint", std::int64_t{s.attackingJoint});
-    Line(w, "\tAttackArea", std::int64_t{s.attackArea});
+    Line(w, "\tAttackingJoint", Signed(s.attackingJoint));
+    Line(w, "\tAttackArea", Signed(s.attackArea));
     Line(w, "\tAttackDamage", s.attackDamage);
     Line(w, "\tMinAttackDistance", s.minAttackDistance);
     Line(w, "\tPushbackSide", s.pushbackSide);
-    Line(w, "\tStunCapability", std::int64_t{s.stunCapability});
-    Line(w, "\tStance", std::int64_t{s.stance});
-    Line(w, "\tBlockingCapability", std::int64_t{s.blockingCapability});
+    Line(w, "\tStunCapability", Signed(s.stunCapability));
+    Line(w, "\tStance", Signed(s.stance));
+    Line(w, "\tBlockingCapability", Signed(s.blockingCapability));
     Line(w, "\tFlags", Signed(s.flags));
     w.raw("}\n");
 }
@@ -630,6 +621,12 @@ std::string WriteFsm(const FsmDocument& doc) {
 }
 
 bool LoadFsmFile(const std::string& path, FsmDocument& doc, const char** reason) {
+    // A folder opens and reports a huge length on some systems.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *reason = text::kReasonFolder;
+        return false;
+    }
     std::vector<std::uint8_t> bytes;
     const zelvans::ReaderStatus read = zelvans::ReadWholeFile(path.c_str(), kMaxFsmFileSize, bytes);
     if (read != zelvans::ReaderStatus::kOk) {

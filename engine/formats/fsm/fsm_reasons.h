@@ -5,6 +5,7 @@
 namespace movegraph::text {
 
 constexpr const char* kReasonCannotOpen = "the file cannot be opened";
+constexpr const char* kReasonFolder = "is a folder, not a file";
 constexpr const char* kReasonTooLarge = "the file is larger than 16 MB";
 constexpr const char* kReasonTruncated = "the file ends before its last record";
 constexpr const char* kReasonLongToken = "a word is longer than 63 characters";

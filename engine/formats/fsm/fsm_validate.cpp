@@ -9,7 +9,7 @@ namespace movegraph {
 
 namespace {
 
-constexpr std::uint8_t kAttackMove = 1;
+constexpr std::uint32_t kAttackMove = 1;
 
 bool HasAnimationName(const FsmState& s) {
     return s.animationFileName[0] != 0 && !NamesEqualIgnoringCase(s.animationFileName, kNoneName);
@@ -75,13 +75,16 @@ void CheckStates(const FsmDocument& doc, const FsmAnimationCheck& animation, std
             if (!why.empty()) problem("animation " + why);
         }
         if (!TimingAddsUp(s.startupPercentage, s.attackPercentage, s.recoveryPercentage)) {
+            // The runtime shares the move in proportion, so this only warns.
             problem("startup, attack and recovery add up to " +
                     Number(double(s.startupPercentage) + s.attackPercentage + s.recoveryPercentage) +
-                    " percent, not 100");
+                    " percent, not 100; the runtime scales them to 100");
+            out.back().warning = true;
         }
         if (s.moveType == kAttackMove && s.attackingJoint >= doc.numJoints) {
-            problem("attacking joint " + std::to_string(s.attackingJoint) + " is not among the " +
-                    std::to_string(doc.numJoints) + " imported joints");
+            // As the file writes it ("%d").
+            problem("attacking joint " + std::to_string(static_cast<std::int32_t>(s.attackingJoint)) +
+                    " is not among the " + std::to_string(doc.numJoints) + " imported joints");
         }
     }
     if (starting == 0) out.push_back({"no starting state", FsmItemKind::None, kNone});

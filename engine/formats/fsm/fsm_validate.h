@@ -17,6 +17,7 @@ struct FsmProblem {
     std::string text;
     FsmItemKind kind = FsmItemKind::None;  // the item the problem is about
     std::int32_t index = kNone;            // its slot
+    bool warning = false;                  // the game plays the graph all the same
 };
 
 // Says what is wrong with a state's animation file name ("" when nothing

@@ -2,12 +2,16 @@
 #include <zelvans/moves.h>
 #include <zelvans/result.h>
 
+#include <cmath>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "formats/fsm/fsm_file.h"
 #include "moves/move_state.h"
 #include "moves_fixture.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -122,6 +126,13 @@ TEST(MoveCompile, EachProblemIsALineAndAFailure) {
          "state Punch: a translation, rotation or pushback is beyond 1000000"},
         {"unknown move type", [](Doc& d, int idle, int) { d[idle].moveType = 9; },
          "state Idle: move type 9 is unknown"},
+        // zvtool check and the runtime agree on these two.
+        {"two starting states",
+         [](Doc& d, int, int punch) { d[punch].flags = movegraph::kStartingStateFlag; },
+         "2 starting states: Idle, Punch"},
+        {"command outside the lists",
+         [](Doc& d, int idle, int) { d.doc->transitions[0].joystickCommand = movegraph::kNoCommand; },
+         "transition 1 (Idle -> Punch): no command (joystick and button)"},
     };
     for (const Case& c : cases) {
         Doc d;
@@ -134,6 +145,80 @@ TEST(MoveCompile, EachProblemIsALineAndAFailure) {
         EXPECT_EQ(Problems(f.graph), std::vector<std::string>{c.line}) << c.what;
         EXPECT_EQ(f.graph.NumMoves(), 0u) << c.what;
     }
+}
+
+// A move's length L: the state's AnimationLength, or the .zva's duration when
+// that is 0. Zero, negative, not-a-number and over ten minutes are problems.
+TEST(MoveCompile, ALengthOutsideTheRangeIsAProblem) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float stated, duration;
+        bool loads, reported;
+    };
+    const Case cases[] = {
+        {0, 1000, true, false},   {600000, 1000, true, false}, {0, 0, true, true},
+        {0, -5, true, true},      {0, nan, true, true},        {0, 1e9f, true, true},
+        {-100, 1000, true, true}, {nan, 1000, true, true},     {700000, 1000, true, true},
+        {inf, 1000, true, true},  {0, 0, false, false},  // the animation's own problem says it all
+        {-1, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        Doc d;
+        d.State("Idle", MOVE_TYPE_MOVEMENT, c.stated);
+        Fighter f;
+        const zelvans::moves::AnimationLoader loader = [&](const std::string&, std::uint8_t& slot, float& ms,
+                                                           std::string& reason) {
+            slot = 0;
+            ms = c.duration;
+            reason = "idle.zva: cannot be opened";
+            return c.loads;
+        };
+        zelvans::moves::CompileDocument(f.graph, *d.doc, loader, f.model.get());
+        std::vector<std::string> expected;
+        if (!c.loads) expected.push_back("state Idle: animation idle.zva: cannot be opened");
+        if (c.reported) expected.push_back("state Idle: its length is not between 0 and 600000 ms");
+        EXPECT_EQ(Problems(f.graph), expected) << c.stated << " " << c.duration;
+    }
+}
+
+// Codes are 32-bit numbers in the file: one beyond its list is reported with
+// the number written, never read as the code it equals modulo 256.
+TEST(MoveCompile, CodesBeyondAByteAreReportedAsWritten) {
+    Doc d;
+    d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
+    d.State("Punch", MOVE_TYPE_ATTACK, 1000, 30, 20, 50);
+    std::string text = movegraph::WriteFsm(*d.doc);
+    text.replace(text.rfind("AttackingJoint 1"), 16, "AttackingJoint 300");
+    text.replace(text.find("Type 0"), 6, "Type 256");
+    text.replace(text.find("Stance 0"), 8, "Stance -1");
+    auto doc = std::make_unique<movegraph::FsmDocument>();
+    const char* reason = "";
+    ASSERT_TRUE(movegraph::ReadFsm(text.data(), text.size(), *doc, &reason)) << reason;
+    Fighter f;
+    EXPECT_EQ(f.Compile(*doc), ZELVANS_FAIL);
+    EXPECT_EQ(Problems(f.graph), (std::vector<std::string>{
+                                     "state Idle: move type 256 is unknown",
+                                     "state Idle: stance -1 is unknown",
+                                     "state Punch: attacking joint 300 is not among the 2 imported joints",
+                                 }));
+    // Saving writes what was read.
+    EXPECT_EQ(movegraph::WriteFsm(*doc), text);
+}
+
+TEST(MoveCompile, FullAnimationSlotsAreSaidSo) {
+    CZelvansModelAnimated model;
+    for (unsigned i = 0; i < MAX_ANIMATIONS; ++i) {
+        CZelvansAnimationData* animation = nullptr;
+        ASSERT_EQ(model.AddNewAnimation(("a" + std::to_string(i)).c_str(), 0, &animation), ZELVANS_OK);
+    }
+    const std::string folder = zelvans::testing::TempPath("");
+    std::ofstream(zelvans::testing::TempPath("idle.zva")) << "any bytes: the slots are looked at first";
+    std::uint8_t slot = 0;
+    float ms = 0;
+    std::string reason;
+    EXPECT_FALSE(zelvans::moves::FolderLoader(model, folder.c_str())("idle.zva", slot, ms, reason));
+    EXPECT_NE(reason.find("idle.zva: the model's 256 animation slots are all taken"), std::string::npos)
+        << reason;
 }
 
 TEST(MoveCompile, PublicCompileReportsFilesAndReaderFailures) {

@@ -206,7 +206,7 @@ TEST(FsmFile, LaterMarkedStateBecomesTheStartingState) {
     EXPECT_EQ(loaded->startingState, 1);
 }
 
-TEST(FsmFile, ReaderAcceptsWindowsLineEndsAndKeepsLowBits) {
+TEST(FsmFile, ReaderAcceptsWindowsLineEndsAndKeepsCodesAsWritten) {
     const std::string text =
         "StateBoxSize 80\r\nNumJoints 0\r\nNumStates 1\r\nNumTransitions 0\r\nNumShortcuts 0\r\n"
         "State 1 2\r\n{\r\n Name A\r\n AnimationFileName a.zva\r\n AnimationLength 1.5\r\n Type 258\r\n"
@@ -218,8 +218,9 @@ TEST(FsmFile, ReaderAcceptsWindowsLineEndsAndKeepsLowBits) {
     auto doc = Read(text);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->stateBoxSize, 80);
-    EXPECT_EQ(doc->states[0].moveType, 2);
-    EXPECT_EQ(doc->states[0].blockingCapability, 255);
+    // Never modulo 256: a code outside its list stays outside it.
+    EXPECT_EQ(doc->states[0].moveType, 258u);
+    EXPECT_EQ(static_cast<std::int32_t>(doc->states[0].blockingCapability), -1);
     EXPECT_EQ(doc->states[0].translation[2], 3.0f);
     EXPECT_EQ(doc->states[0].pushbackSide, 8.0f);
 }

@@ -31,7 +31,8 @@ std::string Header() {
            "Translation 0 0 0\nTranslationForwardType 0\nRotation 0\nStartupPercentage 0\n"
            "AttackPercentage 0\nRecoveryPercentage 0\nStartingTransitionPercentage 0\n"
            "EndingTransitionPercentage 0\nAttackingJoint 0\nAttackArea 0\nAttackDamage 0\n"
-           "MinAttackDistance 0\nPushbackSide 0\nStunCapability 0\nStance 0\nBlockingCapability 0\nFlags 1\n}\n";
+           "MinAttackDistance 0\nPushbackSide 0\nStunCapability 0\nStance 0\nBlockingCapability 0\nFlags "
+           "1\n}\n";
 }
 
 TEST(FsmRules, AuthoredRulesComeBackAndNothingElseIsWritten) {
