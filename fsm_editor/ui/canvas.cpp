@@ -118,6 +118,14 @@ void Canvas::mouseMoveEvent(QMouseEvent* event) {
     if (onMouseMove) onMouseMove(event);
 }
 
+void Canvas::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && onDoubleClick) {
+        onDoubleClick(event);
+    } else {
+        mousePressEvent(event);
+    }
+}
+
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton) {
         panning_ = false;

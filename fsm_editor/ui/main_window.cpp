@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
@@ -25,6 +26,9 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
+#include "document/fsm_clipboard.h"
+#include "document/fsm_lines.h"
+#include "document/fsm_namesakes.h"
 #include "document/fsm_strings.h"
 #include "formats/fsm/fsm_file.h"
 #include "formats/fsm/fsm_validate.h"
@@ -140,6 +144,7 @@ MainWindow::MainWindow(EditorHooks hooks, QWidget* parent)
     canvas_->onMousePress = [this](QMouseEvent* e) { mousePress(e); };
     canvas_->onMouseMove = [this](QMouseEvent* e) { mouseMove(e); };
     canvas_->onMouseRelease = [this](QMouseEvent* e) { mouseRelease(e); };
+    canvas_->onDoubleClick = [this](QMouseEvent* e) { doubleClick(canvas_->toDocument(e->position())); };
 
     auto* dock = new QDockWidget(text::kMenuProblems, this);
     dock->setObjectName("problemsDock");
@@ -334,15 +339,23 @@ void MainWindow::updateTitle() {
 
 // ---------------------------------------------------------------- problems
 
-void MainWindow::refreshProblems() {
-    const QString folder =
-        currentFile_.isEmpty() ? QDir::currentPath() : QFileInfo(currentFile_).absolutePath();
-    const auto animation = [&folder](const char* name) -> std::string {
+namespace {
+
+// Animation files are looked for in one folder.
+FsmAnimationCheck AnimationsIn(const QString& folder) {
+    return [folder](const char* name) -> std::string {
         if (QFileInfo::exists(QDir(folder).filePath(QString::fromUtf8(name)))) return "";
         return std::string(name) + ": file not found in " + QDir::toNativeSeparators(folder).toStdString();
     };
+}
+
+}  // namespace
+
+void MainWindow::refreshProblems() {
+    const QString folder =
+        currentFile_.isEmpty() ? QDir::currentPath() : QFileInfo(currentFile_).absolutePath();
     problems_->clear();
-    for (const FsmProblem& p : ValidateFsm(*document_, animation)) {
+    for (const FsmProblem& p : ValidateFsm(*document_, AnimationsIn(folder))) {
         auto* item = new QListWidgetItem(QString::fromStdString(p.text), problems_);
         item->setToolTip(item->text());
         item->setData(Qt::UserRole, static_cast<int>(p.kind));
@@ -414,6 +427,7 @@ void MainWindow::findState() {
 void MainWindow::replaceDocument(std::unique_ptr<FsmDocument> document, const QString& path) {
     undo_->clear();
     document_ = std::move(document);
+    ++documentNumber_;
     document_->redraw = [this] { redraw(); };
     canvas_->setDocument(document_.get());
     canvas_->setHover(FsmHover{});
@@ -421,7 +435,6 @@ void MainWindow::replaceDocument(std::unique_ptr<FsmDocument> document, const QS
     drag_ = Drag::None;
     gestureStart_.reset();
     draggedTransition_ = draggedState_ = draggedShortcut_ = kNone;
-    copied_.clear();
     hasLastClick_ = false;
     undo_->setClean();
     documentChanged();
@@ -474,6 +487,8 @@ bool MainWindow::openFile(const QString& path) {
     // The file links line ends to states by name: an old file may hold
     // states without a name or with a name taken, which no line can find
     // again. Naming them is an undoable step of its own, left unsaved.
+    // A copy that kept its original's name holds the lines drawn out of it.
+    AttachEndsToDrawnNamesakes(*fresh);
     auto asRead = std::make_unique<FsmDocumentData>(fresh->data());
     const int renamed = fresh->makeNamesUnique();
     replaceDocument(std::move(fresh), QFileInfo(path).absoluteFilePath());
@@ -562,7 +577,10 @@ void MainWindow::rebuildRecentMenu() {
 // ---------------------------------------------------------------- commands
 
 QPoint MainWindow::placeForNew(std::int32_t inset, bool line) const {
-    QPoint p = (hasLastClick_ ? lastClick_ : canvas_->visibleCentre()) - QPoint(inset, inset);
+    return freeCorner((hasLastClick_ ? lastClick_ : canvas_->visibleCentre()) - QPoint(inset, inset), line);
+}
+
+QPoint MainWindow::freeCorner(QPoint p, bool line) const {
     // Never on top of something already there.
     const FsmDocument& doc = *document_;
     for (int tries = 0; tries < kMaxStates + kMaxShortcuts; ++tries) {
@@ -586,33 +604,42 @@ QPoint MainWindow::placeForNew(std::int32_t inset, bool line) const {
 }
 
 void MainWindow::copyState() {
-    copied_ = document_->selectedStates();
-    if (copied_.empty() && document_->validState(document_->selectedState))
-        copied_.push_back(document_->selectedState);
+    // A snapshot, so the copies paste into this document or into the next one opened.
+    clipboard_ = CopySelectedStates(*document_);
+    clipboard_.document = documentNumber_;
     pasteCount_ = 0;
 }
 
 void MainWindow::pasteState() {
     FsmDocument& doc = *document_;
+    // Within its own document a copy pastes the states as they are now (edited
+    // or deleted since Copy); in another document, as they were.
+    if (!clipboard_.empty() && clipboard_.document == documentNumber_)
+        clipboard_.source = std::make_shared<FsmDocumentData>(doc.data());
     std::vector<std::int32_t> live;
-    for (std::int32_t s : copied_) {
-        if (doc.validState(s)) live.push_back(s);
+    for (std::int32_t s : clipboard_.states) {
+        if (!clipboard_.empty() && clipboard_.source->states[s].inUse) live.push_back(s);
     }
     if (live.empty()) return;
+    clipboard_.states = live;
+    const FsmState& first = clipboard_.source->states[clipboard_.states.front()];
     // The copies keep their layout; they land under the cursor when it is on
-    // the canvas, else beside the originals, further with each paste.
+    // the canvas, else beside the originals, further with each paste; never
+    // on a box already there.
     ++pasteCount_;
-    QPoint offset(30 * pasteCount_, 30 * pasteCount_);
+    QPoint at(first.x + 30 * pasteCount_, first.y + 30 * pasteCount_);
     const QPoint cursor = canvas_->mapFromGlobal(QCursor::pos());
-    if (canvas_->rect().contains(cursor)) {
-        const QPoint at = canvas_->toDocument(cursor);
-        offset = QPoint(at.x() - doc.states[live.front()].x, at.y() - doc.states[live.front()].y);
-    }
+    if (canvas_->rect().contains(cursor)) at = canvas_->toDocument(cursor);
+    at = freeCorner(at);
     std::vector<std::int32_t> copies;
-    edit(QString(text::kUndoPaste).replace("%n", QString::number(live.size())),
-         [&] { copies = doc.duplicateStates(live, offset.x(), offset.y()); });
-    if (!copies.empty())
+    const int wanted = int(clipboard_.states.size());
+    edit(QString(text::kUndoPaste).replace("%n", QString::number(wanted)),
+         [&] { copies = PasteStates(doc, clipboard_, at.x() - first.x, at.y() - first.y); });
+    if (int(copies.size()) < wanted) {
+        showStatus(QString(text::kStatusPasteLimit).arg(copies.size()).arg(wanted));
+    } else {
         showStatus(QString(text::kStatusSelectedState).arg(Name(doc.states[copies.front()].name)));
+    }
 }
 
 QString MainWindow::deletionText(const FsmDeletion& d) const {
@@ -659,15 +686,25 @@ void MainWindow::selectAll() {
 void MainWindow::createState() {
     // The box is centred where the designer clicked (or on the view).
     const QPoint c = placeForNew(document_->stateBoxSize / 2, false);
-    edit(text::kUndoNewState, [&] { document_->selectState(document_->createState(c.x(), c.y())); });
-    showStatus(text::kStatusStateCreated);
+    std::int32_t created = kNone;
+    edit(text::kUndoNewState, [&] {
+        created = document_->createState(c.x(), c.y());
+        if (created != kNone) document_->selectState(created);
+    });
+    showStatus(created != kNone ? text::kStatusStateCreated : text::kStatusStateLimit);
 }
 
 void MainWindow::createTransition() {
     const QPoint c = placeForNew(0, true);
-    edit(text::kUndoNewTransition,
-         [&] { document_->selectTransition(document_->addTransition(c.x(), c.y())); });
-    showStatus(text::kStatusTransitionCreated);
+    std::int32_t created = kNone;
+    edit(text::kUndoNewTransition, [&] {
+        created = document_->addTransition(c.x(), c.y());
+        if (created == kNone) return;
+        // A commanded line fires anywhere in the move until told otherwise.
+        document_->transitions[created].activeTimePercentage = 100;
+        document_->selectTransition(created);
+    });
+    showStatus(created != kNone ? text::kStatusTransitionCreated : text::kStatusTransitionLimit);
 }
 
 void MainWindow::createShortcut() {
@@ -677,9 +714,12 @@ void MainWindow::createShortcut() {
         return;
     }
     const QPoint c = placeForNew(doc.stateBoxSize / 2, false);
-    edit(text::kUndoNewShortcut,
-         [&] { doc.selectShortcut(doc.addShortcut(c.x(), c.y(), doc.selectedState)); });
-    showStatus(text::kStatusStateCreated);
+    std::int32_t created = kNone;
+    edit(text::kUndoNewShortcut, [&] {
+        created = doc.addShortcut(c.x(), c.y(), doc.selectedState);
+        if (created != kNone) doc.selectShortcut(created);
+    });
+    showStatus(created != kNone ? text::kStatusStateCreated : text::kStatusShortcutLimit);
 }
 
 void MainWindow::lockIntoGrids() {
@@ -720,6 +760,7 @@ void MainWindow::importJoints() {
 namespace {
 
 const char* const kPlayFolderKey = "playAnimationFolder";
+constexpr std::size_t kPlayProblemLines = 10;
 
 }  // namespace
 
@@ -759,6 +800,20 @@ void MainWindow::play() {
             QSettings().setValue(kPlayFolderKey, folder);
         }
     }
+    // The host refuses a graph it cannot play; say why before it does.
+    const std::vector<FsmProblem> problems = ValidateFsm(*document_, AnimationsIn(folder));
+    if (!problems.empty()) {
+        QStringList lines;
+        for (std::size_t i = 0; i < problems.size() && i < kPlayProblemLines; ++i)
+            lines << QString::fromStdString(problems[i].text);
+        if (problems.size() > kPlayProblemLines) lines << QString("...");
+        const QString question = QString(text::kPlayProblems)
+                                     .replace("%n", QString::number(problems.size()))
+                                     .arg(lines.join("\n"));
+        if (message(text::kWarningCaption, question, QMessageBox::Warning,
+                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
     // The document as drawn, saved or not; the user's own file is left alone.
     const QString graph =
         QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
@@ -770,7 +825,15 @@ void MainWindow::play() {
         return;
     }
     const QStringList arguments = {"--p1", graph, "--p1-animations", folder};
-    if (!hooks_.startProgram(host, arguments)) {
+    const QString hostName = QFileInfo(host).fileName();
+    const auto failed = [window = QPointer<MainWindow>(this), hostName](int status, const QString& errors) {
+        if (!window) return;
+        window->showStatus(QString());
+        window->message(text::kWarningCaption,
+                        QString(text::kPlayFailed).arg(hostName).arg(status).arg(errors),
+                        QMessageBox::Warning);
+    };
+    if (!hooks_.startProgram(host, arguments, failed)) {
         message(text::kWarningCaption, QString(text::kPlayNotStarted).arg(host), QMessageBox::Warning);
         return;
     }
@@ -855,6 +918,22 @@ QString MainWindow::transitionStatus(const char* format, std::int32_t transition
     return QString(format).arg(Name(document_->stateName(t.fromName)), Name(document_->stateName(t.toName)));
 }
 
+MainWindow::Hit MainWindow::hitAt(QPoint p) const {
+    const FsmDocument& doc = *document_;
+    Hit hit;
+    // Lines are found where they are drawn. A box beats a line merely passing
+    // through it (zoomed out, a box is a few pixels and lines cross it); a
+    // point drawn on it (a line's end marker) still beats the box.
+    const std::vector<FsmLineShape> shapes = LineShapes(doc);
+    const std::int32_t pointReach = std::max<std::int32_t>(3, std::int32_t(std::lround(reach(5))));
+    hit.point = FindDrawnPointAt(shapes, p.x(), p.y(), pointReach);
+    hit.state = doc.findStateAt(p.x(), p.y());
+    hit.shortcut = hit.state == kNone ? doc.findShortcutAt(p.x(), p.y()) : kNone;
+    if (!hit.point.found() && hit.state == kNone && hit.shortcut == kNone)
+        hit.segment = FindDrawnSegmentAt(shapes, p.x(), p.y(), reach(4));
+    return hit;
+}
+
 void MainWindow::leftPress(QPoint p, bool control) {
     FsmDocument& doc = *document_;
     QString status;
@@ -862,12 +941,9 @@ void MainWindow::leftPress(QPoint p, bool control) {
     moved_ = false;
     bending_ = false;
     pressAt_ = lastAt_ = p;
-    const std::int32_t pointReach = std::max<std::int32_t>(3, std::int32_t(std::lround(reach(5))));
-    const FsmPointRef point = doc.findTransitionPointAt(p.x(), p.y(), pointReach);
-    const FsmPointRef segment =
-        point.found() ? FsmPointRef{} : doc.findTransitionSegmentAt(p.x(), p.y(), reach(4));
-    const std::int32_t state = doc.findStateAt(p.x(), p.y());
-    const std::int32_t shortcut = doc.findShortcutAt(p.x(), p.y());
+    const Hit hit = hitAt(p);
+    const FsmPointRef point = hit.point, segment = hit.segment;
+    const std::int32_t state = hit.state, shortcut = hit.shortcut;
     if (control) {
         // Ctrl+click adds to the selection or takes away from it.
         if (point.found() || segment.found()) {
@@ -922,17 +998,15 @@ void MainWindow::leftPress(QPoint p, bool control) {
 }
 
 void MainWindow::hoverAt(QPoint p) {
-    const FsmDocument& doc = *document_;
     FsmHover hover;
-    const std::int32_t pointReach = std::max<std::int32_t>(3, std::int32_t(std::lround(reach(5))));
-    FsmPointRef line = doc.findTransitionPointAt(p.x(), p.y(), pointReach);
-    if (!line.found()) line = doc.findTransitionSegmentAt(p.x(), p.y(), reach(4));
-    if (line.found()) {
-        hover = FsmHover{FsmItemKind::Transition, line.transition};
-    } else if (const std::int32_t s = doc.findStateAt(p.x(), p.y()); s != kNone) {
-        hover = FsmHover{FsmItemKind::State, s};
-    } else if (const std::int32_t c = doc.findShortcutAt(p.x(), p.y()); c != kNone) {
-        hover = FsmHover{FsmItemKind::Shortcut, c};
+    const Hit hit = hitAt(p);
+    if (hit.point.found() || hit.segment.found()) {
+        hover = FsmHover{FsmItemKind::Transition,
+                         hit.point.found() ? hit.point.transition : hit.segment.transition};
+    } else if (hit.state != kNone) {
+        hover = FsmHover{FsmItemKind::State, hit.state};
+    } else if (hit.shortcut != kNone) {
+        hover = FsmHover{FsmItemKind::Shortcut, hit.shortcut};
     }
     canvas_->setHover(hover);
 }
@@ -1047,19 +1121,29 @@ void MainWindow::leftRelease(QPoint p) {
 void MainWindow::rightPress(QPoint p, bool control) {
     FsmDocument& doc = *document_;
     if (control) {
-        const FsmPointRef hit = doc.findTransitionSegmentAt(p.x(), p.y(), reach(4));
+        const FsmPointRef hit = FindDrawnSegmentAt(LineShapes(doc), p.x(), p.y(), reach(4));
         if (hit.found()) {
             edit(text::kUndoInsertPoint, [&] { doc.insertPoint(hit.transition, p.x(), p.y(), hit.index); });
             showStatus(text::kStatusPointInserted);
         }
         return;
     }
-    const std::int32_t pointReach = std::max<std::int32_t>(3, std::int32_t(std::lround(reach(5))));
-    const FsmPointRef point = doc.findTransitionPointAt(p.x(), p.y(), pointReach);
-    if (point.found()) {
-        openTransitionProperties(point.transition);
-    } else if (const std::int32_t s = doc.findStateAt(p.x(), p.y()); s != kNone) {
-        openStateProperties(s);
+    openPropertiesAt(p);
+}
+
+void MainWindow::doubleClick(QPoint p) {
+    // The press before it selected the item; nothing was dragged.
+    drag_ = Drag::None;
+    gestureStart_.reset();
+    openPropertiesAt(p);
+}
+
+void MainWindow::openPropertiesAt(QPoint p) {
+    const Hit hit = hitAt(p);
+    if (hit.point.found() || hit.segment.found()) {
+        openTransitionProperties(hit.point.found() ? hit.point.transition : hit.segment.transition);
+    } else if (hit.state != kNone) {
+        openStateProperties(hit.state);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "document/fsm_clipboard.h"
 #include "formats/fsm/fsm_document.h"
 #include "ui/editor_hooks.h"
 
@@ -112,6 +113,8 @@ private:
     // goes: the last click on empty canvas, else the visible centre, stepped
     // aside until nothing of the same kind sits there.
     QPoint placeForNew(std::int32_t inset, bool line) const;
+    // `p`, stepped aside until no box (and, for a line, no line start) sits there.
+    QPoint freeCorner(QPoint p, bool line = false) const;
     void problemChosen(QListWidgetItem* item);
     void showItem(QPointF documentPoint);
 
@@ -122,6 +125,18 @@ private:
     void leftRelease(QPoint p);
     void rightPress(QPoint p, bool control);
     void hoverAt(QPoint p);
+    void doubleClick(QPoint p);
+    // The properties of the line or state at the point, if any.
+    void openPropertiesAt(QPoint p);
+    // What a press at the point takes: a drawn point of a line, else a box,
+    // else a drawn line.
+    struct Hit {
+        FsmPointRef point;
+        FsmPointRef segment;
+        std::int32_t state = kNone;
+        std::int32_t shortcut = kNone;
+    };
+    Hit hitAt(QPoint p) const;
     void beginGesture();
     void endGesture(const QString& name);
     void openTransitionProperties(std::int32_t transition);
@@ -161,7 +176,8 @@ private:
     QPoint lastClick_;
     bool hasLastClick_ = false;
 
-    std::vector<std::int32_t> copied_;
+    FsmClipboard clipboard_;  // kept when another document is opened
+    int documentNumber_ = 0;  // counts the documents shown, for the clipboard
     int pasteCount_ = 0;
 };
 
