@@ -57,7 +57,8 @@ std::vector<std::int32_t> PasteStates(FsmDocument& into, const FsmClipboard& cli
     }
     for (const FsmTransition& line : from.transitions) {
         if (!line.inUse || line.fromShortcut != kNone || line.toShortcut != kNone) continue;
-        if (line.fromState < 0 || line.fromState >= kMaxStates || line.toState < 0 || line.toState >= kMaxStates)
+        if (line.fromState < 0 || line.fromState >= kMaxStates || line.toState < 0 ||
+            line.toState >= kMaxStates)
             continue;
         const std::int32_t a = copyOf[line.fromState], b = copyOf[line.toState];
         if (a == kNone || b == kNone) continue;

@@ -1,7 +1,9 @@
 // "Movegraph Editor": menus, the canvas with its two scroll bars, the
 // problems panel, the find box, the status line, and the mouse interaction
 // that edits the current document. Every change goes through the undo stack
-// as one entry per user action.
+// as one entry per user action. The window's own work (menus, files, Play,
+// view, problems) is in main_window.cpp, the edit session (undo entries and
+// edit commands) in edit_session.cpp, the mouse in canvas_gestures.cpp.
 #pragma once
 
 #include <functional>

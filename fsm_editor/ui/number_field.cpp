@@ -23,7 +23,8 @@ bool TooLargeForAFloat(const std::string& text) {
     double parsed = 0;
     const auto result = std::from_chars(first, last, parsed);
     if (result.ptr != last || first == last) return false;
-    if (result.ec == std::errc()) return std::isfinite(parsed) && std::fabs(parsed) > std::numeric_limits<float>::max();
+    if (result.ec == std::errc())
+        return std::isfinite(parsed) && std::fabs(parsed) > std::numeric_limits<float>::max();
     const std::size_t exponent = text.find_first_of("eE", begin);
     return result.ec == std::errc::result_out_of_range &&
            (exponent == std::string::npos || text[exponent + 1] != '-');

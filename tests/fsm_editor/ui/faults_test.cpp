@@ -145,7 +145,9 @@ private slots:
 
     void playShowsTheHostsFailureAndWarnsOfProblems() {
         window_->hooks().startProgram = EditorHooks::Defaults().startProgram;
-        window_->hooks().chooseFolder = [this](QWidget*, const QString&, const QString&) { return folder_.path(); };
+        window_->hooks().chooseFolder = [this](QWidget*, const QString&, const QString&) {
+            return folder_.path();
+        };
         window_->hooks().hostPath = host("echo 'jab.zva: the file cannot be opened' >&2\nexit 1\n");
         // An empty graph has no starting state: asked first, and No stops.
         driver_.answers.messageAnswer = QMessageBox::No;
@@ -224,7 +226,8 @@ private slots:
             mouse(QEvent::MouseButtonPress, box, Qt::RightButton);
             mouse(QEvent::MouseButtonRelease, box, Qt::RightButton);
             QCOMPARE(driver_.answers.messages.size(), 1);
-            QVERIFY2(driver_.answers.messages[0].contains("negative"), qPrintable(driver_.answers.messages[0]));
+            QVERIFY2(driver_.answers.messages[0].contains("negative"),
+                     qPrintable(driver_.answers.messages[0]));
         }
         QCOMPARE(doc().states[s].startupPercentage, 0.0f);
         QCOMPARE(doc().states[s].animationLength, 0.0f);
