@@ -58,6 +58,7 @@ constexpr const char* kStatusStateProperties = "State Properties";
 constexpr const char* kStatusStateCreated = "A new state has been created";
 constexpr const char* kStatusTransitionCreated = "A new transition has been created";
 constexpr const char* kStatusNoStateSelected = "No state selected";
+constexpr const char* kFrameDataCaption = "Frame data";
 constexpr const char* kStatusStateLimit = "No state added: a graph holds at most 256 states";
 constexpr const char* kStatusTransitionLimit = "No transition added: a graph holds at most 512 transitions";
 constexpr const char* kStatusShortcutLimit = "No shortcut added: a graph holds at most 256 shortcuts";

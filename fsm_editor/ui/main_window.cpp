@@ -28,6 +28,7 @@
 #include "formats/fsm/fsm_file.h"
 #include "formats/fsm/fsm_validate.h"
 #include "ui/canvas.h"
+#include "ui/frame_data_panel.h"
 #include "ui/window_parts.h"
 
 namespace movegraph {
@@ -102,6 +103,24 @@ MainWindow::MainWindow(EditorHooks hooks, QWidget* parent)
     problemTimer_->setSingleShot(true);
     problemTimer_->setInterval(150);
     connect(problemTimer_, &QTimer::timeout, this, &MainWindow::refreshProblems);
+
+    auto* frameDock = new QDockWidget(text::kFrameDataCaption, this);
+    frameDock->setObjectName("frameDataDock");
+    frameDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    frameData_ = new FrameDataPanel(frameDock);
+    frameData_->onStateChosen = [this](const QString& name) {
+        showState(document_->findStateByName(name.toUtf8().constData()));
+    };
+    frameDock->setWidget(frameData_);
+    // A tab beside the problems: the canvas keeps its room.
+    addDockWidget(Qt::RightDockWidgetArea, frameDock);
+    tabifyDockWidget(dock, frameDock);
+    dock->raise();
+    // Compiling loads every animation: once the edits pause, not per step of a drag.
+    frameTimer_ = new QTimer(this);
+    frameTimer_->setSingleShot(true);
+    frameTimer_->setInterval(200);
+    connect(frameTimer_, &QTimer::timeout, this, &MainWindow::refreshFrameData);
 
     auto* bar = addToolBar(text::kMenuView);
     bar->setObjectName("findBar");
@@ -254,11 +273,18 @@ FsmAnimationCheck AnimationsIn(const QString& folder) {
 
 }  // namespace
 
+QString MainWindow::animationFolder() const {
+    return currentFile_.isEmpty() ? QDir::currentPath() : QFileInfo(currentFile_).absolutePath();
+}
+
+void MainWindow::refreshFrameData() {
+    frameData_->refresh(*document_, animationFolder());
+}
+
 void MainWindow::refreshProblems() {
-    const QString folder =
-        currentFile_.isEmpty() ? QDir::currentPath() : QFileInfo(currentFile_).absolutePath();
     problems_->clear();
-    for (const FsmProblem& p : ValidateFsm(*document_, AnimationsIn(folder))) {
+    frameTimer_->start();
+    for (const FsmProblem& p : ValidateFsm(*document_, AnimationsIn(animationFolder()))) {
         auto* item = new QListWidgetItem(QString::fromStdString(p.text), problems_);
         item->setToolTip(item->text());
         item->setData(Qt::UserRole, static_cast<int>(p.kind));
@@ -318,10 +344,16 @@ void MainWindow::findState() {
         showStatus(QString(text::kFindNothing).arg(QString::fromUtf8(wanted)));
         return;
     }
-    doc.selectState(found);
+    showState(found);
+}
+
+void MainWindow::showState(std::int32_t state) {
+    FsmDocument& doc = *document_;
+    if (!doc.validState(state)) return;
+    doc.selectState(state);
     const double half = doc.stateBoxSize / 2.0;
-    canvas_->centreOn(QPointF(doc.states[found].x + half, doc.states[found].y + half));
-    showStatus(QString(text::kStatusSelectedState).arg(Name(doc.states[found].name)));
+    canvas_->centreOn(QPointF(doc.states[state].x + half, doc.states[state].y + half));
+    showStatus(QString(text::kStatusSelectedState).arg(Name(doc.states[state].name)));
     redraw();
 }
 

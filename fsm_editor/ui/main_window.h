@@ -30,6 +30,7 @@ class QUndoStack;
 namespace movegraph {
 
 class Canvas;
+class FrameDataPanel;
 
 // Program start: a first argument naming a folder makes it the current
 // folder; one naming a file (a .fsm) leaves the folder and is returned in
@@ -49,6 +50,7 @@ public:
     QUndoStack* undoStack() const { return undo_; }
     QListWidget* problemList() const { return problems_; }
     QLineEdit* findBox() const { return find_; }
+    FrameDataPanel* frameData() const { return frameData_; }
     EditorHooks& hooks() { return hooks_; }
     QString statusText() const;
     QString currentFile() const { return currentFile_; }
@@ -84,6 +86,8 @@ public:
     void findState();
     // Re-reads the document's problems into the panel.
     void refreshProblems();
+    // Recompiles the document into the frame-data panel.
+    void refreshFrameData();
 
     // Runs `change` on the document as one undoable action named `name`;
     // nothing is recorded when the saved text did not change.
@@ -119,6 +123,10 @@ private:
     QPoint freeCorner(QPoint p, bool line = false) const;
     void problemChosen(QListWidgetItem* item);
     void showItem(QPointF documentPoint);
+    // Selects the state and scrolls to it.
+    void showState(std::int32_t state);
+    // The folder the document's animations are read from.
+    QString animationFolder() const;
 
     void mousePress(QMouseEvent* event);
     void mouseMove(QMouseEvent* event);
@@ -160,6 +168,8 @@ private:
     QLineEdit* find_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QTimer* problemTimer_ = nullptr;
+    FrameDataPanel* frameData_ = nullptr;
+    QTimer* frameTimer_ = nullptr;  // recompiles once edits pause
     QString currentFile_;
     bool syncingBars_ = false;
 

@@ -16,18 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "frame_table.h"
 #include "move_text.h"
 #include "zvtool.h"
 
 namespace zvtool {
 namespace {
-
-const char* const kTypeNames[] = {"Movement", "Attack", "Hit", "Block"};
-const char* const kAreaNames[] = {"Fake", "High", "Mid", "Low", "Unblockable"};
-
-const char* Named(const char* const* names, std::size_t count, std::uint8_t code) {
-    return code < count ? names[code] : "?";
-}
 
 // Stops the world however the command ends.
 struct World {
@@ -73,41 +67,14 @@ int Frames(const std::string& fsm, const std::string& assetsDir, const std::stri
     CZelvansMoveGraph graph;
     if (graph.Compile(fsm.c_str(), assetsDir.c_str(), model) != 0) return CompileProblems(fsm, graph);
 
-    const int start = graph.StartingMove();
-    ZelvansMoveInfo first{};
-    graph.GetMove(static_cast<unsigned>(start), &first);
-    const int onBlock = graph.ReactionMove(MOVE_TYPE_BLOCK, first.stance);
-    const int onHit = graph.ReactionMove(MOVE_TYPE_HIT, first.stance);
-    ZelvansMoveInfo blockMove{}, hitMove{};
-    graph.GetMove(static_cast<unsigned>(onBlock), &blockMove);
-    graph.GetMove(static_cast<unsigned>(onHit), &hitMove);
-
-    const char* header[] = {"move",     "type",   "total", "startup",  "active",
-                            "recovery", "damage", "area",  "on block", "on hit"};
     const char* format =
         tsv ? "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n" : "%-12s %-8s %5s %7s %6s %8s %6s %-11s %8s %6s\n";
-    std::printf(format, header[0], header[1], header[2], header[3], header[4], header[5], header[6],
-                header[7], header[8], header[9]);
-    for (unsigned i = 0; i < graph.NumMoves(); ++i) {
-        ZelvansMoveInfo m;
-        graph.GetMove(i, &m);
-        const bool attack = m.type == MOVE_TYPE_ATTACK;
-        auto number = [](long v) { return std::to_string(v); };
-        auto signedNumber = [](long v) { return (v > 0 ? "+" : "") + std::to_string(v); };
-        const std::string dash = "-";
-        // Advantage: how many frames before the attacker the defender can act,
-        // counted from the first active frame.
-        const long remaining = m.totalFrames - m.startupFrames;
-        char damage[32];
-        std::snprintf(damage, sizeof damage, "%.1f", m.damage);
-        std::printf(
-            format, m.name, Named(kTypeNames, 4, m.type), number(m.totalFrames).c_str(),
-            attack ? number(m.startupFrames).c_str() : dash.c_str(),
-            attack ? number(m.activeFrames).c_str() : dash.c_str(),
-            attack ? number(m.recoveryFrames).c_str() : dash.c_str(), attack ? damage : dash.c_str(),
-            attack ? Named(kAreaNames, 5, m.area) : dash.c_str(),
-            attack && onBlock >= 0 ? signedNumber(blockMove.totalFrames - remaining).c_str() : dash.c_str(),
-            attack && onHit >= 0 ? signedNumber(hitMove.totalFrames - remaining).c_str() : dash.c_str());
+    const char* const* h = movetext::kFrameHeader;
+    std::printf(format, h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], h[8], h[9]);
+    for (const movetext::FrameRow& row : movetext::FrameTable(graph)) {
+        const std::string* c = row.cells;
+        std::printf(format, c[0].c_str(), c[1].c_str(), c[2].c_str(), c[3].c_str(), c[4].c_str(),
+                    c[5].c_str(), c[6].c_str(), c[7].c_str(), c[8].c_str(), c[9].c_str());
     }
     return kOk;
 }
