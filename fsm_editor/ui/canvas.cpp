@@ -154,6 +154,11 @@ void Canvas::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
+void Canvas::keyPressEvent(QKeyEvent* event) {
+    if (onKeyPress && onKeyPress(event)) return;
+    QWidget::keyPressEvent(event);
+}
+
 void Canvas::keyReleaseEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Shift) setCursor(Qt::ArrowCursor);
     QWidget::keyReleaseEvent(event);

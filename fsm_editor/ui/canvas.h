@@ -48,6 +48,7 @@ public:
     std::function<void(QMouseEvent*)> onMouseMove;
     std::function<void(QMouseEvent*)> onMouseRelease;
     std::function<void(QMouseEvent*)> onDoubleClick;  // left button
+    std::function<bool(QKeyEvent*)> onKeyPress;       // true when it was used
 
     static constexpr double kMinZoom = 0.05;
     static constexpr double kMaxZoom = 4.0;
@@ -63,6 +64,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:

@@ -47,6 +47,7 @@ void MainWindow::endGesture(const QString& name) {
 }
 
 void MainWindow::documentChanged() {
+    refreshInspector(true);
     document_->setModified(!undo_->isClean());
     updateTitle();
     syncScrollBars();
@@ -240,6 +241,12 @@ void MainWindow::openTransitionProperties(std::int32_t transition) {
     showStatus(text::kStatusTransitionProperties);
     TransitionDialog dialog(this, doc.transitions[transition], doc, hooks_);
     if (hooks_.runDialog(dialog) != QDialog::Accepted) return;
+    applyTransitionDialog(transition, dialog);
+}
+
+void MainWindow::applyTransitionDialog(std::int32_t transition, const TransitionDialog& dialog) {
+    FsmDocument& doc = *document_;
+    if (!doc.validTransition(transition)) return;
     if (dialog.choseStartingState() && !doc.validState(doc.startingState)) {
         message(text::kWarningCaption, text::kNoStartingState, QMessageBox::Warning);
         return;
@@ -263,6 +270,12 @@ void MainWindow::openStateProperties(std::int32_t state) {
     const QString folder = currentFile_.isEmpty() ? QString() : QFileInfo(currentFile_).absolutePath();
     StateDialog dialog(this, doc.states[state], doc, state, hooks_, folder);
     if (hooks_.runDialog(dialog) != QDialog::Accepted) return;
+    applyStateDialog(state, dialog);
+}
+
+void MainWindow::applyStateDialog(std::int32_t state, const StateDialog& dialog) {
+    FsmDocument& doc = *document_;
+    if (!doc.validState(state)) return;
     FsmState edited = dialog.edited();
     if ((edited.flags & kStartingStateFlag) && doc.validState(doc.startingState) &&
         doc.startingState != state) {

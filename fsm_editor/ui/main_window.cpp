@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
@@ -22,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 #include "document/fsm_namesakes.h"
 #include "document/fsm_strings.h"
@@ -104,6 +106,22 @@ MainWindow::MainWindow(EditorHooks hooks, QWidget* parent)
     problemTimer_->setInterval(150);
     connect(problemTimer_, &QTimer::timeout, this, &MainWindow::refreshProblems);
 
+    auto* inspectorDock = new QDockWidget(text::kInspectorCaption, this);
+    inspectorDock->setObjectName("inspectorDock");
+    inspectorDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    // Scrolled: the dialog's width must not take the canvas's room.
+    auto* inspectorScroll = new QScrollArea(inspectorDock);
+    inspectorScroll->setWidgetResizable(true);
+    inspector_ = new QWidget(inspectorScroll);
+    inspector_->setObjectName("inspector");
+    new QVBoxLayout(inspector_);
+    inspectorScroll->setWidget(inspector_);
+    inspectorDock->setWidget(inspectorScroll);
+    addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
+    // A tab beside the problems: the canvas keeps its room; Enter or F2 on
+    // the canvas brings it forward.
+    canvas_->onKeyPress = [this](QKeyEvent* e) { return canvasKey(e); };
+
     auto* frameDock = new QDockWidget(text::kFrameDataCaption, this);
     frameDock->setObjectName("frameDataDock");
     frameDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
@@ -114,6 +132,7 @@ MainWindow::MainWindow(EditorHooks hooks, QWidget* parent)
     frameDock->setWidget(frameData_);
     // A tab beside the problems: the canvas keeps its room.
     addDockWidget(Qt::RightDockWidgetArea, frameDock);
+    tabifyDockWidget(dock, inspectorDock);
     tabifyDockWidget(dock, frameDock);
     dock->raise();
     // Compiling loads every animation: once the edits pause, not per step of a drag.
@@ -249,6 +268,7 @@ int MainWindow::message(const QString& caption, const QString& body, int icon, i
 
 void MainWindow::redraw() {
     canvas_->update();
+    refreshInspector();
     if (problemTimer_) problemTimer_->start();
 }
 

@@ -15,6 +15,7 @@
 
 #include "document/fsm_clipboard.h"
 #include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_validate.h"
 #include "ui/editor_hooks.h"
 
 class QAction;
@@ -22,6 +23,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
+class QKeyEvent;
 class QMouseEvent;
 class QScrollBar;
 class QTimer;
@@ -31,6 +33,8 @@ namespace movegraph {
 
 class Canvas;
 class FrameDataPanel;
+class StateDialog;
+class TransitionDialog;
 
 // Program start: a first argument naming a folder makes it the current
 // folder; one naming a file (a .fsm) leaves the folder and is returned in
@@ -51,6 +55,9 @@ public:
     QListWidget* problemList() const { return problems_; }
     QLineEdit* findBox() const { return find_; }
     FrameDataPanel* frameData() const { return frameData_; }
+    // The dock that edits the selection in place: the property dialog's own
+    // fields and checks, embedded; Enter applies them as one undo entry.
+    QWidget* inspector() const { return inspector_; }
     EditorHooks& hooks() { return hooks_; }
     QString statusText() const;
     QString currentFile() const { return currentFile_; }
@@ -151,6 +158,13 @@ private:
     void endGesture(const QString& name);
     void openTransitionProperties(std::int32_t transition);
     void openStateProperties(std::int32_t state);
+    // Stores what an accepted property dialog (or the inspector) holds.
+    void applyTransitionDialog(std::int32_t transition, const TransitionDialog& dialog);
+    void applyStateDialog(std::int32_t state, const StateDialog& dialog);
+    // Shows the selected state or line in the inspector, when that changed.
+    void refreshInspector(bool force = false);
+    // Arrow keys: the selection by one grid step; F2: the name in the inspector.
+    bool canvasKey(QKeyEvent* event);
     QString transitionStatus(const char* format, std::int32_t transition) const;
     QString deletionText(const FsmDeletion& deletion) const;
     // Document reach of a few canvas pixels at the current zoom.
@@ -170,6 +184,10 @@ private:
     QTimer* problemTimer_ = nullptr;
     FrameDataPanel* frameData_ = nullptr;
     QTimer* frameTimer_ = nullptr;  // recompiles once edits pause
+    QWidget* inspector_ = nullptr;
+    QWidget* inspected_ = nullptr;  // the embedded dialog, if any
+    FsmItemKind inspectedKind_ = FsmItemKind::None;
+    std::int32_t inspectedIndex_ = kNone;
     QString currentFile_;
     bool syncingBars_ = false;
 

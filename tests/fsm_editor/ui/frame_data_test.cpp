@@ -51,7 +51,8 @@ private slots:
                                       MOVEGRAPH_ASSET_DIR, "--tsv"});
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitCode(), 0);
-        const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(table()->rowCount(), lines.size() - 1);  // the header line
         for (int r = 0; r < table()->rowCount(); ++r) {
             const QStringList cells = lines[r + 1].split('\t');
@@ -81,7 +82,8 @@ private slots:
         for (int r = 1; r < table()->rowCount(); ++r) QVERIFY(cell(r - 1, 2).toInt() <= cell(r, 2).toInt());
         const int kick = rowOf("Kick");
         table()->scrollToItem(table()->item(kick, 0));
-        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, table()->visualItemRect(table()->item(kick, 0)).center());
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                          table()->visualItemRect(table()->item(kick, 0)).center());
         QCOMPARE(doc().selectedState, doc().findStateByName("Kick"));
     }
 };
