@@ -4,6 +4,7 @@
 
 #include "document/fsm_draw.h"
 
+#include "document/fsm_lines.h"
 #include "document/fsm_painter.h"
 #include "formats/fsm/fsm_values.h"
 
@@ -55,7 +56,7 @@ FsmColor EndMarkerColor(const FsmDocument& doc, const FsmTransition& t) {
 
 // Two strokes at the end of the line, pointing along its last segment and
 // stopping at the end marker.
-void DrawArrowhead(FsmPainter& painter, const FsmPoint& from, const FsmPoint& to) {
+void DrawArrowhead(FsmPainter& painter, const FsmPixel& from, const FsmPixel& to) {
     const double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
     const double length = std::sqrt(dx * dx + dy * dy);
     if (length < 16) return;
@@ -69,15 +70,17 @@ void DrawArrowhead(FsmPainter& painter, const FsmPoint& from, const FsmPoint& to
     painter.polyline(head, 3);
 }
 
-void DrawCommandLabel(FsmPainter& painter, const FsmTransition& t, int n) {
-    // Beside the middle of the middle segment.
-    const int k = (n - 1) / 2;
-    const FsmPoint& a = t.points[k];
-    const FsmPoint& b = t.points[k + 1];
-    const std::int64_t mx = (std::int64_t{a.x} + b.x) / 2, my = (std::int64_t{a.y} + b.y) / 2;
+void DrawCommandLabel(FsmPainter& painter, const FsmTransition& t, const FsmLineShape& shape) {
+    // Beside the middle segment: at its middle, or spread along it for lines
+    // lying side by side, so that their labels do not cover each other.
+    const int k = (shape.count - 1) / 2;
+    const FsmPixel& a = shape.points[k];
+    const FsmPixel& b = shape.points[k + 1];
+    const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+    const std::int64_t mx = a.x + dx * (shape.lane + 1) / (shape.lanes + 1);
+    const std::int64_t my = a.y + dy * (shape.lane + 1) / (shape.lanes + 1);
     // Off the line: above a flat one, right of a steep one, and on the side
     // a diagonal leaves free.
-    const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
     std::int64_t x = mx + 6, y = my + 4;
     if (std::llabs(dy) * 3 < std::llabs(dx)) {
         x = mx - 6;
@@ -91,16 +94,13 @@ void DrawCommandLabel(FsmPainter& painter, const FsmTransition& t, int n) {
     painter.text(At(x), At(y), CommandLabel(t).c_str());
 }
 
-void DrawTransition(FsmPainter& painter, const FsmDocument& doc, std::int32_t index, const FsmHover& hover) {
+void DrawTransition(FsmPainter& painter, const FsmDocument& doc, std::int32_t index,
+                    const FsmLineShape& shape, const FsmHover& hover) {
     const FsmTransition& t = doc.transitions[index];
-    const int n = doc.countPoints(index);
-    FsmPixel line[kMaxPoints];
-    int count = 0;
+    const int n = shape.count;
     for (int k = 0; k < n; ++k) {
-        const FsmPoint& p = t.points[k];
-        if (!p.inUse) continue;
         painter.setPen(colors::kBlack, 1);
-        const std::int64_t x = p.x, y = p.y;
+        const std::int64_t x = shape.points[k].x, y = shape.points[k].y;
         if (k == 0) {
             painter.setBrush(t.fromName != kNone ? colors::kGreen : colors::kRed);
             painter.rectangle(At(x - 7), At(y - 7), At(x + 7), At(y + 7));
@@ -111,7 +111,6 @@ void DrawTransition(FsmPainter& painter, const FsmDocument& doc, std::int32_t in
             painter.setBrush(colors::kGray);
             painter.rectangle(At(x - 5), At(y - 5), At(x + 5), At(y + 5));
         }
-        line[count++] = FsmPixel{p.x, p.y};
     }
     FsmColor pen = t.connected ? colors::kGreen : colors::kRed;
     if (doc.selectedTransition == index || doc.transitionSelected[index]) pen = colors::kYellow;
@@ -119,10 +118,10 @@ void DrawTransition(FsmPainter& painter, const FsmDocument& doc, std::int32_t in
     // A selected line stays yellow under the mouse; it only grows thicker.
     if (hovered && !(doc.selectedTransition == index || doc.transitionSelected[index])) pen = kHover;
     painter.setPen(pen, hovered ? kLinePenWidth + 2 : kLinePenWidth);
-    painter.polyline(line, count);
-    if (count >= 2) {
-        DrawArrowhead(painter, t.points[count - 2], t.points[count - 1]);
-        DrawCommandLabel(painter, t, count);
+    painter.polyline(shape.points, n);
+    if (n >= 2) {
+        DrawArrowhead(painter, shape.points[n - 2], shape.points[n - 1]);
+        DrawCommandLabel(painter, t, shape);
     }
 }
 
@@ -154,8 +153,9 @@ void DrawDocument(const FsmDocument& doc, FsmPainter& painter, const FsmHover& h
                     doc.shortcutTargetName(i));
         }
     }
+    const std::vector<FsmLineShape> shapes = LineShapes(doc);
     for (std::int32_t t = 0; t < kMaxTransitions; ++t) {
-        if (doc.transitions[t].inUse) DrawTransition(painter, doc, t, hover);
+        if (shapes[t].count > 0) DrawTransition(painter, doc, t, shapes[t], hover);
     }
 }
 

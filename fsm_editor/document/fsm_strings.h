@@ -58,12 +58,21 @@ constexpr const char* kStatusStateProperties = "State Properties";
 constexpr const char* kStatusStateCreated = "A new state has been created";
 constexpr const char* kStatusTransitionCreated = "A new transition has been created";
 constexpr const char* kStatusNoStateSelected = "No state selected";
+constexpr const char* kFrameDataCaption = "Frame data";
+constexpr const char* kInspectorCaption = "Inspector";
+constexpr const char* kUndoNudge = "Nudge";
+constexpr const char* kStatusStateLimit = "No state added: a graph holds at most 256 states";
+constexpr const char* kStatusTransitionLimit = "No transition added: a graph holds at most 512 transitions";
+constexpr const char* kStatusShortcutLimit = "No shortcut added: a graph holds at most 256 shortcuts";
+constexpr const char* kStatusPasteLimit = "Pasted %1 of %2 state(s): a graph holds at most 256 states";
 constexpr const char* kStatusJointsImported = "Successfully imported the joints";
 constexpr const char* kStatusPlaying = "Playing the graph in %1";
 
 // Play: the graph in the sample host.
 constexpr const char* kPlayNoHost = "The fight host zelvans-view was not found. The editor looked for:\n%1";
 constexpr const char* kPlayNotStarted = "%1 could not be started.";
+constexpr const char* kPlayFailed = "%1 stopped with exit status %2:\n%3";
+constexpr const char* kPlayProblems = "The graph has %n problem(s):\n%1\n\nPlay it anyway?";
 constexpr const char* kPlayWriteFailed = "The graph could not be written to %1: %2";
 constexpr const char* kPlayChooseFolder = "Folder of the graph's animations";
 
@@ -105,6 +114,8 @@ constexpr const char* kBadMoveName = "The move name must be one word of 1 to 63 
 constexpr const char* kDuplicateMoveName =
     "Another state is already named \"%1\". Names must differ (letter case aside).";
 constexpr const char* kBadNumber = "%1: \"%2\" is not a number.";
+constexpr const char* kNumberTooLarge = "%1: \"%2\" is too large; a number must lie within ±3.4e38.";
+constexpr const char* kNumberNegative = "%1: \"%2\" is negative; it must be 0 or more.";
 constexpr const char* kTimingSum =
     "Startup, attack and recovery add up to %1 percent; they must add up to 100 (or all be 0).";
 constexpr const char* kAnimationUnreadable = "The animation %1 cannot be read; its length is left as it was.";

@@ -118,6 +118,14 @@ void Canvas::mouseMoveEvent(QMouseEvent* event) {
     if (onMouseMove) onMouseMove(event);
 }
 
+void Canvas::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && onDoubleClick) {
+        onDoubleClick(event);
+    } else {
+        mousePressEvent(event);
+    }
+}
+
 void Canvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::MiddleButton) {
         panning_ = false;
@@ -144,6 +152,11 @@ void Canvas::leaveEvent(QEvent* event) {
     // Nothing stays lit once the mouse is elsewhere.
     setHover(FsmHover{});
     QWidget::leaveEvent(event);
+}
+
+void Canvas::keyPressEvent(QKeyEvent* event) {
+    if (onKeyPress && onKeyPress(event)) return;
+    QWidget::keyPressEvent(event);
 }
 
 void Canvas::keyReleaseEvent(QKeyEvent* event) {

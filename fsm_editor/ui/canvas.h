@@ -47,6 +47,8 @@ public:
     std::function<void(QMouseEvent*)> onMousePress;
     std::function<void(QMouseEvent*)> onMouseMove;
     std::function<void(QMouseEvent*)> onMouseRelease;
+    std::function<void(QMouseEvent*)> onDoubleClick;  // left button
+    std::function<bool(QKeyEvent*)> onKeyPress;       // true when it was used
 
     static constexpr double kMinZoom = 0.05;
     static constexpr double kMaxZoom = 4.0;
@@ -59,8 +61,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:

@@ -5,7 +5,16 @@
 #include <QMessageBox>
 #include <QProcess>
 
+#include <memory>
+
 namespace movegraph {
+
+namespace {
+
+constexpr qsizetype kErrorTail = 4096;
+constexpr int kStartWaitMs = 5000;
+
+}  // namespace
 
 EditorHooks EditorHooks::Defaults() {
     EditorHooks hooks;
@@ -31,8 +40,30 @@ EditorHooks EditorHooks::Defaults() {
     hooks.chooseFolder = [](QWidget* parent, const QString& caption, const QString& folder) {
         return QFileDialog::getExistingDirectory(parent, caption, folder);
     };
-    hooks.startProgram = [](const QString& program, const QStringList& arguments) {
-        return QProcess::startDetached(program, arguments);
+    hooks.startProgram = [](const QString& program, const QStringList& arguments, ProgramFailed failed) {
+        // Not parented: the program outlives a closed window.
+        auto* process = new QProcess;
+        process->setProgram(program);
+        process->setArguments(arguments);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        auto errors = std::make_shared<QByteArray>();
+        QObject::connect(process, &QProcess::readyReadStandardError, process, [process, errors] {
+            // Only the end matters: the reason a program gives is its last words.
+            errors->append(process->readAllStandardError());
+            if (errors->size() > kErrorTail) errors->remove(0, errors->size() - kErrorTail);
+        });
+        QObject::connect(process, &QProcess::finished, process,
+                         [process, errors, failed](int code, QProcess::ExitStatus status) {
+                             errors->append(process->readAllStandardError());
+                             const int result = status == QProcess::NormalExit ? code : -1;
+                             if (result != 0 && failed)
+                                 failed(result, QString::fromLocal8Bit(*errors).trimmed());
+                             process->deleteLater();
+                         });
+        process->start();
+        if (process->waitForStarted(kStartWaitMs)) return true;
+        delete process;
+        return false;
     };
     return hooks;
 }

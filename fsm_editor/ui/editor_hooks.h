@@ -31,7 +31,11 @@ struct EditorHooks {
     // Asks for a folder; "" when cancelled.
     std::function<QString(QWidget* parent, const QString& caption, const QString& folder)> chooseFolder;
     // Starts a program without waiting for it; false when it could not start.
-    std::function<bool(const QString& program, const QStringList& arguments)> startProgram;
+    // `failed` is called later if it stops with a status other than 0 (-1
+    // for a crash), with the end of what it wrote to its error output.
+    using ProgramFailed = std::function<void(int status, const QString& errors)>;
+    std::function<bool(const QString& program, const QStringList& arguments, ProgramFailed failed)>
+        startProgram;
     // The fight host Play starts; empty: looked for beside the editor, in the
     // build that made it, then on PATH.
     QString hostPath;

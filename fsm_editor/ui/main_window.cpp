@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -15,23 +14,24 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QUndoCommand>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
+#include "document/fsm_namesakes.h"
 #include "document/fsm_strings.h"
 #include "formats/fsm/fsm_file.h"
 #include "formats/fsm/fsm_validate.h"
-#include "import/joint_import.h"
 #include "ui/canvas.h"
-#include "ui/state_dialog.h"
-#include "ui/transition_dialog.h"
+#include "ui/frame_data_panel.h"
+#include "ui/window_parts.h"
 
 namespace movegraph {
 
@@ -42,59 +42,6 @@ constexpr int kRecentCount = 8;
 constexpr int kScrollMargin = 400;  // document units beyond the drawing
 constexpr int kScrollStep = 20;
 constexpr const char* kRecentKey = "recentFiles";
-
-QString Name(const char* utf8) {
-    return QString::fromUtf8(utf8);
-}
-
-QString Filters(const char* specific) {
-    return QString("%1;;%2").arg(text::kAllFilter, specific);
-}
-
-std::string Native(const QString& path) {
-    return QDir::toNativeSeparators(path).toLocal8Bit().toStdString();
-}
-
-// One user action: the document before and after it. Whole-document
-// snapshots keep undo exact whatever the action touched.
-class SnapshotCommand : public QUndoCommand {
-public:
-    SnapshotCommand(FsmDocument& doc, const QString& text, std::unique_ptr<FsmDocumentData> before,
-                    std::function<void()> changed)
-        : QUndoCommand(text),
-          doc_(doc),
-          before_(std::move(before)),
-          after_(std::make_unique<FsmDocumentData>(doc.data())),
-          changed_(std::move(changed)) {}
-
-    void undo() override { apply(*before_); }
-    void redo() override {
-        // The action itself already happened when the command is pushed.
-        if (first_) {
-            first_ = false;
-            return;
-        }
-        apply(*after_);
-    }
-
-private:
-    void apply(const FsmDocumentData& data) {
-        doc_.restore(data);
-        changed_();
-    }
-
-    FsmDocument& doc_;
-    std::unique_ptr<FsmDocumentData> before_;
-    std::unique_ptr<FsmDocumentData> after_;
-    std::function<void()> changed_;
-    bool first_ = true;
-};
-
-bool SameText(const FsmDocumentData& a, const FsmDocument& b) {
-    auto copy = std::make_unique<FsmDocument>();
-    copy->restore(a);
-    return WriteFsm(*copy) == WriteFsm(b);
-}
 
 }  // namespace
 
@@ -140,6 +87,7 @@ MainWindow::MainWindow(EditorHooks hooks, QWidget* parent)
     canvas_->onMousePress = [this](QMouseEvent* e) { mousePress(e); };
     canvas_->onMouseMove = [this](QMouseEvent* e) { mouseMove(e); };
     canvas_->onMouseRelease = [this](QMouseEvent* e) { mouseRelease(e); };
+    canvas_->onDoubleClick = [this](QMouseEvent* e) { doubleClick(canvas_->toDocument(e->position())); };
 
     auto* dock = new QDockWidget(text::kMenuProblems, this);
     dock->setObjectName("problemsDock");
@@ -157,6 +105,41 @@ MainWindow::MainWindow(EditorHooks hooks, QWidget* parent)
     problemTimer_->setSingleShot(true);
     problemTimer_->setInterval(150);
     connect(problemTimer_, &QTimer::timeout, this, &MainWindow::refreshProblems);
+
+    auto* inspectorDock = new QDockWidget(text::kInspectorCaption, this);
+    inspectorDock->setObjectName("inspectorDock");
+    inspectorDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    // Scrolled: the dialog's width must not take the canvas's room.
+    auto* inspectorScroll = new QScrollArea(inspectorDock);
+    inspectorScroll->setWidgetResizable(true);
+    inspector_ = new QWidget(inspectorScroll);
+    inspector_->setObjectName("inspector");
+    new QVBoxLayout(inspector_);
+    inspectorScroll->setWidget(inspector_);
+    inspectorDock->setWidget(inspectorScroll);
+    addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
+    // A tab beside the problems: the canvas keeps its room; Enter or F2 on
+    // the canvas brings it forward.
+    canvas_->onKeyPress = [this](QKeyEvent* e) { return canvasKey(e); };
+
+    auto* frameDock = new QDockWidget(text::kFrameDataCaption, this);
+    frameDock->setObjectName("frameDataDock");
+    frameDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable);
+    frameData_ = new FrameDataPanel(frameDock);
+    frameData_->onStateChosen = [this](const QString& name) {
+        showState(document_->findStateByName(name.toUtf8().constData()));
+    };
+    frameDock->setWidget(frameData_);
+    // A tab beside the problems: the canvas keeps its room.
+    addDockWidget(Qt::RightDockWidgetArea, frameDock);
+    tabifyDockWidget(dock, inspectorDock);
+    tabifyDockWidget(dock, frameDock);
+    dock->raise();
+    // Compiling loads every animation: once the edits pause, not per step of a drag.
+    frameTimer_ = new QTimer(this);
+    frameTimer_->setSingleShot(true);
+    frameTimer_->setInterval(200);
+    connect(frameTimer_, &QTimer::timeout, this, &MainWindow::refreshFrameData);
 
     auto* bar = addToolBar(text::kMenuView);
     bar->setObjectName("findBar");
@@ -285,44 +268,8 @@ int MainWindow::message(const QString& caption, const QString& body, int icon, i
 
 void MainWindow::redraw() {
     canvas_->update();
+    refreshInspector();
     if (problemTimer_) problemTimer_->start();
-}
-
-// ---------------------------------------------------------------- undo
-
-void MainWindow::edit(const QString& name, const std::function<void()>& change) {
-    auto before = std::make_unique<FsmDocumentData>(document_->data());
-    change();
-    if (SameText(*before, *document_)) {
-        documentChanged();
-        return;
-    }
-    undo_->push(new SnapshotCommand(*document_, name, std::move(before), [this] { documentChanged(); }));
-    documentChanged();
-}
-
-void MainWindow::beginGesture() {
-    gestureStart_ = std::make_unique<FsmDocumentData>(document_->data());
-}
-
-void MainWindow::endGesture(const QString& name) {
-    if (!gestureStart_) return;
-    auto before = std::move(gestureStart_);
-    if (SameText(*before, *document_)) {
-        // A click changes the selection only; that is no entry of its own.
-        documentChanged();
-        return;
-    }
-    undo_->push(new SnapshotCommand(*document_, name, std::move(before), [this] { documentChanged(); }));
-    documentChanged();
-}
-
-void MainWindow::documentChanged() {
-    document_->setModified(!undo_->isClean());
-    updateTitle();
-    syncScrollBars();
-    redraw();
-    refreshProblems();
 }
 
 void MainWindow::updateTitle() {
@@ -334,15 +281,30 @@ void MainWindow::updateTitle() {
 
 // ---------------------------------------------------------------- problems
 
-void MainWindow::refreshProblems() {
-    const QString folder =
-        currentFile_.isEmpty() ? QDir::currentPath() : QFileInfo(currentFile_).absolutePath();
-    const auto animation = [&folder](const char* name) -> std::string {
+namespace {
+
+// Animation files are looked for in one folder.
+FsmAnimationCheck AnimationsIn(const QString& folder) {
+    return [folder](const char* name) -> std::string {
         if (QFileInfo::exists(QDir(folder).filePath(QString::fromUtf8(name)))) return "";
         return std::string(name) + ": file not found in " + QDir::toNativeSeparators(folder).toStdString();
     };
+}
+
+}  // namespace
+
+QString MainWindow::animationFolder() const {
+    return currentFile_.isEmpty() ? QDir::currentPath() : QFileInfo(currentFile_).absolutePath();
+}
+
+void MainWindow::refreshFrameData() {
+    frameData_->refresh(*document_, animationFolder());
+}
+
+void MainWindow::refreshProblems() {
     problems_->clear();
-    for (const FsmProblem& p : ValidateFsm(*document_, animation)) {
+    frameTimer_->start();
+    for (const FsmProblem& p : ValidateFsm(*document_, AnimationsIn(animationFolder()))) {
         auto* item = new QListWidgetItem(QString::fromStdString(p.text), problems_);
         item->setToolTip(item->text());
         item->setData(Qt::UserRole, static_cast<int>(p.kind));
@@ -402,10 +364,16 @@ void MainWindow::findState() {
         showStatus(QString(text::kFindNothing).arg(QString::fromUtf8(wanted)));
         return;
     }
-    doc.selectState(found);
+    showState(found);
+}
+
+void MainWindow::showState(std::int32_t state) {
+    FsmDocument& doc = *document_;
+    if (!doc.validState(state)) return;
+    doc.selectState(state);
     const double half = doc.stateBoxSize / 2.0;
-    canvas_->centreOn(QPointF(doc.states[found].x + half, doc.states[found].y + half));
-    showStatus(QString(text::kStatusSelectedState).arg(Name(doc.states[found].name)));
+    canvas_->centreOn(QPointF(doc.states[state].x + half, doc.states[state].y + half));
+    showStatus(QString(text::kStatusSelectedState).arg(Name(doc.states[state].name)));
     redraw();
 }
 
@@ -414,6 +382,7 @@ void MainWindow::findState() {
 void MainWindow::replaceDocument(std::unique_ptr<FsmDocument> document, const QString& path) {
     undo_->clear();
     document_ = std::move(document);
+    ++documentNumber_;
     document_->redraw = [this] { redraw(); };
     canvas_->setDocument(document_.get());
     canvas_->setHover(FsmHover{});
@@ -421,7 +390,6 @@ void MainWindow::replaceDocument(std::unique_ptr<FsmDocument> document, const QS
     drag_ = Drag::None;
     gestureStart_.reset();
     draggedTransition_ = draggedState_ = draggedShortcut_ = kNone;
-    copied_.clear();
     hasLastClick_ = false;
     undo_->setClean();
     documentChanged();
@@ -474,6 +442,8 @@ bool MainWindow::openFile(const QString& path) {
     // The file links line ends to states by name: an old file may hold
     // states without a name or with a name taken, which no line can find
     // again. Naming them is an undoable step of its own, left unsaved.
+    // A copy that kept its original's name holds the lines drawn out of it.
+    AttachEndsToDrawnNamesakes(*fresh);
     auto asRead = std::make_unique<FsmDocumentData>(fresh->data());
     const int renamed = fresh->makeNamesUnique();
     replaceDocument(std::move(fresh), QFileInfo(path).absoluteFilePath());
@@ -558,168 +528,12 @@ void MainWindow::rebuildRecentMenu() {
     }
     recentMenu_->setEnabled(!list.isEmpty());
 }
-
-// ---------------------------------------------------------------- commands
-
-QPoint MainWindow::placeForNew(std::int32_t inset, bool line) const {
-    QPoint p = (hasLastClick_ ? lastClick_ : canvas_->visibleCentre()) - QPoint(inset, inset);
-    // Never on top of something already there.
-    const FsmDocument& doc = *document_;
-    for (int tries = 0; tries < kMaxStates + kMaxShortcuts; ++tries) {
-        bool taken = false;
-        for (std::int32_t s = 0; s < kMaxStates && !taken; ++s) {
-            taken = doc.validState(s) && std::abs(doc.states[s].x - p.x()) < 10 &&
-                    std::abs(doc.states[s].y - p.y()) < 10;
-        }
-        for (std::int32_t c = 0; c < kMaxShortcuts && !taken; ++c) {
-            taken = doc.validShortcut(c) && std::abs(doc.shortcuts[c].x - p.x()) < 10 &&
-                    std::abs(doc.shortcuts[c].y - p.y()) < 10;
-        }
-        for (std::int32_t t = 0; t < kMaxTransitions && !taken && line; ++t) {
-            taken = doc.validTransition(t) && std::abs(doc.transitions[t].points[0].x - p.x()) < 10 &&
-                    std::abs(doc.transitions[t].points[0].y - p.y()) < 10;
-        }
-        if (!taken) break;
-        p += QPoint(20, 20);
-    }
-    return p;
-}
-
-void MainWindow::copyState() {
-    copied_ = document_->selectedStates();
-    if (copied_.empty() && document_->validState(document_->selectedState))
-        copied_.push_back(document_->selectedState);
-    pasteCount_ = 0;
-}
-
-void MainWindow::pasteState() {
-    FsmDocument& doc = *document_;
-    std::vector<std::int32_t> live;
-    for (std::int32_t s : copied_) {
-        if (doc.validState(s)) live.push_back(s);
-    }
-    if (live.empty()) return;
-    // The copies keep their layout; they land under the cursor when it is on
-    // the canvas, else beside the originals, further with each paste.
-    ++pasteCount_;
-    QPoint offset(30 * pasteCount_, 30 * pasteCount_);
-    const QPoint cursor = canvas_->mapFromGlobal(QCursor::pos());
-    if (canvas_->rect().contains(cursor)) {
-        const QPoint at = canvas_->toDocument(cursor);
-        offset = QPoint(at.x() - doc.states[live.front()].x, at.y() - doc.states[live.front()].y);
-    }
-    std::vector<std::int32_t> copies;
-    edit(QString(text::kUndoPaste).replace("%n", QString::number(live.size())),
-         [&] { copies = doc.duplicateStates(live, offset.x(), offset.y()); });
-    if (!copies.empty())
-        showStatus(QString(text::kStatusSelectedState).arg(Name(doc.states[copies.front()].name)));
-}
-
-QString MainWindow::deletionText(const FsmDeletion& d) const {
-    const FsmDocument& doc = *document_;
-    if (d.point.found()) return text::kUndoDeletePoint;
-    QStringList items;
-    for (std::int32_t s : d.states) items << Name(doc.states[s].name);
-    for (std::int32_t c : d.shortcuts) items << QString("[%1]").arg(Name(doc.shortcutTargetName(c)));
-    QStringList lines;
-    for (std::int32_t t : d.transitions) {
-        const FsmTransition& tr = doc.transitions[t];
-        const char* from = doc.validShortcut(tr.fromShortcut) ? doc.shortcutTargetName(tr.fromShortcut)
-                                                              : doc.stateName(tr.fromState);
-        const char* to = doc.validShortcut(tr.toShortcut) ? doc.shortcutTargetName(tr.toShortcut)
-                                                          : doc.stateName(tr.toState);
-        lines << QString("%1 -> %2").arg(*from ? Name(from) : "?", *to ? Name(to) : "?");
-    }
-    if (items.isEmpty()) return QString(text::kUndoDelete).arg(lines.join(", "));
-    if (lines.isEmpty()) return QString(text::kUndoDelete).arg(items.join(", "));
-    return QString(text::kUndoDeleteLines)
-        .arg(items.join(", "), lines.join(", "))
-        .replace("%n", QString::number(lines.size()));
-}
-
-void MainWindow::deleteState() {
-    FsmDocument& doc = *document_;
-    const FsmDeletion d = doc.selectionDeletion();
-    if (d.empty()) {
-        showStatus(text::kStatusNothingSelected);
-        return;
-    }
-    const QString name = deletionText(d);
-    edit(name, [&] { doc.deleteSelection(); });
-    drag_ = Drag::None;
-    draggedTransition_ = draggedState_ = draggedShortcut_ = kNone;
-    showStatus(QString(text::kStatusDeleted).arg(name));
-}
-
-void MainWindow::selectAll() {
-    document_->selectInside(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
-    redraw();
-}
-
-void MainWindow::createState() {
-    // The box is centred where the designer clicked (or on the view).
-    const QPoint c = placeForNew(document_->stateBoxSize / 2, false);
-    edit(text::kUndoNewState, [&] { document_->selectState(document_->createState(c.x(), c.y())); });
-    showStatus(text::kStatusStateCreated);
-}
-
-void MainWindow::createTransition() {
-    const QPoint c = placeForNew(0, true);
-    edit(text::kUndoNewTransition,
-         [&] { document_->selectTransition(document_->addTransition(c.x(), c.y())); });
-    showStatus(text::kStatusTransitionCreated);
-}
-
-void MainWindow::createShortcut() {
-    FsmDocument& doc = *document_;
-    if (!doc.validState(doc.selectedState)) {
-        showStatus(text::kStatusNoStateSelected);
-        return;
-    }
-    const QPoint c = placeForNew(doc.stateBoxSize / 2, false);
-    edit(text::kUndoNewShortcut,
-         [&] { doc.selectShortcut(doc.addShortcut(c.x(), c.y(), doc.selectedState)); });
-    showStatus(text::kStatusStateCreated);
-}
-
-void MainWindow::lockIntoGrids() {
-    edit(text::kUndoLockIntoGrids, [&] { document_->snapToGrid(); });
-}
-
-void MainWindow::importJoints() {
-    const QString path =
-        hooks_.chooseOpenFile(this, QDir::currentPath(), Filters(text::kZvmFilter), text::kZvmFilter);
-    if (path.isEmpty()) return;
-    std::vector<std::string> names;
-    if (!ReadJointNames(Native(path).c_str(), names)) {
-        // Reported rather than wiping the joint names the states refer to.
-        message(text::kWarningCaption, QString(text::kImportFailed).arg(path), QMessageBox::Warning);
-        return;
-    }
-    std::vector<const char*> pointers;
-    for (const std::string& n : names) pointers.push_back(n.c_str());
-    FsmDocument& doc = *document_;
-    const std::vector<std::int32_t> lost = doc.statesLosingJoint(pointers.data(), int(pointers.size()));
-    if (!lost.empty()) {
-        QStringList list;
-        for (std::int32_t s : lost) {
-            list << QString("%1 (%2)").arg(Name(doc.states[s].name),
-                                           Name(doc.jointNames[doc.states[s].attackingJoint]));
-        }
-        if (message(text::kWarningCaption, QString(text::kJointsLost).arg(list.join("\n")),
-                    QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
-            return;
-        }
-    }
-    edit(text::kUndoImportJoints, [&] { doc.replaceJointNames(pointers.data(), int(pointers.size())); });
-    showStatus(text::kStatusJointsImported);
-}
-
 // ---------------------------------------------------------------- play
 
 namespace {
 
 const char* const kPlayFolderKey = "playAnimationFolder";
+constexpr std::size_t kPlayProblemLines = 10;
 
 }  // namespace
 
@@ -759,6 +573,20 @@ void MainWindow::play() {
             QSettings().setValue(kPlayFolderKey, folder);
         }
     }
+    // The host refuses a graph it cannot play; say why before it does.
+    const std::vector<FsmProblem> problems = ValidateFsm(*document_, AnimationsIn(folder));
+    if (!problems.empty()) {
+        QStringList lines;
+        for (std::size_t i = 0; i < problems.size() && i < kPlayProblemLines; ++i)
+            lines << QString::fromStdString(problems[i].text);
+        if (problems.size() > kPlayProblemLines) lines << QString("...");
+        const QString question = QString(text::kPlayProblems)
+                                     .replace("%n", QString::number(problems.size()))
+                                     .arg(lines.join("\n"));
+        if (message(text::kWarningCaption, question, QMessageBox::Warning,
+                    QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
     // The document as drawn, saved or not; the user's own file is left alone.
     const QString graph =
         QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
@@ -770,7 +598,15 @@ void MainWindow::play() {
         return;
     }
     const QStringList arguments = {"--p1", graph, "--p1-animations", folder};
-    if (!hooks_.startProgram(host, arguments)) {
+    const QString hostName = QFileInfo(host).fileName();
+    const auto failed = [window = QPointer<MainWindow>(this), hostName](int status, const QString& errors) {
+        if (!window) return;
+        window->showStatus(QString());
+        window->message(text::kWarningCaption,
+                        QString(text::kPlayFailed).arg(hostName).arg(status).arg(errors),
+                        QMessageBox::Warning);
+    };
+    if (!hooks_.startProgram(host, arguments, failed)) {
         message(text::kWarningCaption, QString(text::kPlayNotStarted).arg(host), QMessageBox::Warning);
         return;
     }
@@ -828,284 +664,6 @@ void MainWindow::syncScrollBars() {
 void MainWindow::scrolled() {
     if (syncingBars_) return;
     canvas_->setView(QPointF(horizontal_->value(), vertical_->value()), canvas_->zoom());
-}
-
-// ---------------------------------------------------------------- mouse
-
-double MainWindow::reach(double pixels) const {
-    return pixels / canvas_->zoom();
-}
-
-void MainWindow::mousePress(QMouseEvent* event) {
-    const QPoint p = canvas_->toDocument(event->position());
-    const bool control = event->modifiers() & Qt::ControlModifier;
-    if (event->button() == Qt::LeftButton) {
-        leftPress(p, control);
-    } else if (event->button() == Qt::RightButton) {
-        rightPress(p, control);
-    }
-}
-
-void MainWindow::mouseRelease(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) leftRelease(canvas_->toDocument(event->position()));
-}
-
-QString MainWindow::transitionStatus(const char* format, std::int32_t transition) const {
-    const FsmTransition& t = document_->transitions[transition];
-    return QString(format).arg(Name(document_->stateName(t.fromName)), Name(document_->stateName(t.toName)));
-}
-
-void MainWindow::leftPress(QPoint p, bool control) {
-    FsmDocument& doc = *document_;
-    QString status;
-    drag_ = Drag::None;
-    moved_ = false;
-    bending_ = false;
-    pressAt_ = lastAt_ = p;
-    const std::int32_t pointReach = std::max<std::int32_t>(3, std::int32_t(std::lround(reach(5))));
-    const FsmPointRef point = doc.findTransitionPointAt(p.x(), p.y(), pointReach);
-    const FsmPointRef segment =
-        point.found() ? FsmPointRef{} : doc.findTransitionSegmentAt(p.x(), p.y(), reach(4));
-    const std::int32_t state = doc.findStateAt(p.x(), p.y());
-    const std::int32_t shortcut = doc.findShortcutAt(p.x(), p.y());
-    if (control) {
-        // Ctrl+click adds to the selection or takes away from it.
-        if (point.found() || segment.found()) {
-            doc.toggleTransition(point.found() ? point.transition : segment.transition);
-        } else if (state != kNone) {
-            doc.toggleState(state);
-        } else if (shortcut != kNone) {
-            doc.toggleShortcut(shortcut);
-        }
-        redraw();
-        return;
-    }
-    beginGesture();
-    if (point.found()) {
-        doc.selectPoint(point.transition, point.index);
-        drag_ = Drag::Point;
-        draggedTransition_ = point.transition;
-        draggedPoint_ = point.index;
-        status = transitionStatus(text::kStatusSelectedTransition, point.transition);
-    } else if (segment.found()) {
-        doc.selectTransition(segment.transition);
-        drag_ = Drag::Segment;
-        draggedTransition_ = segment.transition;
-        draggedPoint_ = segment.index;
-        status = transitionStatus(text::kStatusSelectedTransition, segment.transition);
-    } else if (state != kNone) {
-        // A box of a larger selection drags the whole selection.
-        if (!doc.stateSelected[state]) doc.selectState(state);
-        doc.selectedState = state;
-        drag_ = Drag::Boxes;
-        draggedState_ = state;
-        draggedShortcut_ = kNone;
-        grabOffset_ = p - QPoint(doc.states[state].x, doc.states[state].y);
-        status = QString(text::kStatusSelectedState).arg(Name(doc.states[state].name));
-    } else if (shortcut != kNone) {
-        if (!doc.shortcutSelected[shortcut]) doc.selectShortcut(shortcut);
-        doc.selectedShortcut = shortcut;
-        drag_ = Drag::Boxes;
-        draggedShortcut_ = shortcut;
-        draggedState_ = kNone;
-        grabOffset_ = p - QPoint(doc.shortcuts[shortcut].x, doc.shortcuts[shortcut].y);
-        status = QString(text::kStatusSelectedShortcut).arg(Name(doc.shortcutTargetName(shortcut)));
-    } else {
-        // A click on nothing selects nothing; a drag from there draws a band.
-        doc.clearSelection();
-        drag_ = Drag::Band;
-        lastClick_ = p;
-        hasLastClick_ = true;
-    }
-    showStatus(status);
-    redraw();
-}
-
-void MainWindow::hoverAt(QPoint p) {
-    const FsmDocument& doc = *document_;
-    FsmHover hover;
-    const std::int32_t pointReach = std::max<std::int32_t>(3, std::int32_t(std::lround(reach(5))));
-    FsmPointRef line = doc.findTransitionPointAt(p.x(), p.y(), pointReach);
-    if (!line.found()) line = doc.findTransitionSegmentAt(p.x(), p.y(), reach(4));
-    if (line.found()) {
-        hover = FsmHover{FsmItemKind::Transition, line.transition};
-    } else if (const std::int32_t s = doc.findStateAt(p.x(), p.y()); s != kNone) {
-        hover = FsmHover{FsmItemKind::State, s};
-    } else if (const std::int32_t c = doc.findShortcutAt(p.x(), p.y()); c != kNone) {
-        hover = FsmHover{FsmItemKind::Shortcut, c};
-    }
-    canvas_->setHover(hover);
-}
-
-void MainWindow::mouseMove(QMouseEvent* event) {
-    FsmDocument& doc = *document_;
-    const QPoint p = canvas_->toDocument(event->position());
-    if (drag_ == Drag::None) {
-        hoverAt(p);
-        return;
-    }
-    if (p == lastAt_ && !moved_) return;
-    moved_ = moved_ || p != pressAt_;
-    const QPoint delta = p - lastAt_;
-    lastAt_ = p;
-    switch (drag_) {
-        case Drag::Point:
-            if (!doc.validTransition(draggedTransition_)) break;
-            doc.movePoint(draggedTransition_, draggedPoint_, p.x(), p.y());
-            showStatus(QString(text::kStatusPointDrag).arg(p.x()).arg(p.y()));
-            break;
-        case Drag::Segment:
-            if (!doc.validTransition(draggedTransition_)) break;
-            if (doc.countPoints(draggedTransition_) == 2) {
-                // A straight line bends where it was grabbed; then the bend follows.
-                if (doc.insertPoint(draggedTransition_, pressAt_.x(), pressAt_.y(), 0)) {
-                    drag_ = Drag::Point;
-                    bending_ = true;
-                    draggedPoint_ = 1;
-                    doc.selectPoint(draggedTransition_, 1);
-                    doc.movePoint(draggedTransition_, 1, p.x(), p.y());
-                }
-            } else {
-                doc.moveSegment(draggedTransition_, draggedPoint_, delta.x(), delta.y());
-            }
-            break;
-        case Drag::Boxes: {
-            // The grabbed box keeps the cursor where it took it.
-            QPoint corner;
-            if (doc.validState(draggedState_)) {
-                corner = QPoint(doc.states[draggedState_].x, doc.states[draggedState_].y);
-            } else if (doc.validShortcut(draggedShortcut_)) {
-                corner = QPoint(doc.shortcuts[draggedShortcut_].x, doc.shortcuts[draggedShortcut_].y);
-            } else {
-                break;
-            }
-            const QPoint step = p - grabOffset_ - corner;
-            doc.moveSelection(step.x(), step.y());
-            if (doc.validState(draggedState_)) {
-                const FsmState& s = doc.states[draggedState_];
-                showStatus(QString(text::kStatusStateDrag).arg(Name(s.name)).arg(s.x).arg(s.y));
-            } else {
-                const FsmShortcut& c = doc.shortcuts[draggedShortcut_];
-                showStatus(QString(text::kStatusStateDrag)
-                               .arg(Name(doc.shortcutTargetName(draggedShortcut_)))
-                               .arg(c.x)
-                               .arg(c.y));
-            }
-            break;
-        }
-        case Drag::Band:
-            canvas_->setRubberBand(
-                QRect(canvas_->toScreen(pressAt_).toPoint(), canvas_->toScreen(p).toPoint()).normalized());
-            break;
-        case Drag::None:
-            break;
-    }
-}
-
-void MainWindow::leftRelease(QPoint p) {
-    FsmDocument& doc = *document_;
-    const Drag drag = drag_;
-    drag_ = Drag::None;
-    QString name = text::kUndoMove;
-    if (drag == Drag::Band) {
-        canvas_->setRubberBand(QRect());
-        if (moved_) {
-            const QRect band = QRect(pressAt_, p).normalized();
-            doc.selectInside(band.left(), band.top(), band.right(), band.bottom());
-        }
-    } else if (drag == Drag::Segment || bending_) {
-        name = text::kUndoBend;
-    } else if (drag == Drag::Point && moved_ && doc.validTransition(draggedTransition_)) {
-        // Only an end that was dragged (not merely clicked) is attached anew.
-        name = text::kUndoMovePoint;
-        FsmTransition& t = doc.transitions[draggedTransition_];
-        const int i = draggedPoint_;
-        const int last = doc.countPoints(draggedTransition_) - 1;
-        if (i == 0 || i == last) {
-            name = text::kUndoConnect;
-            std::int32_t& state = i == 0 ? t.fromState : t.toState;
-            std::int32_t& shortcut = i == 0 ? t.fromShortcut : t.toShortcut;
-            std::int32_t& named = i == 0 ? t.fromName : t.toName;
-            if (const std::int32_t x = doc.findStateAt(p.x(), p.y()); x != kNone) {
-                state = named = x;
-                shortcut = kNone;
-            } else if (const std::int32_t c = doc.findShortcutAt(p.x(), p.y()); c != kNone) {
-                shortcut = c;
-                state = kNone;
-                named = doc.shortcuts[c].target;
-            } else {
-                state = shortcut = named = kNone;
-            }
-            if (named != kNone) showStatus(transitionStatus(text::kStatusConnected, draggedTransition_));
-            t.connected = doc.fromAttached(draggedTransition_) && doc.toAttached(draggedTransition_);
-        }
-    }
-    draggedTransition_ = draggedState_ = draggedShortcut_ = kNone;
-    endGesture(name);
-}
-
-void MainWindow::rightPress(QPoint p, bool control) {
-    FsmDocument& doc = *document_;
-    if (control) {
-        const FsmPointRef hit = doc.findTransitionSegmentAt(p.x(), p.y(), reach(4));
-        if (hit.found()) {
-            edit(text::kUndoInsertPoint, [&] { doc.insertPoint(hit.transition, p.x(), p.y(), hit.index); });
-            showStatus(text::kStatusPointInserted);
-        }
-        return;
-    }
-    const std::int32_t pointReach = std::max<std::int32_t>(3, std::int32_t(std::lround(reach(5))));
-    const FsmPointRef point = doc.findTransitionPointAt(p.x(), p.y(), pointReach);
-    if (point.found()) {
-        openTransitionProperties(point.transition);
-    } else if (const std::int32_t s = doc.findStateAt(p.x(), p.y()); s != kNone) {
-        openStateProperties(s);
-    }
-}
-
-void MainWindow::openTransitionProperties(std::int32_t transition) {
-    FsmDocument& doc = *document_;
-    showStatus(text::kStatusTransitionProperties);
-    TransitionDialog dialog(this, doc.transitions[transition], doc, hooks_);
-    if (hooks_.runDialog(dialog) != QDialog::Accepted) return;
-    if (dialog.choseStartingState() && !doc.validState(doc.startingState)) {
-        message(text::kWarningCaption, text::kNoStartingState, QMessageBox::Warning);
-        return;
-    }
-    edit(text::kUndoTransitionProperties, [&] {
-        FsmTransition& t = doc.transitions[transition];
-        t = dialog.edited();
-        if (dialog.choseStartingState()) {
-            // The end stays where it is; only its attachment changes.
-            t.toName = doc.startingState;
-            t.toState = doc.startingState;
-            t.toShortcut = kNone;
-        }
-        t.connected = doc.fromAttached(transition) && doc.toAttached(transition);
-    });
-}
-
-void MainWindow::openStateProperties(std::int32_t state) {
-    FsmDocument& doc = *document_;
-    showStatus(text::kStatusStateProperties);
-    const QString folder = currentFile_.isEmpty() ? QString() : QFileInfo(currentFile_).absolutePath();
-    StateDialog dialog(this, doc.states[state], doc, state, hooks_, folder);
-    if (hooks_.runDialog(dialog) != QDialog::Accepted) return;
-    FsmState edited = dialog.edited();
-    if ((edited.flags & kStartingStateFlag) && doc.validState(doc.startingState) &&
-        doc.startingState != state) {
-        message(text::kWarningCaption, text::kAlreadyStartingState, QMessageBox::Warning);
-        // Keep one marked state, so the file agrees with the window.
-        edited.flags &= ~kStartingStateFlag;
-    }
-    edit(QString(text::kUndoStateProperties).arg(Name(edited.name)), [&] {
-        doc.states[state] = edited;
-        if (edited.flags & kStartingStateFlag) {
-            doc.startingState = state;
-        } else if (doc.startingState == state) {
-            doc.startingState = kNone;
-        }
-    });
 }
 
 }  // namespace movegraph

@@ -1,7 +1,9 @@
 // "Movegraph Editor": menus, the canvas with its two scroll bars, the
 // problems panel, the find box, the status line, and the mouse interaction
 // that edits the current document. Every change goes through the undo stack
-// as one entry per user action.
+// as one entry per user action. The window's own work (menus, files, Play,
+// view, problems) is in main_window.cpp, the edit session (undo entries and
+// edit commands) in edit_session.cpp, the mouse in canvas_gestures.cpp.
 #pragma once
 
 #include <functional>
@@ -11,7 +13,9 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "document/fsm_clipboard.h"
 #include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_validate.h"
 #include "ui/editor_hooks.h"
 
 class QAction;
@@ -19,6 +23,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
+class QKeyEvent;
 class QMouseEvent;
 class QScrollBar;
 class QTimer;
@@ -27,6 +32,9 @@ class QUndoStack;
 namespace movegraph {
 
 class Canvas;
+class FrameDataPanel;
+class StateDialog;
+class TransitionDialog;
 
 // Program start: a first argument naming a folder makes it the current
 // folder; one naming a file (a .fsm) leaves the folder and is returned in
@@ -46,6 +54,10 @@ public:
     QUndoStack* undoStack() const { return undo_; }
     QListWidget* problemList() const { return problems_; }
     QLineEdit* findBox() const { return find_; }
+    FrameDataPanel* frameData() const { return frameData_; }
+    // The dock that edits the selection in place: the property dialog's own
+    // fields and checks, embedded; Enter applies them as one undo entry.
+    QWidget* inspector() const { return inspector_; }
     EditorHooks& hooks() { return hooks_; }
     QString statusText() const;
     QString currentFile() const { return currentFile_; }
@@ -81,6 +93,8 @@ public:
     void findState();
     // Re-reads the document's problems into the panel.
     void refreshProblems();
+    // Recompiles the document into the frame-data panel.
+    void refreshFrameData();
 
     // Runs `change` on the document as one undoable action named `name`;
     // nothing is recorded when the saved text did not change.
@@ -112,8 +126,14 @@ private:
     // goes: the last click on empty canvas, else the visible centre, stepped
     // aside until nothing of the same kind sits there.
     QPoint placeForNew(std::int32_t inset, bool line) const;
+    // `p`, stepped aside until no box (and, for a line, no line start) sits there.
+    QPoint freeCorner(QPoint p, bool line = false) const;
     void problemChosen(QListWidgetItem* item);
     void showItem(QPointF documentPoint);
+    // Selects the state and scrolls to it.
+    void showState(std::int32_t state);
+    // The folder the document's animations are read from.
+    QString animationFolder() const;
 
     void mousePress(QMouseEvent* event);
     void mouseMove(QMouseEvent* event);
@@ -122,10 +142,29 @@ private:
     void leftRelease(QPoint p);
     void rightPress(QPoint p, bool control);
     void hoverAt(QPoint p);
+    void doubleClick(QPoint p);
+    // The properties of the line or state at the point, if any.
+    void openPropertiesAt(QPoint p);
+    // What a press at the point takes: a drawn point of a line, else a box,
+    // else a drawn line.
+    struct Hit {
+        FsmPointRef point;
+        FsmPointRef segment;
+        std::int32_t state = kNone;
+        std::int32_t shortcut = kNone;
+    };
+    Hit hitAt(QPoint p) const;
     void beginGesture();
     void endGesture(const QString& name);
     void openTransitionProperties(std::int32_t transition);
     void openStateProperties(std::int32_t state);
+    // Stores what an accepted property dialog (or the inspector) holds.
+    void applyTransitionDialog(std::int32_t transition, const TransitionDialog& dialog);
+    void applyStateDialog(std::int32_t state, const StateDialog& dialog);
+    // Shows the selected state or line in the inspector, when that changed.
+    void refreshInspector(bool force = false);
+    // Arrow keys: the selection by one grid step; F2: the name in the inspector.
+    bool canvasKey(QKeyEvent* event);
     QString transitionStatus(const char* format, std::int32_t transition) const;
     QString deletionText(const FsmDeletion& deletion) const;
     // Document reach of a few canvas pixels at the current zoom.
@@ -143,6 +182,12 @@ private:
     QLineEdit* find_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QTimer* problemTimer_ = nullptr;
+    FrameDataPanel* frameData_ = nullptr;
+    QTimer* frameTimer_ = nullptr;  // recompiles once edits pause
+    QWidget* inspector_ = nullptr;
+    QWidget* inspected_ = nullptr;  // the embedded dialog, if any
+    FsmItemKind inspectedKind_ = FsmItemKind::None;
+    std::int32_t inspectedIndex_ = kNone;
     QString currentFile_;
     bool syncingBars_ = false;
 
@@ -161,7 +206,8 @@ private:
     QPoint lastClick_;
     bool hasLastClick_ = false;
 
-    std::vector<std::int32_t> copied_;
+    FsmClipboard clipboard_;  // kept when another document is opened
+    int documentNumber_ = 0;  // counts the documents shown, for the clipboard
     int pasteCount_ = 0;
 };
 

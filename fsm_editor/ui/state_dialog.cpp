@@ -1,5 +1,7 @@
 #include "ui/state_dialog.h"
 
+#include "ui/number_field.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -137,9 +139,10 @@ QLineEdit* StateDialog::addNumber(QFormLayout* form, const char* label, const ch
     return edit;
 }
 
-bool StateDialog::readNumber(const QLineEdit* edit, const char* label, float& value) {
-    if (ParseFiniteNumber(edit->text().toStdString(), value)) return true;
-    warn(QString(text::kBadNumber).arg(label, edit->text()));
+bool StateDialog::readNumber(const QLineEdit* edit, const char* label, bool nonNegative, float& value) {
+    const QString refused = ReadNumberField(label, edit->text(), nonNegative, value);
+    if (refused.isEmpty()) return true;
+    warn(refused);
     return false;
 }
 
@@ -196,24 +199,25 @@ void StateDialog::accept() {
     const struct {
         QLineEdit* edit;
         const char* label;
+        bool nonNegative;  // lengths and percentages
         float* value;
     } numbers[] = {
-        {animationLength_, text::kAnimationLength, &s.animationLength},
-        {translationForward_, text::kTranslationForward, &s.translation[0]},
-        {translationSideway_, text::kTranslationSideway, &s.translation[1]},
-        {translationUpward_, text::kTranslationUpward, &s.translation[2]},
-        {rotation_, text::kRotation, &s.rotation},
-        {startup_, text::kStartupLength, &s.startupPercentage},
-        {attack_, text::kAttackLength, &s.attackPercentage},
-        {recovery_, text::kRecoveryLength, &s.recoveryPercentage},
-        {startingTransition_, text::kStartingTransition, &s.startingTransitionPercentage},
-        {endingTransition_, text::kEndingTransition, &s.endingTransitionPercentage},
-        {attackDamage_, text::kAttackDamage, &s.attackDamage},
-        {minAttackDistance_, text::kMinAttackDistance, &s.minAttackDistance},
-        {pushbackSide_, text::kPushbackSide, &s.pushbackSide},
+        {animationLength_, text::kAnimationLength, true, &s.animationLength},
+        {translationForward_, text::kTranslationForward, false, &s.translation[0]},
+        {translationSideway_, text::kTranslationSideway, false, &s.translation[1]},
+        {translationUpward_, text::kTranslationUpward, false, &s.translation[2]},
+        {rotation_, text::kRotation, false, &s.rotation},
+        {startup_, text::kStartupLength, true, &s.startupPercentage},
+        {attack_, text::kAttackLength, true, &s.attackPercentage},
+        {recovery_, text::kRecoveryLength, true, &s.recoveryPercentage},
+        {startingTransition_, text::kStartingTransition, true, &s.startingTransitionPercentage},
+        {endingTransition_, text::kEndingTransition, true, &s.endingTransitionPercentage},
+        {attackDamage_, text::kAttackDamage, false, &s.attackDamage},
+        {minAttackDistance_, text::kMinAttackDistance, false, &s.minAttackDistance},
+        {pushbackSide_, text::kPushbackSide, false, &s.pushbackSide},
     };
     for (const auto& n : numbers) {
-        if (!readNumber(n.edit, n.label, *n.value)) {
+        if (!readNumber(n.edit, n.label, n.nonNegative, *n.value)) {
             n.edit->setFocus();
             n.edit->selectAll();
             return;

@@ -36,7 +36,7 @@ private:
     void browseAnimation();
     QLineEdit* addNumber(QFormLayout* form, const char* label, const char* object, float value);
     // The number in `edit`, or a warning naming the field (false).
-    bool readNumber(const QLineEdit* edit, const char* label, float& value);
+    bool readNumber(const QLineEdit* edit, const char* label, bool nonNegative, float& value);
     QComboBox* addList(QFormLayout* form, const char* label, const char* object, const char* const* texts,
                        std::size_t count, std::uint32_t code);
     void warn(const QString& message);

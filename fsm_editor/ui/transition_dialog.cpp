@@ -1,5 +1,7 @@
 #include "ui/transition_dialog.h"
 
+#include "ui/number_field.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -82,9 +84,10 @@ void TransitionDialog::accept() {
     float activeTime = 0, blending = 0;
     for (const auto& [edit, label, value] : {std::tuple{activeTime_, text::kActiveTime, &activeTime},
                                              std::tuple{blending_, text::kBlendingLength, &blending}}) {
-        if (!ParseFiniteNumber(edit->text().toStdString(), *value)) {
-            QMessageBox box(QMessageBox::Warning, text::kTransitionDialogCaption,
-                            QString(text::kBadNumber).arg(label, edit->text()), QMessageBox::Ok, this);
+        const QString refused = ReadNumberField(label, edit->text(), true, *value);
+        if (!refused.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, text::kTransitionDialogCaption, refused, QMessageBox::Ok,
+                            this);
             hooks_.runMessageBox(box);
             edit->setFocus();
             return;

@@ -146,9 +146,11 @@ TEST(ZvtoolFrames, AnAttackThatNeverConnectsHasNoAdvantage) {
     const CommandResult r = Zvtool("frames " + Quoted(WriteText("never.fsm", fsm)) + " --assets " +
                                    Quoted(ZELVANS_ASSET_DIR) + " --tsv");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("\nPunch\tAttack\t24\t-\t-\t-\t5.0\tHigh\t-\t-\t-\tnever\tnever\n"), std::string::npos)
+    EXPECT_NE(r.out.find("\nPunch\tAttack\t24\t-\t-\t-\t5.0\tHigh\t-\t-\t-\tnever\tnever\n"),
+              std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("\nKick\tAttack\t36\t9\t8\t19\t7.0\tFake\t-\t-\t-\tnever\tnever\n"), std::string::npos)
+    EXPECT_NE(r.out.find("\nKick\tAttack\t36\t9\t8\t19\t7.0\tFake\t-\t-\t-\tnever\tnever\n"),
+              std::string::npos)
         << r.out;
 }
 

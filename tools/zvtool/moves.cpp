@@ -16,18 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "frame_table.h"
 #include "move_text.h"
 #include "zvtool.h"
 
 namespace zvtool {
 namespace {
-
-const char* const kTypeNames[] = {"Movement", "Attack", "Hit", "Block"};
-const char* const kAreaNames[] = {"Fake", "High", "Mid", "Low", "Unblockable"};
-
-const char* Named(const char* const* names, std::size_t count, std::uint8_t code) {
-    return code < count ? names[code] : "?";
-}
 
 // Stops the world however the command ends.
 struct World {
@@ -75,46 +69,15 @@ int Frames(const std::string& fsm, const std::string& assetsDir, const std::stri
     CZelvansMoveGraph graph;
     if (graph.Compile(fsm.c_str(), assetsDir.c_str(), model) != 0) return CompileProblems(fsm, graph);
 
-    const char* header[] = {"move", "type",    "total",     "startup", "active",   "recovery", "damage",
-                            "area", "hitstun", "blockstun", "hitstop", "on block", "on hit"};
-    constexpr int kColumns = sizeof header / sizeof header[0];
     const char* format = tsv ? "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n"
                              : "%-12s %-8s %5s %7s %6s %8s %6s %-11s %7s %9s %7s %8s %6s\n";
-    std::printf(format, header[0], header[1], header[2], header[3], header[4], header[5], header[6],
-                header[7], header[8], header[9], header[10], header[11], header[12]);
-    for (unsigned i = 0; i < graph.NumMoves(); ++i) {
-        ZelvansMoveInfo m;
-        graph.GetMove(i, &m);
-        const bool attack = m.type == MOVE_TYPE_ATTACK;
-        const bool connects = attack && m.connects != 0;
-        auto number = [](long v) { return std::to_string(v); };
-        auto signedNumber = [](long v) { return (v > 0 ? "+" : "") + std::to_string(v); };
-        // An attack that never connects (no active frames, a feint, no joint)
-        // has no stun; its advantage is "never".
-        const bool phases = attack && m.activeFrames + m.startupFrames + m.recoveryFrames > 0;
-        const std::string never = attack ? "never" : "-";
-        char damage[32];
-        std::snprintf(damage, sizeof damage, "%.1f", m.damage);
-        const std::string cells[kColumns] = {
-            m.name,
-            Named(kTypeNames, 4, m.type),
-            number(m.totalFrames),
-            phases ? number(m.startupFrames) : "-",
-            phases ? number(m.activeFrames) : "-",
-            phases ? number(m.recoveryFrames) : "-",
-            attack ? damage : "-",
-            attack ? Named(kAreaNames, 5, m.area) : "-",
-            connects ? number(m.hitstunFrames) : "-",
-            connects ? number(m.blockstunFrames) : "-",
-            connects ? number(m.hitstopFrames) : "-",
-            !connects                         ? never
-            : m.area != MOVE_AREA_UNBLOCKABLE ? signedNumber(m.advantageOnBlock)
-                                              : "-",
-            connects ? signedNumber(m.advantageOnHit) : never,
-        };
-        std::printf(format, cells[0].c_str(), cells[1].c_str(), cells[2].c_str(), cells[3].c_str(),
-                    cells[4].c_str(), cells[5].c_str(), cells[6].c_str(), cells[7].c_str(), cells[8].c_str(),
-                    cells[9].c_str(), cells[10].c_str(), cells[11].c_str(), cells[12].c_str());
+    const char* const* h = movetext::kFrameHeader;
+    std::printf(format, h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], h[8], h[9], h[10], h[11], h[12]);
+    for (const movetext::FrameRow& row : movetext::FrameTable(graph)) {
+        const std::string* c = row.cells;
+        std::printf(format, c[0].c_str(), c[1].c_str(), c[2].c_str(), c[3].c_str(), c[4].c_str(),
+                    c[5].c_str(), c[6].c_str(), c[7].c_str(), c[8].c_str(), c[9].c_str(), c[10].c_str(),
+                    c[11].c_str(), c[12].c_str());
     }
     return kOk;
 }

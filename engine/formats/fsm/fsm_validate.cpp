@@ -74,6 +74,18 @@ void CheckStates(const FsmDocument& doc, const FsmAnimationCheck& animation, std
             const std::string why = animation(s.animationFileName);
             if (!why.empty()) problem("animation " + why);
         }
+        // A file may hold what the dialog refuses; the runtime would read
+        // such a value as 0 and the frame data would not add up.
+        const struct {
+            const char* what;
+            float value;
+        } amounts[] = {{"animation length", s.animationLength},
+                       {"startup percentage", s.startupPercentage},
+                       {"attack percentage", s.attackPercentage},
+                       {"recovery percentage", s.recoveryPercentage}};
+        for (const auto& a : amounts) {
+            if (a.value < 0) problem(std::string(a.what) + " is negative (" + Number(a.value) + ")");
+        }
         if (!TimingAddsUp(s.startupPercentage, s.attackPercentage, s.recoveryPercentage)) {
             // The runtime shares the move in proportion, so this only warns.
             problem("startup, attack and recovery add up to " +
@@ -108,6 +120,14 @@ void CheckLines(const FsmDocument& doc, std::vector<FsmProblem>& out) {
         if (!known) {
             problem("no command (joystick and button)");
             continue;
+        }
+        // N with None is the default line; any other command fires only
+        // inside its window, which an active time of 0 or less leaves empty.
+        const bool commanded = tr.joystickCommand != 0 || tr.buttonCommand != 0;
+        if (commanded && !(tr.activeTimePercentage > 0)) {
+            problem("its command window is empty: an ActiveTimePercentage of " +
+                    Number(tr.activeTimePercentage) + " never lets " +
+                    CommandText(tr.joystickCommand, tr.buttonCommand) + " fire");
         }
         const std::int32_t from = EndState(doc, tr.fromShortcut, tr.fromState);
         if (from == kNone) continue;

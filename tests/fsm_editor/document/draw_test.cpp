@@ -187,3 +187,49 @@ TEST(FsmDraw, FarAwayRecordsDoNotOverflow) {
     EXPECT_EQ(calls[0].r, INT32_MAX);
     EXPECT_EQ(calls[3].l, INT32_MIN);
 }
+
+// The demo draws its lines from box centre to box centre: three lines from
+// Crouch to LowKick must not read as one, and lines into one box must not
+// share one arrowhead.
+TEST(FsmDraw, ParallelLinesAndTheirLabelsLieApartAndEndsStopAtTheBorder) {
+    auto doc = std::make_unique<FsmDocument>();
+    const std::int32_t crouch = doc->addState(100, 500);
+    const std::int32_t lowKick = doc->addState(500, 300);
+    const std::int32_t idle = doc->addState(100, 100);
+    const std::uint32_t buttons[] = {64, 128, 16};
+    for (std::uint32_t button : buttons) {
+        const std::int32_t t = doc->addTransition(0, 0);
+        FsmTransition& tr = doc->transitions[t];
+        tr.points[0] = FsmPoint{1, 150, 550};
+        tr.points[1] = FsmPoint{1, 550, 350};
+        tr.fromState = tr.fromName = crouch;
+        tr.toState = tr.toName = lowKick;
+        tr.joystickCommand = kJoyDown;
+        tr.buttonCommand = button;
+    }
+    const std::int32_t back = doc->addTransition(0, 0);
+    doc->transitions[back].points[0] = FsmPoint{1, 550, 350};
+    doc->transitions[back].points[1] = FsmPoint{1, 150, 150};
+    doc->transitions[back].fromState = doc->transitions[back].fromName = lowKick;
+    doc->transitions[back].toState = doc->transitions[back].toName = idle;
+
+    std::vector<Call> lines, labels;
+    for (const Call& c : Draw(*doc)) {
+        if (c.kind == "line" && c.text == "2") lines.push_back(c);
+        if (c.kind == "text" && c.text.find('+') != std::string::npos) labels.push_back(c);
+    }
+    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(labels.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        // Ends on LowKick's border, not at its centre.
+        EXPECT_TRUE(lines[i].r == 500 || lines[i].b == 400) << lines[i].r << "," << lines[i].b;
+        for (int j = i + 1; j < 3; ++j) {
+            EXPECT_FALSE(lines[i].l == lines[j].l && lines[i].t == lines[j].t);
+            // Labels at least a text line apart one way or the other.
+            EXPECT_TRUE(std::abs(labels[i].l - labels[j].l) >= 40 ||
+                        std::abs(labels[i].t - labels[j].t) >= 14);
+        }
+    }
+    // The line out of LowKick leaves from its border too.
+    EXPECT_TRUE(lines[3].l == 500 || lines[3].t == 300) << lines[3].l << "," << lines[3].t;
+}

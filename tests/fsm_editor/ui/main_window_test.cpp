@@ -25,6 +25,7 @@
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 
+#include "document/fsm_lines.h"
 #include "document/fsm_strings.h"
 #include "formats/fsm/fsm_file.h"
 #include "ui/canvas.h"
@@ -206,7 +207,9 @@ private slots:
         QCOMPARE(doc().transitions[t].points[1].x, 450);
 
         // Dropping the start on empty canvas detaches it and clears the flag.
-        drag(QPoint(120, 170), QPoint(700, 500));
+        // The start is taken where it is drawn: on the box's border.
+        const FsmPixel start = LineShapes(doc())[t].points[0];
+        drag(QPoint(start.x, start.y), QPoint(700, 500));
         QCOMPARE(doc().transitions[t].fromState, kNone);
         QCOMPARE(doc().transitions[t].fromName, kNone);
         QVERIFY(!doc().transitions[t].connected);
@@ -403,12 +406,14 @@ private slots:
         const FsmTransition before = doc().transitions[t];
         press(QPoint(195, 300), Qt::RightButton, Qt::ControlModifier);
         QCOMPARE(std::memcmp(&before.points, &doc().transitions[t].points, sizeof before.points), 0);
-        // Without Ctrl a click on the line between points opens nothing.
-        answers_.dialog = [](QDialog&) -> int {
-            QTest::qFail("no dialog expected", __FILE__, __LINE__);
-            return QDialog::Rejected;
+        // Without Ctrl a click on the line between points opens its properties.
+        int opened = 0;
+        answers_.dialog = [&](QDialog&) {
+            ++opened;
+            return int(QDialog::Rejected);
         };
         press(QPoint(125, 300), Qt::RightButton);
+        QCOMPARE(opened, 1);
     }
 
     void copyPasteAndDeleteKey() {
@@ -550,6 +555,8 @@ private slots:
         answers_.savePath = folder_.filePath("mine");
         action("actionSave")->trigger();
         namedState("Sweep", 300, 100);  // drawn after the save: Play takes the drawing
+        // The graph's problems (no animation, no starting state) are shown first.
+        answers_.messageAnswer = QMessageBox::Yes;
         action("actionPlay")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
         QFile args(record);
@@ -565,7 +572,9 @@ private slots:
         const QString text = QString::fromLocal8Bit(played.readAll());
         QVERIFY(text.contains("Name Jab") && text.contains("Name Sweep"));
         QVERIFY(window_->statusText().contains("stub_host.sh"));
-        QVERIFY(answers_.messages.isEmpty());
+        QCOMPARE(answers_.messages.size(), 1);
+        QVERIFY(answers_.messages[0].contains("no starting state"));
+        answers_.messages.clear();
 
         // No host: the editor says where it looked.
         window_->hooks().hostPath = folder_.filePath("no_such_host");
@@ -580,7 +589,7 @@ private slots:
         QStringList started;
         int asked = 0;
         window_->hooks().hostPath = QCoreApplication::applicationFilePath();  // any executable will do
-        window_->hooks().startProgram = [&](const QString&, const QStringList& arguments) {
+        window_->hooks().startProgram = [&](const QString&, const QStringList& arguments, auto) {
             started = arguments;
             return true;
         };
@@ -589,15 +598,17 @@ private slots:
             return folder_.path();
         };
         namedState("Jab", 100, 100);
+        answers_.messageAnswer = QMessageBox::Yes;  // to the graph's problems
         action("actionPlay")->trigger();
         action("actionPlay")->trigger();
         QCOMPARE(asked, 1);
         QCOMPARE(started.value(3), folder_.path());
         // A host that does not start is reported.
-        window_->hooks().startProgram = [](const QString&, const QStringList&) { return false; };
+        window_->hooks().startProgram = [](const QString&, const QStringList&, auto) { return false; };
+        answers_.messages.clear();
         action("actionPlay")->trigger();
-        QCOMPARE(answers_.messages.size(), 1);
-        QVERIFY(answers_.messages[0].contains("could not be started"));
+        QCOMPARE(answers_.messages.size(), 2);
+        QVERIFY(answers_.messages[1].contains("could not be started"));
         QSettings().remove("playAnimationFolder");
     }
 

@@ -1,0 +1,59 @@
+#include "frame_table.h"
+
+#include <cstdio>
+
+namespace movetext {
+
+namespace {
+
+const char* const kTypeNames[] = {"Movement", "Attack", "Hit", "Block"};
+const char* const kAreaNames[] = {"Fake", "High", "Mid", "Low", "Unblockable"};
+
+const char* Named(const char* const* names, std::size_t count, std::uint8_t code) {
+    return code < count ? names[code] : "?";
+}
+
+std::string SignedNumber(long v) {
+    return (v > 0 ? "+" : "") + std::to_string(v);
+}
+
+}  // namespace
+
+const char* const kFrameHeader[kFrameColumns] = {"move",     "type",     "total", "startup", "active",
+                                                 "recovery", "damage",   "area",  "hitstun", "blockstun",
+                                                 "hitstop",  "on block", "on hit"};
+
+std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph) {
+    std::vector<FrameRow> rows;
+    for (unsigned i = 0; i < graph.NumMoves(); ++i) {
+        ZelvansMoveInfo m;
+        graph.GetMove(i, &m);
+        const bool attack = m.type == MOVE_TYPE_ATTACK;
+        const bool connects = attack && m.connects != 0;
+        const bool phases = attack && m.activeFrames + m.startupFrames + m.recoveryFrames > 0;
+        const std::string dash = "-", never = attack ? "never" : "-";
+        char damage[32];
+        std::snprintf(damage, sizeof damage, "%.1f", m.damage);
+        FrameRow row;
+        row.move = i;
+        row.cells[0] = m.name;
+        row.cells[1] = Named(kTypeNames, 4, m.type);
+        row.cells[2] = std::to_string(m.totalFrames);
+        row.cells[3] = phases ? std::to_string(m.startupFrames) : dash;
+        row.cells[4] = phases ? std::to_string(m.activeFrames) : dash;
+        row.cells[5] = phases ? std::to_string(m.recoveryFrames) : dash;
+        row.cells[6] = attack ? damage : dash;
+        row.cells[7] = attack ? Named(kAreaNames, 5, m.area) : dash;
+        row.cells[8] = connects ? std::to_string(m.hitstunFrames) : dash;
+        row.cells[9] = connects ? std::to_string(m.blockstunFrames) : dash;
+        row.cells[10] = connects ? std::to_string(m.hitstopFrames) : dash;
+        row.cells[11] = !connects                         ? never
+                        : m.area != MOVE_AREA_UNBLOCKABLE ? SignedNumber(m.advantageOnBlock)
+                                                          : dash;
+        row.cells[12] = connects ? SignedNumber(m.advantageOnHit) : never;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace movetext

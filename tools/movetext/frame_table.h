@@ -1,0 +1,25 @@
+// The frame data of a compiled move graph, one row of text per move: what
+// `zvtool frames` prints and the editor's frame-data panel shows.
+#pragma once
+
+#include <zelvans/moves.h>
+
+#include <string>
+#include <vector>
+
+namespace movetext {
+
+constexpr int kFrameColumns = 13;
+extern const char* const kFrameHeader[kFrameColumns];
+
+struct FrameRow {
+    unsigned move = 0;  // index in the graph
+    std::string cells[kFrameColumns];
+};
+
+// In the graph's move order, from the runtime's own frame data (GetMove); "-"
+// where a column means nothing for the move, "never" for the advantage of an
+// attack that cannot touch.
+std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph);
+
+}  // namespace movetext
