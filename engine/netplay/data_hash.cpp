@@ -15,12 +15,13 @@ std::uint64_t ZelvansFnv1a(std::uint64_t hash, const void* bytes, std::size_t si
     return hash;
 }
 
-unsigned long ZelvansDataHash(const char* const* files, unsigned count, std::uint64_t* hash, unsigned* failed) {
+unsigned long ZelvansDataHash(const char* const* files, unsigned count, std::uint64_t* hash,
+                              unsigned* failed) {
     if (hash == nullptr || (files == nullptr && count > 0)) return ZELVANS_FAIL;
-    const std::uint8_t version[4] = {
-        static_cast<std::uint8_t>(ZELVANS_RUNTIME_VERSION), static_cast<std::uint8_t>(ZELVANS_RUNTIME_VERSION >> 8),
-        static_cast<std::uint8_t>(ZELVANS_RUNTIME_VERSION >> 16),
-        static_cast<std::uint8_t>(ZELVANS_RUNTIME_VERSION >> 24)};
+    const std::uint8_t version[4] = {static_cast<std::uint8_t>(ZELVANS_RUNTIME_VERSION),
+                                     static_cast<std::uint8_t>(ZELVANS_RUNTIME_VERSION >> 8),
+                                     static_cast<std::uint8_t>(ZELVANS_RUNTIME_VERSION >> 16),
+                                     static_cast<std::uint8_t>(ZELVANS_RUNTIME_VERSION >> 24)};
     std::uint64_t h = ZelvansFnv1a(ZELVANS_FNV_OFFSET, version, sizeof version);
     std::vector<std::uint8_t> bytes;
     for (unsigned i = 0; i < count; ++i) {

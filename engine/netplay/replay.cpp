@@ -115,7 +115,9 @@ struct CZelvansReplay::Impl {
 };
 
 CZelvansReplay::CZelvansReplay() : impl(new Impl) {}
-CZelvansReplay::~CZelvansReplay() { delete impl; }
+CZelvansReplay::~CZelvansReplay() {
+    delete impl;
+}
 
 unsigned long CZelvansReplay::Read(const char* path) {
     std::vector<std::uint8_t> bytes;
@@ -137,7 +139,8 @@ unsigned long CZelvansReplay::ReadBytes(const void* bytes, std::size_t size) {
 
 unsigned long CZelvansReplay::Write(const char* path) const {
     const ReplayData& d = impl->data;
-    const std::size_t size = 4 + 2 + 4 + 8 + 4 + d.start.size() + 4 + d.inputs.size() * 2 + 4 + d.hashes.size() * 12;
+    const std::size_t size =
+        4 + 2 + 4 + 8 + 4 + d.start.size() + 4 + d.inputs.size() * 2 + 4 + d.hashes.size() * 12;
     std::vector<std::uint8_t> bytes(size);
     zelvans::ByteWriter w(bytes.data(), bytes.size());
     w.Bytes(kMagic, 4);
@@ -163,10 +166,18 @@ unsigned long CZelvansReplay::Write(const char* path) const {
     return std::fclose(f) == 0 && written ? ZELVANS_OK : ZELVANS_E_FILE;
 }
 
-const char* CZelvansReplay::Error() const { return impl->error.c_str(); }
-std::uint32_t CZelvansReplay::RuntimeVersion() const { return impl->data.runtimeVersion; }
-std::uint64_t CZelvansReplay::DataHash() const { return impl->data.dataHash; }
-std::uint32_t CZelvansReplay::NumFrames() const { return static_cast<std::uint32_t>(impl->data.inputs.size() / 2); }
+const char* CZelvansReplay::Error() const {
+    return impl->error.c_str();
+}
+std::uint32_t CZelvansReplay::RuntimeVersion() const {
+    return impl->data.runtimeVersion;
+}
+std::uint64_t CZelvansReplay::DataHash() const {
+    return impl->data.dataHash;
+}
+std::uint32_t CZelvansReplay::NumFrames() const {
+    return static_cast<std::uint32_t>(impl->data.inputs.size() / 2);
+}
 
 bool CZelvansReplay::GetInputs(std::uint32_t frame, ZelvansMoveInput inputs[2]) const {
     if (frame >= NumFrames() || inputs == nullptr) return false;
@@ -175,7 +186,9 @@ bool CZelvansReplay::GetInputs(std::uint32_t frame, ZelvansMoveInput inputs[2]) 
     return true;
 }
 
-unsigned CZelvansReplay::NumHashes() const { return static_cast<unsigned>(impl->data.hashes.size()); }
+unsigned CZelvansReplay::NumHashes() const {
+    return static_cast<unsigned>(impl->data.hashes.size());
+}
 
 bool CZelvansReplay::GetHash(unsigned index, std::uint32_t* frame, std::uint64_t* hash) const {
     if (index >= impl->data.hashes.size()) return false;
@@ -188,8 +201,8 @@ unsigned long CZelvansReplay::Begin(CZelvansMatch* match, std::uint64_t dataHash
     const ReplayData& d = impl->data;
     if (match == nullptr) return ZELVANS_FAIL;
     if (d.runtimeVersion != ZELVANS_RUNTIME_VERSION) {
-        impl->error = "recorded by runtime version " + std::to_string(d.runtimeVersion) + ", this is version " +
-                      std::to_string(ZELVANS_RUNTIME_VERSION);
+        impl->error = "recorded by runtime version " + std::to_string(d.runtimeVersion) +
+                      ", this is version " + std::to_string(ZELVANS_RUNTIME_VERSION);
         return ZELVANS_FAIL;
     }
     if (d.dataHash != dataHash) {
@@ -213,8 +226,8 @@ unsigned long CZelvansReplay::Verify(CZelvansMatch* match, std::uint64_t dataHas
             const std::uint64_t hash = match->Hash();
             if (hash != d.hashes[next].hash) {
                 if (badFrame) *badFrame = frame;
-                impl->error = "frame " + std::to_string(frame) + " hashes " + Hex(hash) + ", the replay says " +
-                              Hex(d.hashes[next].hash);
+                impl->error = "frame " + std::to_string(frame) + " hashes " + Hex(hash) +
+                              ", the replay says " + Hex(d.hashes[next].hash);
                 return ZELVANS_FAIL;
             }
         }

@@ -49,9 +49,9 @@ std::string Hex(std::uint64_t v) {
 // One saved frame of the rollback window.
 struct Slot {
     std::uint32_t frame = UINT32_MAX;
-    std::vector<std::uint8_t> state;           // before the step of `frame`
-    ZelvansMoveInput remoteUsed{};             // the remote input that step used
-    std::vector<ZelvansMoveEvent> events;      // what that step gave
+    std::vector<std::uint8_t> state;       // before the step of `frame`
+    ZelvansMoveInput remoteUsed{};         // the remote input that step used
+    std::vector<ZelvansMoveEvent> events;  // what that step gave
 };
 
 }  // namespace
@@ -66,15 +66,15 @@ struct CZelvansNetplay::Impl {
     bool heardPeer = false, peerHeardUs = false;
     std::uint64_t startHash = 0;
 
-    std::uint32_t frame = 0;  // steps since the start
+    std::uint32_t frame = 0;                      // steps since the start
     std::vector<ZelvansMoveInput> local, remote;  // by step; remote holds confirmed ones only
-    std::uint32_t peerHasInputs = 0;                // how many of ours the peer acknowledged
-    std::uint32_t firstWrong = UINT32_MAX;          // earliest step that used a wrong prediction
+    std::uint32_t peerHasInputs = 0;              // how many of ours the peer acknowledged
+    std::uint32_t firstWrong = UINT32_MAX;        // earliest step that used a wrong prediction
     std::vector<Slot> slots;
 
     // Confirmed frames: hashes of every state, the checks, the replay.
-    std::vector<std::uint64_t> hashes;   // hashes[f]: confirmed state of frame f
-    std::uint32_t eventsThrough = 0;     // steps whose confirmed events went out
+    std::vector<std::uint64_t> hashes;      // hashes[f]: confirmed state of frame f
+    std::uint32_t eventsThrough = 0;        // steps whose confirmed events went out
     std::vector<std::uint64_t> peerChecks;  // the peer's check hashes, by check number
     std::uint32_t peerHasChecks = 0;        // how many of ours the peer acknowledged
     std::uint32_t checksCompared = 0;
@@ -82,8 +82,8 @@ struct CZelvansNetplay::Impl {
     CZelvansReplay replay;
 
     // Time sync and the figures.
-    double advantage = 0;        // our frames ahead of the peer, smoothed
-    double peerAdvantage = 0;    // the peer's view of the same, from its packets
+    double advantage = 0;      // our frames ahead of the peer, smoothed
+    double peerAdvantage = 0;  // the peer's view of the same, from its packets
     std::uint32_t sinceSlowdown = 0;
     std::uint32_t echoTime = 0;  // the peer's last send time, and when it came
     double echoReceivedMs = 0;
@@ -93,7 +93,9 @@ struct CZelvansNetplay::Impl {
 
     Slot& SlotOf(std::uint32_t f) { return slots[f % slots.size()]; }
     std::uint32_t Interval() const { return settings.hashInterval; }
-    std::uint32_t ConfirmedFrame() const { return std::min<std::uint32_t>(frame, static_cast<std::uint32_t>(remote.size())); }
+    std::uint32_t ConfirmedFrame() const {
+        return std::min<std::uint32_t>(frame, static_cast<std::uint32_t>(remote.size()));
+    }
 
     ZelvansMoveInput RemoteFor(std::uint32_t step) const {
         if (step < remote.size()) return remote[step];
@@ -139,8 +141,10 @@ struct CZelvansNetplay::Impl {
         w.U16(haveEcho ? static_cast<std::uint16_t>(std::min(nowMs - echoReceivedMs, 60000.0)) : 0xFFFF);
         w.U32(static_cast<std::uint32_t>(remote.size()));
         w.U32(static_cast<std::uint32_t>(peerChecks.size()));
-        const std::uint32_t first = std::min<std::uint32_t>(peerHasInputs, static_cast<std::uint32_t>(local.size()));
-        const std::uint32_t count = std::min<std::uint32_t>(static_cast<std::uint32_t>(local.size()) - first, kMaxInputsPerPacket);
+        const std::uint32_t first =
+            std::min<std::uint32_t>(peerHasInputs, static_cast<std::uint32_t>(local.size()));
+        const std::uint32_t count =
+            std::min<std::uint32_t>(static_cast<std::uint32_t>(local.size()) - first, kMaxInputsPerPacket);
         w.U32(first);
         w.U8(static_cast<std::uint8_t>(count));
         for (std::uint32_t i = first; i < first + count; ++i) {
@@ -152,7 +156,8 @@ struct CZelvansNetplay::Impl {
         const std::uint32_t checks = std::min(ownChecks - firstCheck, kMaxChecksPerPacket);
         w.U32(firstCheck);
         w.U8(static_cast<std::uint8_t>(checks));
-        for (std::uint32_t k = firstCheck; k < firstCheck + checks; ++k) WriteU64(w, hashes[std::size_t{k} * Interval()]);
+        for (std::uint32_t k = firstCheck; k < firstCheck + checks; ++k)
+            WriteU64(w, hashes[std::size_t{k} * Interval()]);
         transport->Send(bytes, w.offset(), nowMs);
         ++stats.packetsSent;
     }
@@ -204,11 +209,16 @@ struct CZelvansNetplay::Impl {
         }
         if (state != NETPLAY_RUNNING) return;
 
-        peerHasInputs = std::max(peerHasInputs, std::min<std::uint32_t>(ackInputs, static_cast<std::uint32_t>(local.size())));
+        peerHasInputs = std::max(
+            peerHasInputs, std::min<std::uint32_t>(ackInputs, static_cast<std::uint32_t>(local.size())));
         peerHasChecks = std::max(peerHasChecks, std::min(ackChecks, NumChecks()));
         if (hold != 0xFFFF) {
-            const double rtt = static_cast<double>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(nowMs)) - echo) - hold;
-            if (rtt >= 0 && rtt < 60000) stats.pingMs = stats.pingMs == 0 ? static_cast<float>(rtt) : static_cast<float>(0.9 * stats.pingMs + 0.1 * rtt);
+            const double rtt =
+                static_cast<double>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(nowMs)) - echo) -
+                hold;
+            if (rtt >= 0 && rtt < 60000)
+                stats.pingMs = stats.pingMs == 0 ? static_cast<float>(rtt)
+                                                 : static_cast<float>(0.9 * stats.pingMs + 0.1 * rtt);
         }
         echoTime = sendTime;
         echoReceivedMs = nowMs;
@@ -306,7 +316,8 @@ struct CZelvansNetplay::Impl {
         const std::uint32_t confirmed = ConfirmedFrame();
         for (; eventsThrough < confirmed; ++eventsThrough) {
             const Slot& slot = SlotOf(eventsThrough);
-            for (const ZelvansMoveEvent& e : slot.events) events.push_back(ZelvansNetplayEvent{eventsThrough + 1, 0, e});
+            for (const ZelvansMoveEvent& e : slot.events)
+                events.push_back(ZelvansNetplayEvent{eventsThrough + 1, 0, e});
             const ZelvansMoveInput mine = local[eventsThrough], theirs = remote[eventsThrough];
             if (settings.localPlayer == 0)
                 replay.AddFrame(mine, theirs);
@@ -328,8 +339,9 @@ struct CZelvansNetplay::Impl {
             const std::uint32_t f = checksCompared * Interval();
             if (hashes[f] == peerChecks[checksCompared]) continue;
             desyncFrame = f;
-            End(NETPLAY_DESYNC, "desync: the confirmed states differ at frame " + std::to_string(f) + " (this side " +
-                                    Hex(hashes[f]) + ", the other " + Hex(peerChecks[checksCompared]) + ")");
+            End(NETPLAY_DESYNC, "desync: the confirmed states differ at frame " + std::to_string(f) +
+                                    " (this side " + Hex(hashes[f]) + ", the other " +
+                                    Hex(peerChecks[checksCompared]) + ")");
             if (settings.desyncReplay) replay.Write(settings.desyncReplay);
         }
     }
@@ -375,18 +387,22 @@ struct CZelvansNetplay::Impl {
         Confirm(nowMs);
         const std::uint32_t newest = frame - 1;
         if (!atLimit && frame > 0 && newest >= remote.size() && SlotOf(newest).frame == newest)
-            for (const ZelvansMoveEvent& e : SlotOf(newest).events) events.push_back(ZelvansNetplayEvent{frame, 1, e});
+            for (const ZelvansMoveEvent& e : SlotOf(newest).events)
+                events.push_back(ZelvansNetplayEvent{frame, 1, e});
         if (state == NETPLAY_RUNNING) SendInputs(nowMs);
     }
 };
 
 CZelvansNetplay::CZelvansNetplay() : impl(new Impl) {}
-CZelvansNetplay::~CZelvansNetplay() { delete impl; }
+CZelvansNetplay::~CZelvansNetplay() {
+    delete impl;
+}
 
 unsigned long CZelvansNetplay::Start(CZelvansMatch* match, IZelvansTransport* transport,
                                      const ZelvansNetplaySettings& s, double nowMs) {
-    if (match == nullptr || transport == nullptr || s.localPlayer > 1 || s.inputDelay > 30 || s.maxRollback == 0 ||
-        s.maxRollback > 60 || s.hashInterval == 0 || s.disconnectMs == 0 || s.connectMs == 0)
+    if (match == nullptr || transport == nullptr || s.localPlayer > 1 || s.inputDelay > 30 ||
+        s.maxRollback == 0 || s.maxRollback > 60 || s.hashInterval == 0 || s.disconnectMs == 0 ||
+        s.connectMs == 0)
         return ZELVANS_FAIL;
     delete impl;
     impl = new Impl;
@@ -413,18 +429,32 @@ void CZelvansNetplay::Leave(double nowMs) {
     impl->End(NETPLAY_DISCONNECTED, "this side left");
 }
 
-std::uint8_t CZelvansNetplay::State() const { return impl->state; }
-const char* CZelvansNetplay::Message() const { return impl->message.c_str(); }
-std::uint32_t CZelvansNetplay::Frame() const { return impl->frame; }
-std::uint32_t CZelvansNetplay::ConfirmedFrame() const { return impl->ConfirmedFrame(); }
-std::uint32_t CZelvansNetplay::DesyncFrame() const { return impl->desyncFrame; }
-std::uint8_t CZelvansNetplay::InputDelay() const { return impl->settings.inputDelay; }
+std::uint8_t CZelvansNetplay::State() const {
+    return impl->state;
+}
+const char* CZelvansNetplay::Message() const {
+    return impl->message.c_str();
+}
+std::uint32_t CZelvansNetplay::Frame() const {
+    return impl->frame;
+}
+std::uint32_t CZelvansNetplay::ConfirmedFrame() const {
+    return impl->ConfirmedFrame();
+}
+std::uint32_t CZelvansNetplay::DesyncFrame() const {
+    return impl->desyncFrame;
+}
+std::uint8_t CZelvansNetplay::InputDelay() const {
+    return impl->settings.inputDelay;
+}
 
 void CZelvansNetplay::GetStats(ZelvansNetplayStats* stats) const {
     if (stats) *stats = impl->stats;
 }
 
-unsigned CZelvansNetplay::NumEvents() const { return static_cast<unsigned>(impl->events.size()); }
+unsigned CZelvansNetplay::NumEvents() const {
+    return static_cast<unsigned>(impl->events.size());
+}
 
 bool CZelvansNetplay::GetEvent(unsigned index, ZelvansNetplayEvent* event) const {
     if (index >= impl->events.size() || event == nullptr) return false;

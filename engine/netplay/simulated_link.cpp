@@ -77,14 +77,27 @@ struct CZelvansSimulatedLink::Impl {
     }
 };
 
-void LinkEnd::Send(const void* data, std::size_t size, double nowMs) { link_.Send(side_, data, size, nowMs); }
+void LinkEnd::Send(const void* data, std::size_t size, double nowMs) {
+    link_.Send(side_, data, size, nowMs);
+}
 std::size_t LinkEnd::Receive(void* buffer, std::size_t capacity, double nowMs) {
     return link_.Receive(side_, buffer, capacity, nowMs);
 }
 
-CZelvansSimulatedLink::CZelvansSimulatedLink(const ZelvansLinkSettings& settings) : impl(new Impl(settings)) {}
-CZelvansSimulatedLink::~CZelvansSimulatedLink() { delete impl; }
-IZelvansTransport* CZelvansSimulatedLink::Side(unsigned side) { return side < 2 ? &impl->ends[side] : nullptr; }
-void CZelvansSimulatedLink::Cut() { impl->cut = true; }
-std::uint64_t CZelvansSimulatedLink::Sent() const { return impl->sent; }
-std::uint64_t CZelvansSimulatedLink::Dropped() const { return impl->dropped; }
+CZelvansSimulatedLink::CZelvansSimulatedLink(const ZelvansLinkSettings& settings)
+    : impl(new Impl(settings)) {}
+CZelvansSimulatedLink::~CZelvansSimulatedLink() {
+    delete impl;
+}
+IZelvansTransport* CZelvansSimulatedLink::Side(unsigned side) {
+    return side < 2 ? &impl->ends[side] : nullptr;
+}
+void CZelvansSimulatedLink::Cut() {
+    impl->cut = true;
+}
+std::uint64_t CZelvansSimulatedLink::Sent() const {
+    return impl->sent;
+}
+std::uint64_t CZelvansSimulatedLink::Dropped() const {
+    return impl->dropped;
+}

@@ -57,6 +57,12 @@ std::string MoveName(const CZelvansMoveGraph& graph, std::int32_t move);
 std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e,
                       const CZelvansMoveGraph* const graphs[2]);
 
+// The files whose bytes make a netplay session's or replay's character data
+// hash (ZelvansDataHash): per player the .fsm, the model, then every .zva of
+// the animation folder by name; P1's then P2's.
+std::vector<std::string> CharacterFiles(const std::string fsm[2], const std::string models[2],
+                                        const std::string animationFolders[2]);
+
 // A model without hit boxes gets a cube on every joint, an eighth of the
 // model's height on a side, centred on the joint.
 void AddJointBoxes(CZelvansModelAnimated& model);

@@ -7,8 +7,8 @@
 // that frame and simulates again up to the present. It uses only the match's
 // public calls (Step, Save, Load, Hash, Events), so any state size works.
 //
-// Packets go through an IZelvansTransport: between machines a UDP one, in
-// one process CZelvansSimulatedLink with seeded delay, jitter,
+// Packets go through an IZelvansTransport: CZelvansUdpTransport (ENet)
+// between machines, CZelvansSimulatedLink in one process with seeded delay, jitter,
 // loss, duplicates and reordering. Nothing here reads the clock: the host
 // passes the time in milliseconds to every call. Confirmed inputs make a
 // replay (CZelvansReplay), a little-endian file that plays back anywhere the
@@ -53,12 +53,12 @@ constexpr std::size_t ZELVANS_MAX_PACKET = 1200;
 // arrives after delayMs plus up to jitterMs, or never (loss), or twice
 // (duplicate); a reordered one waits reorderMs more so later ones pass it.
 struct ZelvansLinkSettings {
-    double delayMs;     // one way
-    double jitterMs;    // uniform extra 0 .. jitterMs
-    double loss;        // 0 .. 1
-    double duplicate;   // 0 .. 1
-    double reorder;     // 0 .. 1
-    double reorderMs;   // extra wait of a reordered datagram
+    double delayMs;    // one way
+    double jitterMs;   // uniform extra 0 .. jitterMs
+    double loss;       // 0 .. 1
+    double duplicate;  // 0 .. 1
+    double reorder;    // 0 .. 1
+    double reorderMs;  // extra wait of a reordered datagram
     std::uint32_t seed;
 };
 
@@ -74,6 +74,29 @@ public:
     void Cut();
     std::uint64_t Sent() const;
     std::uint64_t Dropped() const;
+
+    struct Impl;
+    Impl* impl;
+};
+
+// UDP to the other machine, over ENet: Host waits on a port for one peer,
+// Join reaches a host. Both return 0 or ZELVANS_FAIL with the reason in
+// Error(); the connection itself forms while the session sends its hellos
+// (datagrams sent before it are dropped).
+class ZELVANS_API CZelvansUdpTransport : public IZelvansTransport {
+public:
+    CZelvansUdpTransport();
+    ~CZelvansUdpTransport() override;
+    CZelvansUdpTransport(const CZelvansUdpTransport&) = delete;
+    CZelvansUdpTransport& operator=(const CZelvansUdpTransport&) = delete;
+
+    unsigned long Host(std::uint16_t port);
+    unsigned long Join(const char* host, std::uint16_t port);
+    const char* Error() const;
+    bool Connected() const;
+
+    void Send(const void* data, std::size_t size, double nowMs) override;
+    std::size_t Receive(void* buffer, std::size_t capacity, double nowMs) override;
 
     struct Impl;
     Impl* impl;
@@ -108,11 +131,11 @@ struct ZelvansNetplayEvent {
 };
 
 struct ZelvansNetplayStats {
-    float pingMs;               // round trip, smoothed
-    std::uint32_t rollbacks;    // loads of an earlier state
-    std::uint32_t rolledFrames; // frames simulated again
-    std::uint32_t waits;        // frames held back at the rollback limit
-    std::uint32_t slowdowns;    // frames held back to let the other side catch up
+    float pingMs;                // round trip, smoothed
+    std::uint32_t rollbacks;     // loads of an earlier state
+    std::uint32_t rolledFrames;  // frames simulated again
+    std::uint32_t waits;         // frames held back at the rollback limit
+    std::uint32_t slowdowns;     // frames held back to let the other side catch up
     std::uint32_t packetsSent, packetsReceived;
 };
 
@@ -135,10 +158,10 @@ public:
     void Leave(double nowMs);
 
     std::uint8_t State() const;
-    const char* Message() const;          // why it ended; "" while running
-    std::uint32_t Frame() const;          // the frame the match shows (predicted)
-    std::uint32_t ConfirmedFrame() const; // frames whose inputs both sides know
-    std::uint32_t DesyncFrame() const;    // the first frame whose hashes differ; 0 when none
+    const char* Message() const;           // why it ended; "" while running
+    std::uint32_t Frame() const;           // the frame the match shows (predicted)
+    std::uint32_t ConfirmedFrame() const;  // frames whose inputs both sides know
+    std::uint32_t DesyncFrame() const;     // the first frame whose hashes differ; 0 when none
     void GetStats(ZelvansNetplayStats* stats) const;
     std::uint8_t InputDelay() const;
 
@@ -177,7 +200,8 @@ public:
     std::uint32_t RuntimeVersion() const;
     std::uint64_t DataHash() const;
     std::uint32_t NumFrames() const;
-    bool GetInputs(std::uint32_t frame, ZelvansMoveInput inputs[2]) const;  // the inputs of step `frame` (from 0)
+    bool GetInputs(std::uint32_t frame,
+                   ZelvansMoveInput inputs[2]) const;  // the inputs of step `frame` (from 0)
     unsigned NumHashes() const;
     bool GetHash(unsigned index, std::uint32_t* frame, std::uint64_t* hash) const;
 

@@ -86,8 +86,8 @@ struct Controller {
     }
     ZelvansMoveInput Input() {
         if (--left <= 0) {
-            const std::uint8_t directions[] = {0, 0, MOVE_INPUT_LEFT, MOVE_INPUT_RIGHT, MOVE_INPUT_RIGHT,
-                                               MOVE_INPUT_DOWN};
+            const std::uint8_t directions[] = {
+                0, 0, MOVE_INPUT_LEFT, MOVE_INPUT_RIGHT, MOVE_INPUT_RIGHT, MOVE_INPUT_DOWN};
             held.directions = directions[Next() % 6];
             left = 4 + static_cast<int>(Next() % 30);
         }

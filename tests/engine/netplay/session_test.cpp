@@ -102,12 +102,15 @@ TEST(Netplay, BothSidesConfirmTheSameFramesAsAnOfflineMatchOverABadLink) {
             EXPECT_NEAR(stats[0].pingMs, rtt + 20 + kTickMs, 15.0);
         }
         // Time sync keeps the two sides within a few frames of each other.
-        const long apart = static_cast<long>(pair.sessions[0].Frame()) - static_cast<long>(pair.sessions[1].Frame());
-        EXPECT_LE(std::labs(apart), 4) << "frames " << pair.sessions[0].Frame() << " and " << pair.sessions[1].Frame();
-        std::printf("rtt %3.0f ms: ping %.0f/%.0f ms, rollbacks %u/%u (%u/%u frames), waits %u/%u, slowdowns %u/%u\n",
-                    rtt, stats[0].pingMs, stats[1].pingMs, stats[0].rollbacks, stats[1].rollbacks,
-                    stats[0].rolledFrames, stats[1].rolledFrames, stats[0].waits, stats[1].waits,
-                    stats[0].slowdowns, stats[1].slowdowns);
+        const long apart =
+            static_cast<long>(pair.sessions[0].Frame()) - static_cast<long>(pair.sessions[1].Frame());
+        EXPECT_LE(std::labs(apart), 4)
+            << "frames " << pair.sessions[0].Frame() << " and " << pair.sessions[1].Frame();
+        std::printf(
+            "rtt %3.0f ms: ping %.0f/%.0f ms, rollbacks %u/%u (%u/%u frames), waits %u/%u, slowdowns %u/%u\n",
+            rtt, stats[0].pingMs, stats[1].pingMs, stats[0].rollbacks, stats[1].rollbacks,
+            stats[0].rolledFrames, stats[1].rolledFrames, stats[0].waits, stats[1].waits, stats[0].slowdowns,
+            stats[1].slowdowns);
     }
 }
 
@@ -163,14 +166,16 @@ TEST(Netplay, ASilentOrLeavingPeerEndsBothSidesWithinTheTimeout) {
         for (int t = 0; t < 600 && (ended[0] == 0 || ended[1] == 0); ++t) {
             pair.now += kTickMs;
             for (unsigned p = 0; p < 2; ++p)
-                if (ended[p] == 0 && pair.sessions[p].Advance(ZelvansMoveInput{}, pair.now) == NETPLAY_DISCONNECTED)
+                if (ended[p] == 0 &&
+                    pair.sessions[p].Advance(ZelvansMoveInput{}, pair.now) == NETPLAY_DISCONNECTED)
                     ended[p] = pair.now;
         }
         ASSERT_GT(ended[0], 0.0);
         ASSERT_GT(ended[1], 0.0);
         EXPECT_LE(ended[0] - endAt, leave ? 200.0 : 3000.0 + 2 * kTickMs);
         EXPECT_LE(ended[1] - endAt, leave ? kTickMs : 3000.0 + 2 * kTickMs);
-        EXPECT_NE(std::string(pair.sessions[0].Message()).find(leave ? "left" : "no packet"), std::string::npos)
+        EXPECT_NE(std::string(pair.sessions[0].Message()).find(leave ? "left" : "no packet"),
+                  std::string::npos)
             << pair.sessions[0].Message();
     }
 }
@@ -228,7 +233,8 @@ TEST(Netplay, ADesyncIsReportedAtTheFirstDifferingFrameWithBothReplays) {
     }
     ASSERT_GT(differ, 0u);
     EXPECT_EQ(reported, differ);
-    EXPECT_NE(std::string(pair.sessions[0].Message()).find("frame " + std::to_string(differ)), std::string::npos);
+    EXPECT_NE(std::string(pair.sessions[0].Message()).find("frame " + std::to_string(differ)),
+              std::string::npos);
 }
 
 TEST(Netplay, StartRefusesSettingsOutOfRange) {
@@ -242,7 +248,8 @@ TEST(Netplay, StartRefusesSettingsOutOfRange) {
     bad[1].maxRollback = 0;
     bad[2].hashInterval = 0;
     bad[3].inputDelay = 31;
-    for (const ZelvansNetplaySettings& s : bad) EXPECT_EQ(session.Start(&side.match, link.Side(0), s, 0), ZELVANS_FAIL);
+    for (const ZelvansNetplaySettings& s : bad)
+        EXPECT_EQ(session.Start(&side.match, link.Side(0), s, 0), ZELVANS_FAIL);
     EXPECT_EQ(session.Start(nullptr, link.Side(0), good, 0), ZELVANS_FAIL);
 }
 
