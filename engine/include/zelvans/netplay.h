@@ -7,8 +7,8 @@
 // that frame and simulates again up to the present. It uses only the match's
 // public calls (Step, Save, Load, Hash, Events), so any state size works.
 //
-// Packets go through an IZelvansTransport: CZelvansUdpTransport (ENet)
-// between machines, CZelvansSimulatedLink in one process with seeded delay, jitter,
+// Packets go through an IZelvansTransport: CZelvansUdpTransport between
+// machines, CZelvansSimulatedLink in one process with seeded delay, jitter,
 // loss, duplicates and reordering. Nothing here reads the clock: the host
 // passes the time in milliseconds to every call. Confirmed inputs make a
 // replay (CZelvansReplay), a little-endian file that plays back anywhere the
@@ -79,10 +79,10 @@ public:
     Impl* impl;
 };
 
-// UDP to the other machine, over ENet: Host waits on a port for one peer,
-// Join reaches a host. Both return 0 or ZELVANS_FAIL with the reason in
-// Error(); the connection itself forms while the session sends its hellos
-// (datagrams sent before it are dropped).
+// UDP (IPv4) to the other machine: Host waits on a port (0: one the system
+// picks, see Port) and takes the first address that writes to it as its peer;
+// Join sends to a host. Both return 0 or ZELVANS_FAIL with the reason in
+// Error(). There is no connection: the session's hellos are the handshake.
 class ZELVANS_API CZelvansUdpTransport : public IZelvansTransport {
 public:
     CZelvansUdpTransport();
@@ -93,7 +93,7 @@ public:
     unsigned long Host(std::uint16_t port);
     unsigned long Join(const char* host, std::uint16_t port);
     const char* Error() const;
-    bool Connected() const;
+    std::uint16_t Port() const;  // the local port, once open
 
     void Send(const void* data, std::size_t size, double nowMs) override;
     std::size_t Receive(void* buffer, std::size_t capacity, double nowMs) override;

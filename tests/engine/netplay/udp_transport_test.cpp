@@ -14,20 +14,13 @@ using nettest::Controller;
 using nettest::kTickMs;
 using nettest::Side;
 
-// A port from the clock, so parallel test runs rarely meet; a port in use
-// cannot be told apart (ENet shares ports), so the hellos would not match.
-std::uint16_t OpenHost(CZelvansUdpTransport& host) {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    const auto port = static_cast<std::uint16_t>(30000 + (now / 1000) % 20000);
-    return host.Host(port) == ZELVANS_OK ? port : 0;
-}
-
 // Two sessions in one process over real UDP on 127.0.0.1, each tick a
 // millisecond apart in real time, the session clock a frame per tick.
 TEST(UdpTransport, TwoSessionsOverLoopbackConfirmTheSameFrames) {
     CZelvansUdpTransport host, join;
-    const std::uint16_t port = OpenHost(host);
-    ASSERT_NE(port, 0) << host.Error();
+    ASSERT_EQ(host.Host(0), ZELVANS_OK) << host.Error();
+    const std::uint16_t port = host.Port();
+    ASSERT_NE(port, 0);
     ASSERT_EQ(join.Join("127.0.0.1", port), ZELVANS_OK) << join.Error();
 
     Side sides[2];
@@ -55,6 +48,13 @@ TEST(UdpTransport, TwoSessionsOverLoopbackConfirmTheSameFrames) {
         ASSERT_TRUE(sessions[0].ConfirmedHash(f, &a) && sessions[1].ConfirmedHash(f, &b));
         ASSERT_EQ(a, b) << "frame " << f;
     }
+}
+
+TEST(UdpTransport, APortInUseIsReported) {
+    CZelvansUdpTransport first, second;
+    ASSERT_EQ(first.Host(0), ZELVANS_OK) << first.Error();
+    EXPECT_EQ(second.Host(first.Port()), ZELVANS_FAIL);
+    EXPECT_NE(std::string(second.Error()).find("in use"), std::string::npos) << second.Error();
 }
 
 }  // namespace
