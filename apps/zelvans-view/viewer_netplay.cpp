@@ -51,7 +51,9 @@ struct Viewer::OnlineRun {
     float rollbackRate = 0;
 };
 
-void Viewer::OnlineRunDeleter::operator()(OnlineRun* run) const { delete run; }
+void Viewer::OnlineRunDeleter::operator()(OnlineRun* run) const {
+    delete run;
+}
 
 bool Viewer::StartOnline(const Fight::Player players[2], std::string& error) {
     net_.reset(new OnlineRun);
@@ -82,7 +84,8 @@ bool Viewer::StartOnline(const Fight::Player players[2], std::string& error) {
     net.localPlayer = options_.hostPort != 0 ? 0 : 1;
     const bool opened = options_.hostPort != 0
                             ? net.transport.Host(static_cast<std::uint16_t>(options_.hostPort)) == 0
-                            : net.transport.Join(options_.joinHost.c_str(), static_cast<std::uint16_t>(options_.joinPort)) == 0;
+                            : net.transport.Join(options_.joinHost.c_str(),
+                                                 static_cast<std::uint16_t>(options_.joinPort)) == 0;
     if (!opened) {
         error = net.transport.Error();
         return false;
@@ -96,19 +99,24 @@ bool Viewer::StartOnline(const Fight::Player players[2], std::string& error) {
         return false;
     }
     net.targetFrames = options_.frames > 0 ? static_cast<std::uint32_t>(options_.frames)
-                       : scriptPlayer_      ? scriptPlayer_->LastFrame() + 120
-                                            : kDefaultOnlineFrames;
+                       : scriptPlayer_     ? scriptPlayer_->LastFrame() + 120
+                                           : kDefaultOnlineFrames;
     if (options_.hostPort != 0)
-        std::printf("online: hosting on UDP port %d as P1, input delay %d\n", options_.hostPort, options_.delay);
-    else
-        std::printf("online: joining %s:%d as P2, input delay %d\n", options_.joinHost.c_str(), options_.joinPort,
+        std::printf("online: hosting on UDP port %d as P1, input delay %d\n", options_.hostPort,
                     options_.delay);
+    else
+        std::printf("online: joining %s:%d as P2, input delay %d\n", options_.joinHost.c_str(),
+                    options_.joinPort, options_.delay);
     std::fflush(stdout);
     return true;
 }
 
-bool Viewer::OnlineDone() const { return net_ && net_->finished; }
-int Viewer::OnlineStatus() const { return net_ ? net_->status : 0; }
+bool Viewer::OnlineDone() const {
+    return net_ && net_->finished;
+}
+int Viewer::OnlineStatus() const {
+    return net_ ? net_->status : 0;
+}
 
 // This side's controller: its player's script lines, else the keyboard and
 // pad (all of them: the other player is on the other machine).
@@ -122,7 +130,8 @@ ZelvansMoveInput Viewer::LocalOnlineInput() {
         movetext::ScriptPlayer trial = *scriptPlayer_;
         std::uint8_t directions[2] = {0, 0}, pressed[2] = {0, 0};
         trial.Advance(net_->session.Frame() + 1, directions, pressed);
-        return ZelvansMoveInput{movetext::ControllerDirections(directions[me], status.facingRight != 0), pressed[me]};
+        return ZelvansMoveInput{movetext::ControllerDirections(directions[me], status.facingRight != 0),
+                                pressed[me]};
     }
     const auto pressed = static_cast<std::uint8_t>((liveButtons_[0] & ~previousButtons_[0]) | taps_[0]);
     previousButtons_[0] = liveButtons_[0];
@@ -184,7 +193,8 @@ void Viewer::StepOnline(double nowMs) {
         scriptPlayer_->Advance(net.session.Frame(), directions, pressed);
     }
     fight_.FollowFrame(net.session.Frame());
-    if (state == NETPLAY_RUNNING && net.lastState == NETPLAY_CONNECTING) std::printf("online: the match starts\n");
+    if (state == NETPLAY_RUNNING && net.lastState == NETPLAY_CONNECTING)
+        std::printf("online: the match starts\n");
     net.lastState = state;
     for (unsigned i = 0; i < net.session.NumEvents(); ++i) {
         ZelvansNetplayEvent e{};
@@ -197,7 +207,8 @@ void Viewer::StepOnline(double nowMs) {
     ZelvansNetplayStats stats{};
     net.session.GetStats(&stats);
     if (nowMs - net.rateStartMs >= 1000.0) {
-        net.rollbackRate = static_cast<float>((stats.rolledFrames - net.rateStartFrames) * 1000.0 / (nowMs - net.rateStartMs));
+        net.rollbackRate = static_cast<float>((stats.rolledFrames - net.rateStartFrames) * 1000.0 /
+                                              (nowMs - net.rateStartMs));
         net.rateStartMs = nowMs;
         net.rateStartFrames = stats.rolledFrames;
     }
@@ -221,7 +232,8 @@ void Viewer::StepOnline(double nowMs) {
         net.doneAtMs = nowMs;
         std::uint64_t hash = 0;
         net.session.ConfirmedHash(net.targetFrames, &hash);
-        std::printf("frame %u confirmed\nhash: %016llx\n", net.targetFrames, static_cast<unsigned long long>(hash));
+        std::printf("frame %u confirmed\nhash: %016llx\n", net.targetFrames,
+                    static_cast<unsigned long long>(hash));
         std::printf("online: ping %.0f ms, %u rollbacks (%u frames), %u waits, %u slowdowns\n", stats.pingMs,
                     stats.rollbacks, stats.rolledFrames, stats.waits, stats.slowdowns);
         if (!options_.record.empty() && net.session.WriteReplay(options_.record.c_str()) != 0)
@@ -249,13 +261,14 @@ void Viewer::DrawOnline() {
     if (state == NETPLAY_CONNECTING)
         std::snprintf(line, sizeof line, "online: waiting for the other player ...");
     else
-        std::snprintf(line, sizeof line, "online P%u   ping %.0f ms   input delay %u   rollback %.0f frames/s",
+        std::snprintf(line, sizeof line,
+                      "online P%u   ping %.0f ms   input delay %u   rollback %.0f frames/s",
                       net.localPlayer + 1u, stats.pingMs, net.session.InputDelay(), net.rollbackRate);
     Print(10, 30, green, line);
     if (state > NETPLAY_RUNNING) Print(10, 50, red, net.message);
     if (training_) {
-        std::snprintf(line, sizeof line, "rollbacks %u (%u frames)   waits %u   slowdowns %u", stats.rollbacks,
-                      stats.rolledFrames, stats.waits, stats.slowdowns);
+        std::snprintf(line, sizeof line, "rollbacks %u (%u frames)   waits %u   slowdowns %u",
+                      stats.rollbacks, stats.rolledFrames, stats.waits, stats.slowdowns);
         Print(22, height_ - 162, green, line);
     }
 }

@@ -23,7 +23,9 @@ namespace {
 #if defined(_WIN32)
 using Native = SOCKET;
 constexpr Native kNoSocket = INVALID_SOCKET;
-void CloseNative(Native s) { closesocket(s); }
+void CloseNative(Native s) {
+    closesocket(s);
+}
 bool MakeNonBlocking(Native s) {
     u_long on = 1;
     return ioctlsocket(s, FIONBIO, &on) == 0;
@@ -31,14 +33,18 @@ bool MakeNonBlocking(Native s) {
 #else
 using Native = int;
 constexpr Native kNoSocket = -1;
-void CloseNative(Native s) { close(s); }
+void CloseNative(Native s) {
+    close(s);
+}
 bool MakeNonBlocking(Native s) {
     const int flags = fcntl(s, F_GETFL, 0);
     return flags >= 0 && fcntl(s, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 #endif
 
-Native NativeOf(std::intptr_t handle) { return static_cast<Native>(handle); }
+Native NativeOf(std::intptr_t handle) {
+    return static_cast<Native>(handle);
+}
 
 sockaddr_in SocketAddress(const UdpAddress& a) {
     sockaddr_in s{};
@@ -126,8 +132,8 @@ std::size_t UdpSocket::ReceiveFrom(void* buffer, std::size_t capacity, UdpAddres
     for (int attempt = 0; attempt < 64; ++attempt) {
         sockaddr_in s{};
         socklen_t size = sizeof s;
-        const auto got = recvfrom(NativeOf(handle_), static_cast<char*>(buffer), static_cast<int>(capacity), 0,
-                                  reinterpret_cast<sockaddr*>(&s), &size);
+        const auto got = recvfrom(NativeOf(handle_), static_cast<char*>(buffer), static_cast<int>(capacity),
+                                  0, reinterpret_cast<sockaddr*>(&s), &size);
         if (got > 0 && static_cast<std::size_t>(got) <= capacity) {
             from.ip = s.sin_addr.s_addr;
             from.port = ntohs(s.sin_port);
