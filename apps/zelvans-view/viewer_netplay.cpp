@@ -265,7 +265,8 @@ void Viewer::DrawOnline() {
                       "online P%u   ping %.0f ms   input delay %u   rollback %.0f frames/s",
                       net.localPlayer + 1u, stats.pingMs, net.session.InputDelay(), net.rollbackRate);
     Print(10, 30, green, line);
-    if (state > NETPLAY_RUNNING) Print(10, 50, red, net.message);
+    // Above the key help, which shows for the first seconds.
+    if (state > NETPLAY_RUNNING) Print(10, 110, red, net.message);
     if (training_) {
         std::snprintf(line, sizeof line, "rollbacks %u (%u frames)   waits %u   slowdowns %u",
                       stats.rollbacks, stats.rolledFrames, stats.waits, stats.slowdowns);

@@ -64,6 +64,7 @@ struct CZelvansNetplay::Impl {
     std::string message;
     double startMs = 0, lastHeardMs = 0;
     bool heardPeer = false, peerHeardUs = false;
+    bool refusing = false;  // a refusal to announce: the other side sees the same mismatch in our hello
     std::uint64_t startHash = 0;
 
     std::uint32_t frame = 0;                      // steps since the start
@@ -106,6 +107,7 @@ struct CZelvansNetplay::Impl {
         if (state == NETPLAY_REFUSED || state == NETPLAY_DISCONNECTED || state == NETPLAY_DESYNC) return;
         state = why;
         message = text;
+        refusing = why == NETPLAY_REFUSED;
     }
 
     // --- packets -------------------------------------------------------
@@ -367,6 +369,11 @@ struct CZelvansNetplay::Impl {
         events.clear();
         if (state != NETPLAY_CONNECTING && state != NETPLAY_RUNNING) return;
         ReceiveAll(nowMs);
+        if (refusing) {
+            // A host may not have spoken yet: without this the joiner would wait for its timeout.
+            for (int i = 0; i < 3; ++i) SendHello(nowMs);
+            refusing = false;
+        }
         if (state == NETPLAY_CONNECTING && heardPeer && peerHeardUs) state = NETPLAY_RUNNING;
         CheckSilence(nowMs);
         if (state == NETPLAY_CONNECTING) {

@@ -50,6 +50,35 @@ TEST(UdpTransport, TwoSessionsOverLoopbackConfirmTheSameFrames) {
     }
 }
 
+// The host learns its peer from the joiner's first hello and refuses it; the
+// joiner must hear the refusal rather than wait for its timeout.
+TEST(UdpTransport, BothSidesOfARefusedHandshakeSayWhy) {
+    CZelvansUdpTransport host, join;
+    ASSERT_EQ(host.Host(0), ZELVANS_OK) << host.Error();
+    ASSERT_EQ(join.Join("127.0.0.1", host.Port()), ZELVANS_OK) << join.Error();
+    Side sides[2];
+    CZelvansNetplay sessions[2];
+    IZelvansTransport* transports[2] = {&host, &join};
+    for (unsigned p = 0; p < 2; ++p) {
+        ZelvansNetplaySettings s;
+        s.localPlayer = static_cast<std::uint8_t>(p);
+        s.dataHash = p + 1;
+        ASSERT_EQ(sessions[p].Start(&sides[p].match, transports[p], s, 0), ZELVANS_OK);
+    }
+    double now = 0;
+    for (int tick = 0; tick < 500 && (sessions[0].State() == NETPLAY_CONNECTING ||
+                                      sessions[1].State() == NETPLAY_CONNECTING);
+         ++tick) {
+        now += kTickMs;
+        for (unsigned p = 0; p < 2; ++p) sessions[p].Advance(ZelvansMoveInput{}, now);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (unsigned p = 0; p < 2; ++p) {
+        EXPECT_EQ(sessions[p].State(), NETPLAY_REFUSED) << p;
+        EXPECT_NE(std::string(sessions[p].Message()).find("other character data"), std::string::npos);
+    }
+}
+
 TEST(UdpTransport, APortInUseIsReported) {
     CZelvansUdpTransport first, second;
     ASSERT_EQ(first.Host(0), ZELVANS_OK) << first.Error();
