@@ -53,14 +53,15 @@ struct Jointed {
         for (unsigned j = 0; j < kJoints; j += 3)
             model->AddOBB(static_cast<unsigned char>(j), 0, 0.3f, 0.3f, 0.3f, j == kHand);
         model->height = 1.8f;
-        zelvans::moves::AnimationLoader loader = [this](const std::string& name, std::uint8_t& slot, float& ms,
-                                                        std::string&) {
+        zelvans::moves::AnimationLoader loader = [this](const std::string& name, std::uint8_t& slot,
+                                                        float& ms, std::string&) {
             CZelvansAnimationData* a = nullptr;
             model->AddNewAnimation(name.c_str(), 0, &a);
             a->duration = 1000.0f;
             for (unsigned j = 0; j < kJoints; ++j)
                 for (int k = 0; k <= 30; ++k) {
-                    const float s = std::sin(0.2f * k + static_cast<float>(j) + static_cast<float>(name.size()));
+                    const float s =
+                        std::sin(0.2f * k + static_cast<float>(j) + static_cast<float>(name.size()));
                     const float rotation[3] = {0.5f * s, 0.25f * s, -0.3f * s};
                     a->tracks[j]->InsertKey(KEY_ROTATION, k * 1000.0f / 30.0f, rotation);
                 }
@@ -130,7 +131,8 @@ TEST(Determinism, RandomMatchesGiveTheCommittedHashes) {
     if (const char* out = std::getenv("ZELVANS_DETERMINISM_WRITE")) {
         std::FILE* f = std::fopen(out, "w");
         ASSERT_NE(f, nullptr) << out;
-        std::fprintf(f, "// Written by scripts/determinism-hashes.sh: seed, then every frame's hash folded.\n");
+        std::fprintf(f,
+                     "// Written by scripts/determinism-hashes.sh: seed, then every frame's hash folded.\n");
         for (const Committed& c : found)
             std::fprintf(f, "{%uu, 0x%016llxull},\n", c.seed, static_cast<unsigned long long>(c.hash));
         std::fclose(f);
