@@ -32,25 +32,27 @@ TEST(HostOnline, TwoProcessesFinishWithTheSameHashAndTheReplayVerifies) {
     std::ofstream(script) << "10 P1 F -\n30 P1 N LP\n40 P2 F -\n60 P1 N RK\n90 P2 N LP\n200 P1 B -\n";
     const std::string replay = TempPath("online.zvr"), hostOut = TempPath("online_host.txt");
     const std::string port = std::to_string(20000 + getpid() % 20000);
-    const std::string view = "timeout 60 " + Quoted(ZELVANS_VIEW_PATH) + " --headless --size 160x120 --inputs " +
-                             Quoted(script);
+    const std::string view =
+        "timeout 60 " + Quoted(ZELVANS_VIEW_PATH) + " --headless --size 160x120 --inputs " + Quoted(script);
     // The host waits in the background; the joiner starts a moment later.
-    const CommandResult join = RunCommand("export DISPLAY= LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true; (" + view + " --host " + port + " --record " + Quoted(replay) + " > " +
-                                              Quoted(hostOut) + " 2>&1 &) ; sleep 0.3; " + view +
-                                              " --join 127.0.0.1:" + port + "; status=$?; wait; exit $status");
+    const CommandResult join =
+        RunCommand("export DISPLAY= LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true; (" + view + " --host " +
+                   port + " --record " + Quoted(replay) + " > " + Quoted(hostOut) + " 2>&1 &) ; sleep 0.3; " +
+                   view + " --join 127.0.0.1:" + port + "; status=$?; wait; exit $status");
     ASSERT_EQ(join.exitCode, 0) << join.out << join.err;
     // The host lingers a second after the last frame; the joiner left first.
     std::string host;
     for (int i = 0; i < 50 && ConfirmedHash(host = ReadText(hostOut)).empty(); ++i) usleep(100000);
-    for (int i = 0; i < 30 && host.find("wins") == std::string::npos && access(replay.c_str(), R_OK) != 0; ++i)
+    for (int i = 0; i < 30 && host.find("wins") == std::string::npos && access(replay.c_str(), R_OK) != 0;
+         ++i)
         usleep(100000);
     EXPECT_NE(ConfirmedHash(join.out), "");
     EXPECT_EQ(ConfirmedHash(host), ConfirmedHash(join.out)) << host;
 
     const CommandResult verify =
-        RunCommand(Quoted(ZVTOOL_PATH) + " replay " + Quoted(replay) + " " + Quoted(AssetPath("fighter.fsm")) +
-                   " --assets " + Quoted(ZELVANS_ASSET_DIR) + " --opponent-model " +
-                   Quoted(AssetPath("opponent.ms3d")) + " --verify");
+        RunCommand(Quoted(ZVTOOL_PATH) + " replay " + Quoted(replay) + " " +
+                   Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR) +
+                   " --opponent-model " + Quoted(AssetPath("opponent.ms3d")) + " --verify");
     EXPECT_EQ(verify.exitCode, 0) << verify.err;
     EXPECT_NE(verify.out.find("verified:"), std::string::npos) << verify.out;
 }
