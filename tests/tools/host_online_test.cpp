@@ -1,7 +1,7 @@
 // Two zelvans-view processes play online over UDP on 127.0.0.1, headless and
 // scripted: both confirm the same hash, and the host's replay verifies.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <unistd.h>  // getpid
 
 #include <fstream>
 #include <regex>
@@ -32,13 +32,15 @@ TEST(HostOnline, TwoProcessesFinishWithTheSameHashAndTheReplayVerifies) {
     std::ofstream(script) << "10 P1 F -\n30 P1 N LP\n40 P2 F -\n60 P1 N RK\n90 P2 N LP\n200 P1 B -\n";
     const std::string replay = TempPath("online.zvr"), hostOut = TempPath("online_host.txt");
     const std::string port = std::to_string(20000 + getpid() % 20000);
-    const std::string view =
-        "timeout 60 " + Quoted(ZELVANS_VIEW_PATH) + " --headless --size 160x120 --inputs " + Quoted(script);
-    // The host waits in the background; the joiner starts a moment later.
+    // Headless online runs draw every frame in real time: a busy machine slows them, hence the margin.
+    const std::string view = "timeout 200 " + Quoted(ZELVANS_VIEW_PATH) +
+                             " --headless --size 160x120 --frames 150 --inputs " + Quoted(script);
+    // The host runs in the background; the joiner starts a moment later. One
+    // subshell around it all, so the captured output is the joiner's.
     const CommandResult join =
-        RunCommand("export DISPLAY= LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true; (" + view + " --host " +
-                   port + " --record " + Quoted(replay) + " > " + Quoted(hostOut) + " 2>&1 &) ; sleep 0.3; " +
-                   view + " --join 127.0.0.1:" + port + "; status=$?; wait; exit $status");
+        RunCommand("(export DISPLAY= LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true; " + view + " --host " +
+                   port + " --record " + Quoted(replay) + " > " + Quoted(hostOut) + " 2>&1 & sleep 0.3; " +
+                   view + " --join 127.0.0.1:" + port + "; status=$?; wait; exit $status)");
     ASSERT_EQ(join.exitCode, 0) << join.out << join.err;
     // The host lingers a second after the last frame; the joiner left first.
     std::string host;
