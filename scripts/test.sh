@@ -33,8 +33,9 @@ cmake -S . -B build/portable -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANS_NO_SI
 cmake --build build/portable --target zelvans_animation_tests zelvans_netplay_tests -j "$jobs"
 ctest --test-dir build/portable -R '^(PoseReference|FlatKeys|KeyTimes/FlatKeysTwin|Playback|Blend|Evaluate|Determinism)' -j "$jobs" --output-on-failure
 # The same random matches as the release build's Determinism test, compiled by
-# Clang: the committed hashes hold across compilers (the Windows leg runs the
-# test too, under Wine).
+# Clang: the committed hashes hold across compilers. (The Windows leg runs the
+# test too, under Wine; it skips there, with the reason, until the runtime
+# gives the same bits with that C library.)
 echo "=== clang: the determinism test built by Clang"
 CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANS_WERROR=ON \
   -DZELVANS_BUILD_RENDERER=OFF -DZELVANS_BUILD_EDITOR=OFF -DZELVANS_BUILD_TOOLS=OFF \
