@@ -7,6 +7,7 @@
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/moves.h>
+#include <zelvans/netplay.h>
 #include <zelvans/timer.h>
 
 #include <cmath>
@@ -196,5 +197,50 @@ void BM_MatchRollback8(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MatchRollback8)->Unit(benchmark::kMicrosecond);
+
+// The worst case of a session: every frame a remote input arrives 8 frames
+// late and differs from its prediction (the inputs change every frame), so
+// every frame loads the state of 8 frames ago and steps 9 frames. Two
+// sessions (one per side, each with its two fighters) over a link of 8 frames
+// one way; the time is per side and frame.
+void BM_NetplayRollback8EveryFrame(benchmark::State& state) {
+    Fight sides[2];
+    CZelvansSimulatedLink link(ZelvansLinkSettings{8 * 1000.0 / 60.0 - 1, 0, 0, 0, 0, 0, 1});
+    CZelvansNetplay sessions[2];
+    for (unsigned p = 0; p < 2; ++p) {
+        ZelvansNetplaySettings s;
+        s.localPlayer = static_cast<std::uint8_t>(p);
+        s.inputDelay = 0;
+        s.maxRollback = 10;
+        sessions[p].Start(&sides[p].match, link.Side(p), s, 0);
+    }
+    double now = 0;
+    std::uint32_t tick = 0;
+    auto advance = [&] {
+        now += 1000.0 / 60.0;
+        ++tick;
+        for (unsigned p = 0; p < 2; ++p) {
+            const auto flip = static_cast<std::uint8_t>((tick + p) % 2 ? MOVE_INPUT_LEFT : MOVE_INPUT_RIGHT);
+            sessions[p].Advance(
+                ZelvansMoveInput{flip, static_cast<std::uint8_t>(tick % 40 == 0 ? MOVE_BUTTON_LP : 0)}, now);
+        }
+    };
+    while (sessions[0].ConfirmedFrame() < 30) advance();  // past the handshake and the first inputs
+    ZelvansNetplayStats before{};
+    sessions[0].GetStats(&before);
+    for (auto _ : state) advance();
+    ZelvansNetplayStats after{};
+    sessions[0].GetStats(&after);
+    const auto rollbacks = static_cast<double>(after.rollbacks - before.rollbacks);
+    state.counters["rollback_frames"] =
+        rollbacks > 0 ? (after.rolledFrames - before.rolledFrames) / rollbacks : 0;
+    state.counters["rollbacks_per_frame"] = rollbacks / static_cast<double>(state.iterations());
+    // Two sides per iteration: the time per side is half.
+    state.counters["us_per_side_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (sessions[0].State() != NETPLAY_RUNNING) state.SkipWithError(sessions[0].Message());
+}
+BENCHMARK(BM_NetplayRollback8EveryFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

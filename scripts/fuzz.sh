@@ -22,7 +22,7 @@ cmake --build --preset fuzz -j "$(nproc)" || exit 2
 # Which file endings seed which target.
 declare -A endings=(
   [zvm]="zvm" [zva]="zva" [ms3d]="ms3d" [bvh]="bvh" [3ds]="3ds" [fsm]="fsm" [moves]="fsm"
-  [image]="bmp jpg jpeg png tga" [light]="light lgt lit" [particles]="particles psys prt part"
+  [replay]="zvr" [image]="bmp jpg jpeg png tga" [light]="light lgt lit" [particles]="particles psys prt part"
 )
 seed_roots=("$root/build/release/assets" "$root/build/release/tests/tmp" "$root/../shared/testdata/real" "$root/fuzz/seeds")
 

@@ -52,6 +52,10 @@ public:
     bool NewMatch();
 
     const CZelvansMatch& Match() const { return match_; }
+    // Online and replays: a session or replay steps the match, and the
+    // fight's frame follows it.
+    CZelvansMatch& SteppedMatch() { return match_; }
+    void FollowFrame(std::uint32_t frame) { frame_ = frame; }
     const CZelvansMoveGraph& Graph(int player) const { return player == 0 ? first_ : second_; }
     std::uint32_t Frame() const { return frame_; }  // frames since the fight started
     int Round() const { return match_.Round(); }

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <SDL.h>
 
@@ -244,7 +246,9 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
 
-    if (options.headless && options.frames < 0)
+    // Online, a headless run ends when its session does, in real time.
+    const bool online = viewer.Online();
+    if (options.headless && options.frames < 0 && !online)
         options.frames =
             viewer.ScriptFrames() > 0 ? static_cast<int>(viewer.ScriptFrames()) : kDefaultHeadlessFrames;
 
@@ -271,7 +275,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelvans-view: no game controllers: %s\n", SDL_GetError());
     const double frameMs = viewer.Fighting() ? kHeadlessFightFrameMs : kHeadlessFrameMs;
     int status = 0;
-    for (int frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+    const auto realStart = std::chrono::steady_clock::now();
+    for (int frame = 0; online || options.frames < 0 || frame < options.frames; ++frame) {
+        if (online && viewer.OnlineDone()) {
+            status = viewer.OnlineStatus();
+            break;
+        }
         if (window && !PumpEvents(viewer, platform, window, controllers, options.versus)) break;
         if (window && viewer.Fighting()) FeedInputs(viewer, controllers, options.versus);
         viewer.Frame(platform.NowMs());
@@ -281,6 +290,9 @@ int main(int argc, char** argv) {
         }
         surface->Present();
         if (options.headless) platform.Advance(frameMs);
+        if (online && options.headless)
+            std::this_thread::sleep_until(
+                realStart + std::chrono::microseconds(static_cast<long long>((frame + 1) * frameMs * 1000)));
     }
     if (viewer.Fighting()) viewer.PrintHash();
     if (!options.outDir.empty() && status == 0)

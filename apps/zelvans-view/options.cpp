@@ -19,6 +19,11 @@ const char* UsageText() {
            "  --p1-animations DIR, --p2-animations DIR   where those graphs' animations are\n"
            "  --seed N          the computer player's seed (default 1)\n"
            "  --training        start in the training view (Tab toggles it)\n"
+           "  --host PORT       play online: wait on UDP PORT for the other player (you are P1)\n"
+           "  --join HOST:PORT  play online against the player hosting there (you are P2)\n"
+           "  --delay N         frames of input delay online (0 to 30, default 2)\n"
+           "  --record FILE     write the online match's replay to FILE\n"
+           "  --replay FILE     play a replay file (window, or headless into PNG frames)\n"
            "  --model FILE      show a model (.zvm, .ms3d or .3ds)\n"
            "  --bvh FILE        a BVH skeleton and motion (into --model's model when given)\n"
            "  --anim FILE       an animation (.zva) for the model, played in a loop\n"
@@ -111,6 +116,31 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
                 return ParseResult::kError;
             }
             o.seed = static_cast<std::uint32_t>(seed);
+        } else if (a == "--host") {
+            if (!value(v)) return ParseResult::kError;
+            if (!ParseInt(v.c_str(), o.hostPort) || o.hostPort < 1 || o.hostPort > 65535) {
+                error = "--host needs a port from 1 to 65535, not '" + v + "'";
+                return ParseResult::kError;
+            }
+        } else if (a == "--join") {
+            if (!value(v)) return ParseResult::kError;
+            const std::size_t colon = v.rfind(':');
+            if (colon == std::string::npos || colon == 0 ||
+                !ParseInt(v.substr(colon + 1).c_str(), o.joinPort) || o.joinPort < 1 || o.joinPort > 65535) {
+                error = "--join needs HOST:PORT (a port from 1 to 65535), not '" + v + "'";
+                return ParseResult::kError;
+            }
+            o.joinHost = v.substr(0, colon);
+        } else if (a == "--delay") {
+            if (!value(v)) return ParseResult::kError;
+            if (!ParseInt(v.c_str(), o.delay) || o.delay > 30) {
+                error = "--delay needs a number of frames from 0 to 30, not '" + v + "'";
+                return ParseResult::kError;
+            }
+        } else if (a == "--record") {
+            if (!value(o.record)) return ParseResult::kError;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return ParseResult::kError;
         } else if (a == "--frames") {
             if (!value(v)) return ParseResult::kError;
             if (!ParseInt(v.c_str(), o.frames) || o.frames < 1) {
@@ -142,6 +172,24 @@ ParseResult ParseOptions(int argc, char** argv, Options& o, std::string& error) 
     }
     if (o.Custom() && (!o.inputs.empty() || !o.p1.empty() || !o.p2.empty() || o.versus)) {
         error = "--inputs, --p1, --p2 and --versus play the fight; they do not go with --model or --bvh";
+        return ParseResult::kError;
+    }
+    if (o.hostPort != 0 && !o.joinHost.empty()) {
+        error = "--host and --join: a side either hosts or joins";
+        return ParseResult::kError;
+    }
+    if (o.Netplay() && (o.versus || o.Custom() || !o.replay.empty())) {
+        error = "--host and --join play online; they do not go with --versus, --replay, --model or --bvh";
+        return ParseResult::kError;
+    }
+    if (!o.record.empty() && !o.Netplay()) {
+        error =
+            "--record records an online match: give --host or --join (zvtool play --record records a script)";
+        return ParseResult::kError;
+    }
+    if (!o.replay.empty() && (o.Custom() || !o.inputs.empty() || o.versus)) {
+        error =
+            "--replay plays the recorded inputs; it does not go with --inputs, --versus, --model or --bvh";
         return ParseResult::kError;
     }
     if (!o.anim.empty() && o.model.empty()) {

@@ -22,6 +22,15 @@ struct Options {
     bool training = false;                   // start in the training view
     std::uint32_t seed = 1;                  // the computer player's
     bool printEvents = true;                 // event lines on stdout (benchmarks turn them off)
+    // Netplay and replays.
+    int hostPort = 0;      // --host PORT: wait for the other player here (this side is P1)
+    std::string joinHost;  // --join HOST:PORT: play P2 against that host
+    int joinPort = 0;
+    int delay = 2;       // frames of input delay
+    std::string record;  // write the session's replay here
+    std::string replay;  // play this replay file
+
+    bool Netplay() const { return hostPort != 0 || !joinHost.empty(); }
 
     bool Custom() const { return !model.empty() || !bvh.empty(); }
 };

@@ -668,10 +668,12 @@ bool Viewer::StartFight(std::string& error) {
     if (!fight_.Start(players, error)) return false;
     computer_ = std::make_unique<ComputerPlayer>(options_.seed);
     training_ = options_.training;
+    if (options_.Netplay() || !options_.replay.empty()) return StartOnline(players, error);
     return true;
 }
 
 void Viewer::PrintHash() const {
+    if (net_) return;  // an online run prints its confirmed hash itself
     std::printf("hash: %016llx\n", static_cast<unsigned long long>(fight_.Match().Hash()));
     std::fflush(stdout);
 }
@@ -690,6 +692,7 @@ void Viewer::TapButtons(int player, std::uint8_t buttons) {
 }
 
 void Viewer::StepFight(double nowMs) {
+    if (net_) return StepOnline(nowMs);
     std::uint8_t directions[2] = {0, 0}, pressed[2] = {0, 0};
     std::uint8_t scripted[2] = {0, 0}, scriptPressed[2] = {0, 0};
     const std::uint32_t frame = fight_.Frame() + 1;
@@ -851,6 +854,7 @@ void Viewer::DrawText(double nowMs) {
     const float white[3] = {1, 1, 1}, grey[3] = {0.85f, 0.85f, 0.9f}, yellow[3] = {1.0f, 0.9f, 0.4f};
     std::snprintf(line, sizeof line, "%.1f fps   camera: %s", fps_, CameraName().c_str());
     Print(10, 10, white, line);
+    if (net_) DrawOnline();
     if (fighters_.size() != 2) {
         Print(10, 30, grey, "1 auto  2-7 views  8 trackball  9 free   L F T M P flags");
         return;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include <zelvans/netplay.h>
+
 #include "fight.h"
 #include "options.h"
 #include "renderer_plugin.h"
@@ -64,9 +66,26 @@ public:
     std::uint32_t ScriptFrames() const;
     // "hash: " and the match state's 16 hex digits, as zvtool play ends.
     void PrintHash() const;
+    // Online play and replays (viewer_netplay.cpp): whether this run is one,
+    // whether it has ended (its session or its replay), and the exit status
+    // it asks for (1 when the session ended badly).
+    bool Online() const { return net_ != nullptr; }
+    bool OnlineDone() const;
+    int OnlineStatus() const;
 
 private:
     struct Fighter;
+    struct OnlineRun;
+    // Deletes it where its type is complete (viewer_netplay.cpp).
+    struct OnlineRunDeleter {
+        void operator()(OnlineRun* run) const;
+    };
+
+    bool StartOnline(const Fight::Player players[2], std::string& error);
+    void StepOnline(double nowMs);
+    ZelvansMoveInput LocalOnlineInput();
+    void ShowOnlineEvent(const ZelvansNetplayEvent& e, double nowMs);
+    void DrawOnline();
 
     bool BuildStage(std::string& error);
     bool BuildDemo(std::string& error);
@@ -137,4 +156,5 @@ private:
     float sceneSize_ = 18.0f;
     float sceneCentreY_ = 8.0f;
     float stageScale_ = 1.0f;  // the stage grows with a large user model
+    std::unique_ptr<OnlineRun, OnlineRunDeleter> net_;
 };

@@ -292,7 +292,8 @@ TEST(GeneratedAssets, MoveGraphHasTheFightMovesOneStartAndNamedEnds) {
     EXPECT_GE(transitions, 5);
     EXPECT_EQ(joints, 21);
     int starting = 0, stateBlocks = 0, transitionBlocks = 0;
-    for (std::string t; in >> t;) {
+    // The Rules section at the end names states too: count the records before it.
+    for (std::string t; in >> t && t != "Rules";) {
         if (t == "State") ++stateBlocks;
         if (t == "Transition") ++transitionBlocks;
         if (t == "Flags") {

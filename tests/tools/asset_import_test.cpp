@@ -204,7 +204,7 @@ TEST(GeneratedMoveGraph, OpensWithItsStatesShortcutAndAttachedEnds) {
     ASSERT_TRUE(movegraph::LoadFsmFile(AssetPath("fighter.fsm"), *doc, &reason)) << reason;
     EXPECT_EQ(doc->numStates, 18u);
     EXPECT_EQ(doc->numShortcuts, 1u);
-    EXPECT_EQ(doc->numTransitions, 54u);
+    EXPECT_EQ(doc->numTransitions, 63u);
     EXPECT_EQ(doc->numJoints, 21u);
     ASSERT_NE(doc->startingState, movegraph::kNone);
     EXPECT_STREQ(doc->states[doc->startingState].name, "Idle");

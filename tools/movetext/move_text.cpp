@@ -3,6 +3,8 @@
 #include <zelvans/model.h>
 #include <zelvans/obb.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -261,6 +263,27 @@ void AddJointBoxes(CZelvansModelAnimated& model) {
         Vector offset(0.0f, -edge / 2.0f, 0.0f, 0.0f), turn(0.0f, 0.0f, 0.0f, 0.0f);
         model.AdjustOBBTranslationRotation(joint, joint, offset, turn);
     }
+}
+
+std::vector<std::string> CharacterFiles(const std::string fsm[2], const std::string models[2],
+                                        const std::string animationFolders[2]) {
+    std::vector<std::string> files;
+    for (int p = 0; p < 2; ++p) {
+        files.push_back(fsm[p]);
+        files.push_back(models[p]);
+        std::vector<std::string> animations;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(animationFolders[p], error)) {
+            std::string ext = entry.path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            if (ext == ".zva" && entry.is_regular_file(error)) animations.push_back(entry.path().string());
+        }
+        // Directory order is the file system's: sorted, both machines list the same.
+        std::sort(animations.begin(), animations.end());
+        files.insert(files.end(), animations.begin(), animations.end());
+    }
+    return files;
 }
 
 }  // namespace movetext

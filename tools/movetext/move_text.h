@@ -65,6 +65,12 @@ std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e,
 // ahead of the defender (negative: behind): "advantage P1 +14".
 std::string AdvantageText(int attacker, int frames);
 
+// The files whose bytes make a netplay session's or replay's character data
+// hash (ZelvansDataHash): per player the .fsm, the model, then every .zva of
+// the animation folder by name; P1's then P2's.
+std::vector<std::string> CharacterFiles(const std::string fsm[2], const std::string models[2],
+                                        const std::string animationFolders[2]);
+
 // A model without hit boxes gets a cube on every joint, an eighth of the
 // model's height on a side, centred on the joint.
 void AddJointBoxes(CZelvansModelAnimated& model);

@@ -5,7 +5,9 @@
 //   zvtool check FILE.fsm --assets DIR
 //   zvtool frames FILE.fsm --assets DIR [--model FILE] [--tsv]
 //   zvtool play FILE.fsm --assets DIR --inputs SCRIPT [--model FILE] [--opponent FILE.fsm]
-//               [--opponent-model FILE] [--frames N]
+//               [--opponent-model FILE] [--frames N] [--record FILE]
+//   zvtool replay FILE FILE.fsm --assets DIR [--verify] [--model FILE] [--opponent FILE.fsm]
+//               [--opponent-model FILE]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,11 +31,15 @@ const char* kUsage =
     "                        exist, transitions have both ends and a command, one starting state\n"
     "  frames FILE.fsm --assets DIR [--model FILE] [--tsv]\n"
     "                        the frame data of every move: startup, active and recovery frames,\n"
-    "                        damage, area, advantage on block and on hit\n"
+    "                        damage, area, hitstun, blockstun, hitstop, advantage on block and on hit\n"
     "  play FILE.fsm --assets DIR --inputs SCRIPT [--model FILE] [--opponent FILE.fsm]\n"
-    "       [--opponent-model FILE] [--frames N]\n"
+    "       [--opponent-model FILE] [--frames N] [--record FILE]\n"
     "                        play a match from an input script without drawing; prints its events\n"
     "                        and the hash of the final state (--frames: at most 10000000)\n"
+    "  replay FILE FILE.fsm --assets DIR [--verify]\n"
+    "                        play a recorded match with these fighters (--model, --opponent,\n"
+    "                        --opponent-model as for play) and print its events and final hash;\n"
+    "                        --verify checks every hash the replay stores\n"
     "  --help                this text\n"
     "\n"
     "Exit status: 0 ok, 1 problems found (check), 2 usage or input/output error (for frames\n"
@@ -53,11 +59,11 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    std::string positional[2], animations, assets, model, inputs, opponent, opponentModel;
+    std::string positional[2], record, animations, assets, model, inputs, opponent, opponentModel;
     int numPositional = 0;
     float height = 0.0f;
     long frames = 0;
-    bool tsv = false;
+    bool tsv = false, verify = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help") {
@@ -66,8 +72,11 @@ int main(int argc, char** argv) {
         }
         if (a == "--tsv") {
             tsv = true;
+        } else if (a == "--verify") {
+            verify = true;
         } else if (a == "--animations" || a == "--assets" || a == "--height" || a == "--model" ||
-                   a == "--inputs" || a == "--opponent" || a == "--opponent-model" || a == "--frames") {
+                   a == "--inputs" || a == "--opponent" || a == "--opponent-model" || a == "--frames" ||
+                   a == "--record") {
             if (i + 1 >= argc) return Usage((a + " needs a value").c_str());
             const std::string v = argv[++i];
             if (a == "--animations")
@@ -82,6 +91,8 @@ int main(int argc, char** argv) {
                 opponent = v;
             else if (a == "--opponent-model")
                 opponentModel = v;
+            else if (a == "--record")
+                record = v;
             else if (a == "--frames") {
                 char* end = nullptr;
                 frames = std::strtol(v.c_str(), &end, 10);
@@ -131,7 +142,19 @@ int main(int argc, char** argv) {
         options.opponent = opponent;
         options.opponentModel = opponentModel;
         options.frames = frames;
+        options.record = record;
         return zvtool::Play(options);
+    }
+    if (command == "replay") {
+        if (numPositional != 2) return Usage("replay takes FILE and FILE.fsm");
+        if (assets.empty()) return Usage("replay needs --assets DIR");
+        zvtool::PlayOptions options;
+        options.fsm = positional[1];
+        options.assets = assets;
+        options.model = model;
+        options.opponent = opponent;
+        options.opponentModel = opponentModel;
+        return zvtool::Replay(options, positional[0], verify);
     }
     return Usage(("unknown command " + command).c_str());
 }

@@ -1,7 +1,8 @@
-// zvtool frames and zvtool play: the move runtime from the command line.
+// zvtool frames, play and replay: the move runtime from the command line.
 #include <zelvans/file_import.h>
 #include <zelvans/model.h>
 #include <zelvans/moves.h>
+#include <zelvans/netplay.h>
 #include <zelvans/obb.h>
 #include <zelvans/world.h>
 
@@ -82,6 +83,59 @@ int Frames(const std::string& fsm, const std::string& assetsDir, const std::stri
     return kOk;
 }
 
+namespace {
+
+// Both fighters of a match as zvtool play and zvtool replay load them.
+struct Fighters {
+    World world;
+    CZelvansMoveGraph graphs[2];
+    CZelvansMatch match;
+    std::string fsms[2], models[2];
+
+    // kOk, or kError after printing why.
+    int Load(const PlayOptions& o) {
+        std::string reason;
+        if (world.world == nullptr) return Error(o.fsm, "cannot start the engine");
+        const std::string firstFile = o.model.empty() ? CharacterModelIn(o.assets) : o.model;
+        if (firstFile.empty())
+            return Error(o.assets, "holds no character model (.zvm or .ms3d); give --model");
+        models[0] = firstFile;
+        models[1] = o.opponentModel.empty() ? firstFile : o.opponentModel;
+        fsms[0] = o.fsm;
+        fsms[1] = o.opponent.empty() ? o.fsm : o.opponent;
+        for (int p = 0; p < 2; ++p) {
+            CZelvansModelAnimated* model = Import(world.world, models[p], 0.0f, reason);
+            if (model == nullptr) return Error(models[p], reason);
+            movetext::AddJointBoxes(*model);
+            if (graphs[p].Compile(fsms[p].c_str(), o.assets.c_str(), model) != 0)
+                return CompileProblems(fsms[p], graphs[p]);
+        }
+        if (match.Create(&graphs[0], &graphs[1], nullptr) != 0) return Error(o.fsm, "cannot start a match");
+        return kOk;
+    }
+
+    // The character data hash a session or replay of these fighters carries.
+    bool DataHash(const std::string& assets, std::uint64_t& hash) {
+        const std::string folders[2] = {assets, assets};
+        const std::vector<std::string> files = movetext::CharacterFiles(fsms, models, folders);
+        std::vector<const char*> names;
+        for (const std::string& f : files) names.push_back(f.c_str());
+        unsigned failed = 0;
+        if (ZelvansDataHash(names.data(), static_cast<unsigned>(names.size()), &hash, &failed) == 0)
+            return true;
+        Error(files[failed], "cannot be read");
+        return false;
+    }
+
+    void PrintEvents(std::uint32_t frame) const {
+        const CZelvansMoveGraph* const named[2] = {&graphs[0], &graphs[1]};
+        for (unsigned i = 0; i < match.NumEvents(); ++i)
+            std::printf("%s\n", movetext::EventLine(frame, match.Events()[i], named).c_str());
+    }
+};
+
+}  // namespace
+
 int Play(const PlayOptions& o) {
     for (const std::string& fsm : {o.fsm, o.opponent}) {
         const std::string unreadable = fsm.empty() ? "" : Unreadable(fsm);
@@ -90,31 +144,18 @@ int Play(const PlayOptions& o) {
     std::vector<movetext::ScriptLine> script;
     std::string reason;
     if (!movetext::ReadScript(o.inputs, script, reason)) return Error(o.inputs, reason);
+    Fighters fighters;
+    if (fighters.Load(o) != kOk) return kError;
+    CZelvansMatch& match = fighters.match;
 
-    World world;
-    if (world.world == nullptr) return Error(o.fsm, "cannot start the engine");
-    const std::string firstFile = o.model.empty() ? CharacterModelIn(o.assets) : o.model;
-    if (firstFile.empty()) return Error(o.assets, "holds no character model (.zvm or .ms3d); give --model");
-    const std::string files[2] = {firstFile, o.opponentModel.empty() ? firstFile : o.opponentModel};
-    CZelvansModelAnimated* models[2] = {nullptr, nullptr};
-    for (int p = 0; p < 2; ++p) {
-        models[p] = Import(world.world, files[p], 0.0f, reason);
-        if (models[p] == nullptr) return Error(files[p], reason);
-        movetext::AddJointBoxes(*models[p]);
-    }
-    CZelvansMoveGraph graph1, graph2;
-    CZelvansMoveGraph* const graphs[2] = {&graph1, &graph2};
-    const std::string fsms[2] = {o.fsm, o.opponent.empty() ? o.fsm : o.opponent};
-    for (int p = 0; p < 2; ++p)
-        if (graphs[p]->Compile(fsms[p].c_str(), o.assets.c_str(), models[p]) != 0)
-            return CompileProblems(fsms[p], *graphs[p]);
-    CZelvansMatch match;
-    if (match.Create(&graph1, &graph2, nullptr) != 0) return Error(o.fsm, "cannot start a match");
+    CZelvansReplay replay;
+    std::uint64_t dataHash = 0;
+    if (!o.record.empty() && (!fighters.DataHash(o.assets, dataHash) || replay.Reset(&match, dataHash) != 0))
+        return Error(o.record, "cannot record this match");
 
     movetext::ScriptPlayer player(script);
     const std::uint32_t frames = o.frames > 0 ? static_cast<std::uint32_t>(o.frames)
                                               : std::min(player.LastFrame() + 120, movetext::kMaxFrames);
-    const CZelvansMoveGraph* const named[2] = {&graph1, &graph2};
     for (std::uint32_t frame = 1; frame <= frames; ++frame) {
         std::uint8_t held[2], pressed[2];
         player.Advance(frame, held, pressed);
@@ -125,9 +166,38 @@ int Play(const PlayOptions& o) {
             inputs[p] = ZelvansMoveInput{movetext::ControllerDirections(held[p], status.facingRight != 0),
                                          pressed[p]};
         }
+        if (frame % 60 == 1) replay.AddHash(frame - 1, match.Hash());
+        replay.AddFrame(inputs[0], inputs[1]);
         match.Step(inputs[0], inputs[1]);
-        for (unsigned i = 0; i < match.NumEvents(); ++i)
-            std::printf("%s\n", movetext::EventLine(frame, match.Events()[i], named).c_str());
+        fighters.PrintEvents(frame);
+    }
+    replay.AddHash(frames, match.Hash());
+    if (!o.record.empty() && replay.Write(o.record.c_str()) != 0)
+        return Error(o.record, "cannot write the replay");
+    std::printf("hash: %016" PRIx64 "\n", match.Hash());
+    return kOk;
+}
+
+int Replay(const PlayOptions& o, const std::string& file, bool verify) {
+    CZelvansReplay replay;
+    if (replay.Read(file.c_str()) != 0) return Error(file, replay.Error());
+    Fighters fighters;
+    if (fighters.Load(o) != kOk) return kError;
+    std::uint64_t dataHash = 0;
+    if (!fighters.DataHash(o.assets, dataHash)) return kError;
+    CZelvansMatch& match = fighters.match;
+    if (verify) {
+        std::uint32_t bad = 0;
+        if (replay.Verify(&match, dataHash, &bad) != 0) return Error(file, replay.Error());
+        std::printf("verified: %u frames, %u hashes agree\n", replay.NumFrames(), replay.NumHashes());
+    } else {
+        if (replay.Begin(&match, dataHash) != 0) return Error(file, replay.Error());
+        for (std::uint32_t f = 0; f < replay.NumFrames(); ++f) {
+            ZelvansMoveInput in[2];
+            replay.GetInputs(f, in);
+            match.Step(in[0], in[1]);
+            fighters.PrintEvents(f + 1);
+        }
     }
     std::printf("hash: %016" PRIx64 "\n", match.Hash());
     return kOk;

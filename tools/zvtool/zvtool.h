@@ -25,9 +25,14 @@ int Check(const std::string& fsm, const std::string& assetsDir);
 int Frames(const std::string& fsm, const std::string& assetsDir, const std::string& model, bool tsv);
 struct PlayOptions {
     std::string fsm, assets, inputs, model, opponent, opponentModel;
-    long frames = 0;  // 0: the script's last frame and two seconds more
+    long frames = 0;     // 0: the script's last frame and two seconds more
+    std::string record;  // a replay file to write; "" for none
 };
 int Play(const PlayOptions& options);
+// A replay file played with the fighters of `options` (its script unused):
+// the event lines and the final hash, or with `verify` every stored hash
+// checked (exit 2 naming the first frame that differs).
+int Replay(const PlayOptions& options, const std::string& file, bool verify);
 // The problems the move runtime finds compiling the graph for the character
 // model of the assets folder (the file's own joint names when there is none).
 std::vector<std::string> RuntimeProblems(const std::string& fsm, const std::string& assetsDir);
