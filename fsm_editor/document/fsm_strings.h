@@ -158,6 +158,17 @@ constexpr const char* kAttackDamage = "Attack Damage";
 constexpr const char* kMinAttackDistance = "Min Attack Distance";
 constexpr const char* kPushbackSide = "Pushback Side";
 constexpr const char* kStunsCapability = "Stuns Capability";
+// The state's fight rules (the file's Rules section); a blank field keeps the default.
+constexpr const char* kFightRules = "Fight rules (blank: default)";
+constexpr const char* kHitstun = "Hitstun (frames)";
+constexpr const char* kBlockstun = "Blockstun (frames)";
+constexpr const char* kHitstop = "Hitstop (frames)";
+constexpr const char* kPushbackHit = "Pushback on hit";
+constexpr const char* kPushbackBlock = "Pushback on block";
+constexpr const char* kHitJoints = "Also hits with joints";
+constexpr const char* kReleaseEnds = "Ends when its direction is released";
+constexpr const char* kBadFrames = "%1: \"%2\" is not a whole number of frames from 0 to 600.";
+constexpr const char* kBadHitJoints = "%1: \"%2\" is not a list of at most 4 joint names of the graph.";
 constexpr const char* kOk = "OK";
 constexpr const char* kCancel = "Cancel";
 

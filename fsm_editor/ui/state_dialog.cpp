@@ -129,7 +129,103 @@ StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocume
     grid->addWidget(left, 0, 0, 2, 1);
     grid->addWidget(upperRight, 0, 1);
     grid->addWidget(lowerRight, 1, 1);
-    grid->addWidget(buttons, 2, 0, 1, 2);
+    addRules(grid, state);
+    grid->addWidget(buttons, 3, 0, 1, 2);
+}
+
+namespace {
+
+QString FramesText(std::int32_t frames) {
+    return frames >= 0 ? QString::number(frames) : QString();
+}
+
+QString AmountText(bool authored, float value) {
+    return authored ? QString::fromStdString(FormatFixed4(value)) : QString();
+}
+
+}  // namespace
+
+void StateDialog::addRules(QGridLayout* grid, const FsmState& state) {
+    auto* box = new QGroupBox(text::kFightRules, this);
+    auto* form = new QFormLayout(box);
+    const FsmMoveRules& r = state.rules;
+    auto field = [&](const char* label, const char* object, const QString& value) {
+        auto* edit = new QLineEdit(value, box);
+        edit->setObjectName(object);
+        form->addRow(label, edit);
+        return edit;
+    };
+    hitstun_ = field(text::kHitstun, "hitstun", FramesText(r.hitstunFrames));
+    blockstun_ = field(text::kBlockstun, "blockstun", FramesText(r.blockstunFrames));
+    hitstop_ = field(text::kHitstop, "hitstop", FramesText(r.hitstopFrames));
+    pushbackHit_ = field(text::kPushbackHit, "pushbackHit", AmountText(r.hasPushbackHit, r.pushbackHit));
+    pushbackBlock_ =
+        field(text::kPushbackBlock, "pushbackBlock", AmountText(r.hasPushbackBlock, r.pushbackBlock));
+    QStringList joints;
+    for (int i = 0; i < r.numHitJoints && i < kMaxHitJoints; ++i)
+        if (r.hitJoints[i] < document_.numJoints)
+            joints << QString::fromUtf8(document_.jointNames[r.hitJoints[i]]);
+    hitJoints_ = field(text::kHitJoints, "hitJoints", joints.join(' '));
+    releaseEnds_ = new QCheckBox(text::kReleaseEnds, box);
+    releaseEnds_->setObjectName("releaseEnds");
+    releaseEnds_->setChecked(r.releaseEnds != 0);
+    form->addRow(releaseEnds_);
+    grid->addWidget(box, 2, 0, 1, 2);
+}
+
+bool StateDialog::readRules(FsmMoveRules& rules) {
+    const struct {
+        QLineEdit* edit;
+        const char* label;
+        std::int32_t* frames;
+    } frameFields[] = {{hitstun_, text::kHitstun, &rules.hitstunFrames},
+                       {blockstun_, text::kBlockstun, &rules.blockstunFrames},
+                       {hitstop_, text::kHitstop, &rules.hitstopFrames}};
+    for (const auto& f : frameFields) {
+        const QString typed = f.edit->text().trimmed();
+        bool ok = true;
+        const int value = typed.isEmpty() ? -1 : typed.toInt(&ok);
+        if (!ok || value < -1 || value > 600 || (!typed.isEmpty() && value < 0)) {
+            warn(QString(text::kBadFrames).arg(f.label, typed));
+            f.edit->setFocus();
+            return false;
+        }
+        *f.frames = value;
+    }
+    const struct {
+        QLineEdit* edit;
+        const char* label;
+        std::uint8_t* authored;
+        float* value;
+    } amounts[] = {{pushbackHit_, text::kPushbackHit, &rules.hasPushbackHit, &rules.pushbackHit},
+                   {pushbackBlock_, text::kPushbackBlock, &rules.hasPushbackBlock, &rules.pushbackBlock}};
+    for (const auto& a : amounts) {
+        *a.authored = !a.edit->text().trimmed().isEmpty();
+        if (*a.authored && !readNumber(a.edit, a.label, false, *a.value)) {
+            a.edit->setFocus();
+            return false;
+        }
+    }
+    const QStringList names = hitJoints_->text().split(' ', Qt::SkipEmptyParts);
+    std::uint8_t indices[kMaxHitJoints] = {};
+    bool known = names.size() <= kMaxHitJoints;
+    for (int i = 0; known && i < names.size(); ++i) {
+        int found = -1;
+        const QByteArray name = names[i].toUtf8();
+        for (int j = 0; j < document_.numJoints && found < 0; ++j)
+            if (NamesEqualIgnoringCase(document_.jointNames[j], name.constData())) found = j;
+        known = found >= 0;
+        indices[i] = static_cast<std::uint8_t>(found);
+    }
+    if (!known) {
+        warn(QString(text::kBadHitJoints).arg(text::kHitJoints, hitJoints_->text()));
+        hitJoints_->setFocus();
+        return false;
+    }
+    rules.numHitJoints = static_cast<std::uint8_t>(names.size());
+    for (int i = 0; i < kMaxHitJoints; ++i) rules.hitJoints[i] = i < names.size() ? indices[i] : 0;
+    rules.releaseEnds = releaseEnds_->isChecked() ? 1 : 0;
+    return true;
 }
 
 QLineEdit* StateDialog::addNumber(QFormLayout* form, const char* label, const char* object, float value) {
@@ -223,6 +319,7 @@ void StateDialog::accept() {
             return;
         }
     }
+    if (!readRules(s.rules)) return;
     if (!TimingAddsUp(s.startupPercentage, s.attackPercentage, s.recoveryPercentage)) {
         warn(QString(text::kTimingSum)
                  .arg(double(s.startupPercentage) + s.attackPercentage + s.recoveryPercentage));

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QFormLayout;
+class QGridLayout;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -70,6 +71,17 @@ private:
     QLineEdit* minAttackDistance_ = nullptr;
     QLineEdit* pushbackSide_ = nullptr;
     QComboBox* stuns_ = nullptr;
+    QLineEdit* hitstun_ = nullptr;
+    QLineEdit* blockstun_ = nullptr;
+    QLineEdit* hitstop_ = nullptr;
+    QLineEdit* pushbackHit_ = nullptr;
+    QLineEdit* pushbackBlock_ = nullptr;
+    QLineEdit* hitJoints_ = nullptr;
+    QCheckBox* releaseEnds_ = nullptr;
+
+    void addRules(QGridLayout* grid, const FsmState& state);
+    // The rule fields into `rules`, or a warning naming the field (false).
+    bool readRules(FsmMoveRules& rules);
 };
 
 }  // namespace movegraph

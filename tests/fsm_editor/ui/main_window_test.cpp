@@ -282,6 +282,47 @@ private slots:
         QCOMPARE(st.flags, 0u);
     }
 
+    // The fight rules of a state: blank keeps the default, values are checked
+    // before anything is stored, and joints are taken by name.
+    void stateDialogEditsTheFightRules() {
+        const char* joints[] = {"Hips", "r_shin", "r_foot"};
+        doc().setJointNames(joints, 3);
+        const std::int32_t s = namedState("Kick", 100, 100);
+        doc().states[s].rules.blockstunFrames = 9;
+        int refused = 0;
+        answers_.dialog = [&](QDialog& d) {
+            auto* ok = d.findChild<QPushButton*>("ok");
+            if (d.findChild<QLineEdit*>("blockstun")->text() != "9") return int(QDialog::Rejected);
+            for (const char* bad : {"-1", "601", "2.5", "x"}) {
+                d.findChild<QLineEdit*>("hitstun")->setText(bad);
+                ok->click();
+                refused += d.result() != QDialog::Accepted;
+            }
+            d.findChild<QLineEdit*>("hitstun")->setText("22");
+            d.findChild<QLineEdit*>("blockstun")->setText("");
+            d.findChild<QLineEdit*>("pushbackHit")->setText("12.5");
+            d.findChild<QLineEdit*>("hitJoints")->setText("tail");
+            ok->click();
+            refused += d.result() != QDialog::Accepted;
+            d.findChild<QLineEdit*>("hitJoints")->setText("R_SHIN");
+            d.findChild<QCheckBox*>("releaseEnds")->setChecked(false);
+            ok->click();
+            return d.result();
+        };
+        press(QPoint(110, 110), Qt::RightButton);
+        QCOMPARE(refused, 5);
+        const FsmMoveRules& r = doc().states[s].rules;
+        QCOMPARE(r.hitstunFrames, 22);
+        QCOMPARE(r.blockstunFrames, -1);
+        QCOMPARE(r.hitstopFrames, -1);
+        QCOMPARE(int(r.hasPushbackHit), 1);
+        QCOMPARE(r.pushbackHit, 12.5f);
+        QCOMPARE(int(r.hasPushbackBlock), 0);
+        QCOMPARE(int(r.numHitJoints), 1);
+        QCOMPARE(int(r.hitJoints[0]), 1);
+        QCOMPARE(int(r.releaseEnds), 0);
+    }
+
     void stateDialogRefusesNamesTheFileCannotHold() {
         const std::int32_t s = namedState("Jab", 100, 100);
         int okPresses = 0;
