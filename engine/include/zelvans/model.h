@@ -224,4 +224,13 @@ namespace zelvans {
 // every import and model file read runs after filling the skin). A copy of
 // skin data made at one count is current while the count stays the same.
 ZELVANS_API std::uint64_t SkinEditCount();
+
+// Poses `model` from the animation in `slot` at `time` milliseconds of that
+// animation (key times scaled by the model's timeScale; past the end it wraps
+// round, as playback loops), as AdvanceAnimation would at that clock reading,
+// moving the joints' finalMatrix and the hit boxes. The animation becomes the
+// current one; no clock is read or changed, so a host can step at any fixed
+// rate or go back in time. 0, or ZELVANS_FAIL (nothing changed) for an empty
+// or out-of-range slot or a negative or NaN time.
+ZELVANS_API unsigned long PoseAnimationAt(CZelvansModelAnimated& model, unsigned slot, float time);
 }  // namespace zelvans
