@@ -1,10 +1,10 @@
 // The world's MilkShape and BVH imports: build a model, then register it.
 #include <new>
 
-#include <zelvans/bvh.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 #include <zelvans/world.h>
+#include "formats/bvh_loader.h"
 
 #include "animation/pose.h"
 #include "formats/ms3d_keys.h"

@@ -1,8 +1,9 @@
-// CZelvansParticleSystem: a dynamic model that emits up to 1000 particles
-// from one point, each with its own randomised lifetime, colour, alpha, size,
-// gravity and direction, all changing linearly over its life. Its model name
-// always begins with "Particle System", by which the renderer recognises it;
-// the renderer reads the fields and the particle pool directly.
+/// @file
+/// CZelvansParticleSystem: a dynamic model that emits up to 1000 particles
+/// from one point, each with its own randomised lifetime, colour, alpha, size,
+/// gravity and direction, all changing linearly over its life. Its model name
+/// always begins with "Particle System", by which the renderer recognises it;
+/// the renderer reads the fields and the particle pool directly.
 #pragma once
 
 #include <cstdint>
@@ -18,29 +19,29 @@ constexpr unsigned MAX_PARTICLE_MATERIALS = 8;
 
 class ZELVANS_API CZelvansParticle {
 public:
-    float age;   // seconds since birth; negative = dead
-    float life;  // seconds
+    float age;   ///< seconds since birth; negative = dead
+    float life;  ///< seconds
     float alpha;
-    float alphaDelta;  // per second
-    float size;        // half-width of the drawn square
+    float alphaDelta;  ///< per second
+    float size;        ///< half-width of the drawn square
     float sizeDelta;
-    Vector color;  // red, green, blue
+    Vector color;  ///< red, green, blue
     Vector colorDelta;
     Vector position;
-    Vector previousPosition;  // before the last step
+    Vector previousPosition;  ///< before the last step
     Vector velocity;
-    Vector gravity;  // factor per axis
+    Vector gravity;  ///< factor per axis
     Vector gravityDelta;
     CZelvansParticleSystem* owner;
 
-    // Dead, no owner.
+    /// Dead, no owner.
     CZelvansParticle();
     ~CZelvansParticle();
 
-    // Back to the dead reset state, owned by `owner`.
+    /// Back to the dead reset state, owned by `owner`.
     void Init(CZelvansParticleSystem* owner);
-    // Advances the particle by dt seconds; at the end of its life it is reset
-    // (Init) and the result is false.
+    /// Advances the particle by dt seconds; at the end of its life it is reset
+    /// (Init) and the result is false.
     bool Update(float dt);
     bool IsAlive() const { return age >= 0.0f; }
 };
@@ -52,8 +53,8 @@ public:
 
 class ZELVANS_API CZelvansParticleSystem final : public CZelvansModelDynamic {
 public:
-    float lastUpdateTime;  // timer milliseconds of the previous Update
-    float lifeStart;       // seconds
+    float lastUpdateTime;  ///< timer milliseconds of the previous Update
+    float lifeStart;       ///< seconds
     float lifeVariation;
     float alphaStart;
     float alphaEnd;
@@ -62,9 +63,9 @@ public:
     float sizeEnd;
     float sizeVariation;
     float speedStart;
-    float speedVariation;  // kept in the settings file; the simulation does not use it
+    float speedVariation;  ///< kept in the settings file; the simulation does not use it
     float gravityVariation;
-    float spread;  // polar emission range in units of pi; 100 after construction
+    float spread;  ///< polar emission range in units of pi; 100 after construction
     Vector emitterPosition;
     Vector gravityStart;
     Vector gravityEnd;
@@ -72,39 +73,39 @@ public:
     Vector colorEnd;
     Vector colorVariation;
     std::int32_t particlesPerSec;
-    std::uint32_t numAlive;  // after the last step
-    float emitRemainder;     // fraction of a particle carried to the next step
-    bool active;             // drawn only when true
-    std::int32_t textureId;  // -1 = none
-    float duration;          // burst length, ms; negative = continuous
-    float showTime;          // timer milliseconds when a burst started
+    std::uint32_t numAlive;  ///< after the last step
+    float emitRemainder;     ///< fraction of a particle carried to the next step
+    bool active;             ///< drawn only when true
+    std::int32_t textureId;  ///< -1 = none
+    float duration;          ///< burst length, ms; negative = continuous
+    float showTime;          ///< timer milliseconds when a burst started
     CZelvansParticle particles[MAX_PARTICLES];
 
-    // Model name "Particle System" followed by `name` (cut to 63 characters
-    // in all); 8 empty material records, numMaterials 0. Also sets what Init
-    // sets, and every settings field to 0, so a fresh system is well defined.
+    /// Model name "Particle System" followed by `name` (cut to 63 characters
+    /// in all); 8 empty material records, numMaterials 0. Also sets what Init
+    /// sets, and every settings field to 0, so a fresh system is well defined.
     explicit CZelvansParticleSystem(const char* name);
     ~CZelvansParticleSystem();
 
-    // Stops emission state: duration -1, no remainder, inactive, no texture,
-    // no particle counted; resets the model's timer.
+    /// Stops emission state: duration -1, no remainder, inactive, no texture,
+    /// no particle counted; resets the model's timer.
     void Init();
-    // Reads / writes the settings file (27 values, one per line). 0, or
-    // ZELVANS_FAIL when the file cannot be opened; a malformed file leaves the
-    // value that fails to read and all later ones as they were.
+    /// Reads / writes the settings file (27 values, one per line). 0, or
+    /// ZELVANS_FAIL when the file cannot be opened; a malformed file leaves the
+    /// value that fails to read and all later ones as they were.
     unsigned long LoadSetting(const char* path);
     unsigned long SaveSetting(const char* path);
-    // Adds a texture file name as the next material: 0 (also when the name is
-    // already there, compared without regard to case), or ZELVANS_FAIL when
-    // 8 materials exist. Names are cut at 259 characters.
+    /// Adds a texture file name as the next material: 0 (also when the name is
+    /// already there, compared without regard to case), or ZELVANS_FAIL when
+    /// 8 materials exist. Names are cut at 259 characters.
     unsigned long AddMaterial(const char* file);
-    // textureId = the textureId of the material with that file name (case
-    // ignored); unchanged when none matches. Always 0.
+    /// textureId = the textureId of the material with that file name (case
+    /// ignored); unchanged when none matches. Always 0.
     unsigned long SetMaterial(const char* file);
 
-    // One simulation step from the model's timer (see the engine notes).
+    /// One simulation step from the model's timer (see the engine notes).
     void Update() override;
-    // Visible; duration >= 0 starts a burst of that many milliseconds.
+    /// Visible; duration >= 0 starts a burst of that many milliseconds.
     void Show(float duration);
     void Hide();
 };
