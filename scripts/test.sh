@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: a format check, a release build with
+# Builds everything and runs every test: a format check, the API reference
+# (no undocumented public declaration), a release build with
 # the whole test suite and an install check, the posing tests on the portable
 # paths, the whole suite again under the address, undefined-behaviour and leak
 # sanitizers, every fuzzer briefly, then the
@@ -14,6 +15,8 @@ bash scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 echo "=== format: every C++ source as .clang-format has it"
 bash scripts/check-format.sh
+echo "=== api reference: every public declaration has its contract"
+bash scripts/api-docs.sh
 export QT_QPA_PLATFORM=offscreen
 
 run_preset() {

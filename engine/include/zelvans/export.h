@@ -15,6 +15,8 @@
 #error "Define ZELVANS_SHARED (shared library) or ZELVANS_STATIC (static library)"
 #endif
 
+/// @def ZELVANS_API
+/// Marks what the library exports (empty for the static library).
 #if defined(ZELVANS_STATIC)
 #define ZELVANS_API
 #elif defined(_WIN32)
@@ -30,5 +32,6 @@
 #if defined(_WIN32) && !defined(_WIN64)
 #define ZELVANS_CALL __stdcall
 #else
+/// Calling convention of the C entry points (stdcall on 32-bit Windows).
 #define ZELVANS_CALL
 #endif

@@ -8,6 +8,7 @@
 #include <zelvans/export.h>
 #include <zelvans/model.h>
 
+/// The flat ground grid, added by CZelvansWorld::AddFlatGround.
 class ZELVANS_API CZelvansGround : public CZelvansModelStatic {
 public:
     /// Builds a grid of n x n cells spanning -width..width in x and
@@ -18,6 +19,7 @@ public:
     unsigned long BuildFlatGround(float width, float depth, unsigned n, const char* textureFile);
 };
 
+/// The sky dome, added by CZelvansWorld::AddSkyDome.
 class ZELVANS_API CZelvansSkyDome : public CZelvansModelStatic {
 public:
     /// Builds the upper half-sphere of the radius as one triangle strip of

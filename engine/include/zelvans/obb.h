@@ -9,9 +9,10 @@
 #include <zelvans/export.h>
 #include <zelvans/math.h>
 
+/// A face plane of a box: the points p with normal . p = distance.
 struct ZELVANS_API Plane {
-    Vector normal;  ///< unit length, pointing out of the box
-    float distance;
+    Vector normal;   ///< unit length, pointing out of the box
+    float distance;  ///< the normal times any point of the plane
 
     /// The plane through three points, normal (p2 - p1) x (p3 - p1).
     void SetFromPoints(const Vector& p1, const Vector& p2, const Vector& p3);
@@ -24,11 +25,13 @@ struct ZELVANS_API Plane {
 constexpr std::uint8_t OBB_FACES[6][4] = {{0, 4, 6, 2}, {3, 5, 1, 7}, {0, 2, 5, 3},
                                           {4, 7, 1, 6}, {2, 6, 1, 5}, {0, 3, 7, 4}};
 
+/// A hit box riding on a joint (CZelvansModelAnimated::AddOBB); every pose
+/// moves it to world space.
 class ZELVANS_API CZelvansOBB {
 public:
-    std::uint8_t collided;  ///< 1 after a hit test found a corner inside; the renderer clears it
-    bool skipCollision;     ///< posed and drawn, but never reported by hit tests
-    std::uint8_t jointIndex;
+    std::uint8_t collided;          ///< 1 after a hit test found a corner inside; the renderer clears it
+    bool skipCollision;             ///< posed and drawn, but never reported by hit tests
+    std::uint8_t jointIndex;        ///< the joint slot the box rides on
     std::uint8_t secondJointIndex;  ///< completes the box's key; no effect on placement
     Vector translation;             ///< offset in the joint's space
     Vector rotation;                ///< x, y, z angles in the joint's space, radians

@@ -25,32 +25,33 @@ struct _TWOD_OBJECT_PROP {
     std::uint32_t numTextures;        ///< 0 = untextured
     const float* startRect;           ///< four floats; null reads as zeros
     const float* endRect;             ///< four floats; null reads as zeros
-    float startAlpha;
-    float endAlpha;
-    float duration;      ///< milliseconds
-    const float* color;  ///< red, green, blue; may be null
-    std::uint32_t userData;
-    std::uint32_t flags;  ///< initial flags; the constructor only adds bits
+    float startAlpha;                 ///< opacity at Start, 0..1
+    float endAlpha;                   ///< opacity after `duration`, 0..1
+    float duration;                   ///< milliseconds
+    const float* color;               ///< red, green, blue; may be null
+    std::uint32_t userData;           ///< the host's own value, kept
+    std::uint32_t flags;              ///< initial flags; the constructor only adds bits
 };
 
+/// A rectangle over the scene (CZelvansWorld::Add2DObject), owned by the world.
 class ZELVANS_API CZelvans2DObject {
 public:
-    float startRect[4];
-    float endRect[4];
-    float rect[4];  ///< current rectangle
-    char name[64];
-    Material* textures;  ///< owned; numTextures records, null when untextured
-    std::uint32_t numTextures;
+    float startRect[4];            ///< left, bottom, right, top at Start, pixels
+    float endRect[4];              ///< the same after `duration`
+    float rect[4];                 ///< current rectangle
+    char name[64];                 ///< zero-terminated
+    Material* textures;            ///< owned; numTextures records, null when untextured
+    std::uint32_t numTextures;     ///< entries in textures
     std::uint32_t currentTexture;  ///< index of the texture drawn
     std::uint32_t startTime;       ///< tick count at Start
     std::uint32_t duration;        ///< milliseconds; 0 = no animation
-    std::uint32_t flags;
-    float alpha;
-    float startAlpha;
-    float endAlpha;
-    std::uint32_t userData;
-    bool visible;
-    Vector color;  ///< the renderer writes the current alpha into w
+    std::uint32_t flags;           ///< TWOD_ bits
+    float alpha;                   ///< current opacity, 0..1
+    float startAlpha;              ///< opacity at Start
+    float endAlpha;                ///< opacity after `duration`
+    std::uint32_t userData;        ///< the host's own value
+    bool visible;                  ///< drawn only while true
+    Vector color;                  ///< the renderer writes the current alpha into w
 
     /// Everything zero, invisible, no textures.
     CZelvans2DObject();
@@ -58,6 +59,7 @@ public:
     /// Start. If the texture records cannot be allocated, `textures` is null
     /// while the record asked for some (Add2DObject then refuses the object).
     explicit CZelvans2DObject(const _TWOD_OBJECT_PROP* prop);
+    /// Frees the texture records.
     ~CZelvans2DObject();
     CZelvans2DObject(const CZelvans2DObject&) = delete;
     CZelvans2DObject& operator=(const CZelvans2DObject&) = delete;
@@ -66,7 +68,9 @@ public:
     unsigned Start();
     /// Hidden. 0.
     unsigned Stop();
+    /// Visible, without restarting.
     void Show();
+    /// Hidden.
     void Hide();
     /// Interpolates rect and alpha by the time since Start; hides the object
     /// once the duration is over. ZELVANS_FAIL when hidden, else 0.

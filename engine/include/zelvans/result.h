@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+/// A result code: 0 success, anything else a failure (or ZELVANS_WRITTEN).
 using ZelvansResult = std::uint32_t;
 
 /// Success of every operation.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+/// A model's clock, in milliseconds. The world makes and owns one per model.
 class ZELVANS_API CZelvansTimer {
 public:
     std::int64_t frequency;               ///< counter ticks per second
@@ -22,6 +23,7 @@ public:
 
     /// Copies the name (may be null: empty) and starts the timer.
     explicit CZelvansTimer(const char* name);
+    /// Nothing to free.
     ~CZelvansTimer();
 
     /// Elapsed milliseconds; the saved reading while paused.

@@ -25,14 +25,16 @@ struct ZELVANS_API WaterCell : Vertex {
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 #endif
 
+/// A water surface of springs with rain, added by CZelvansWorld::AddWater.
 class ZELVANS_API CZelvansWater final : public CZelvansModelDynamic {
 public:
-    float spacing;    ///< between neighbouring points
-    float waveSpeed;  ///< spring force to velocity
-    float rainDepth;  ///< depth a rain drop pushes the surface to
-    std::uint32_t cols;
-    std::uint32_t rows;
+    float spacing;       ///< between neighbouring points
+    float waveSpeed;     ///< spring force to velocity
+    float rainDepth;     ///< depth a rain drop pushes the surface to
+    std::uint32_t cols;  ///< points across (x)
+    std::uint32_t rows;  ///< points deep (z)
 
+    /// No grid yet.
     CZelvansWater();
     /// Releases the row table and its rows.
     ~CZelvansWater();

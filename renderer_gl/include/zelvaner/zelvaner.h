@@ -31,14 +31,18 @@ class CZelvansCamera;
 #define ZELVANER_API __attribute__((visibility("default")))
 #endif
 
-// The entry points use the callee-pops convention on 32-bit Windows.
+/// @def ZELVANER_API
+/// Marks the plug-in's exported entry points.
+/// @def ZELVANER_CALL
+/// Calling convention of the entry points: callee-pops (stdcall) on 32-bit Windows.
 #if defined(_WIN32) && !defined(_WIN64)
 #define ZELVANER_CALL __stdcall
 #else
 #define ZELVANER_CALL
 #endif
 
-/// Render flags: the `flags` argument of ZelvanerRender.
+// Render flags: the `flags` argument of ZelvanerRender.
+
 constexpr unsigned RF_WIREFRAME = 0x1;    ///< polygons as lines, no face culling
 constexpr unsigned RF_FLAT = 0x2;         ///< flat shading of models
 constexpr unsigned RF_TEXTURES = 0x8;     ///< textures are bound and drawn
@@ -51,40 +55,46 @@ constexpr unsigned RF_PARTICLES = 0x200;  ///< particle systems are drawn
 constexpr unsigned RF_BOXES =
     0x400;  ///< game mode: hit boxes over the models (editor mode always shows them)
 
-/// Flags of ZelvanerResize.
+// Flags of ZelvanerResize.
+
 constexpr unsigned ZELVANER_RESIZE_OVERLAY = 0x1;  ///< the overlay space follows the camera's size
 
-/// Kinds of ZelvanerSet.
-constexpr int ZELVANER_SET_TEXTURES = 1;      ///< argument: char* fallback directory, may be null
+// Kinds of ZelvanerSet.
+
+/// Argument: char* folder where a texture whose own path fails is looked for
+/// by its base name (with or without a trailing separator), may be null.
+constexpr int ZELVANER_SET_TEXTURES = 1;
 constexpr int ZELVANER_SET_OVERLAY_SIZE = 2;  ///< argument: int[2] width, height in pixels
 constexpr int ZELVANER_SET_CLEAR_COLOR = 3;   ///< argument: float[4] r, g, b, a
 constexpr int ZELVANER_SET_LIGHTS = 4;        ///< argument not read
 
-/// Kinds of ZelvanerCreate.
+// Kinds of ZelvanerCreate.
+
 constexpr unsigned ZELVANER_CREATE_FONT = 1;   ///< record: FontRecord, size: sizeof(FontRecord)
 constexpr unsigned ZELVANER_CREATE_LISTS = 2;  ///< display lists of the sky dome and the ground
 
 /// Failure of an entry point (the engine's general failure code).
-constexpr std::uint32_t ZELVANER_FAIL =
-    0xF0000000u;  ///< The font of ZelvanerCreate(ZELVANER_CREATE_FONT): the parameters of a Win32
+constexpr std::uint32_t ZELVANER_FAIL = 0xF0000000u;
+
+/// The font of ZelvanerCreate(ZELVANER_CREATE_FONT): the parameters of a Win32
 /// CreateFontA call. 56 bytes with 32-bit pointers; 64 with 64-bit pointers.
 /// On systems without Win32 fonts the plug-in reads faceName, height (pixels,
 /// negative or positive), weight (700 and above is bold) and italic.
 struct FontRecord {
-    std::int32_t height;
-    std::int32_t width;
-    std::int32_t escapement;
-    std::int32_t orientation;
-    std::int32_t weight;
-    std::uint32_t italic;
-    std::uint32_t underline;
-    std::uint32_t strikeOut;
-    std::uint32_t charSet;
-    std::uint32_t outputPrecision;
-    std::uint32_t clipPrecision;
-    std::uint32_t quality;
-    std::uint32_t pitchAndFamily;
-    const char* faceName;
+    std::int32_t height;            ///< character height in pixels (negative or positive)
+    std::int32_t width;             ///< average width; 0 = from the height (Windows only)
+    std::int32_t escapement;        ///< tenths of a degree (Windows only)
+    std::int32_t orientation;       ///< tenths of a degree (Windows only)
+    std::int32_t weight;            ///< 400 normal, 700 and above bold
+    std::uint32_t italic;           ///< nonzero: italic
+    std::uint32_t underline;        ///< nonzero: underlined (Windows only)
+    std::uint32_t strikeOut;        ///< nonzero: struck out (Windows only)
+    std::uint32_t charSet;          ///< Windows character set (Windows only)
+    std::uint32_t outputPrecision;  ///< Windows output precision (Windows only)
+    std::uint32_t clipPrecision;    ///< Windows clip precision (Windows only)
+    std::uint32_t quality;          ///< Windows quality (Windows only)
+    std::uint32_t pitchAndFamily;   ///< Windows pitch and family (Windows only)
+    const char* faceName;           ///< font name, e.g. "Arial" (matched by fontconfig on Linux)
 };
 
 /// On the 32-bit platform the record is the 56 bytes hosts there pass.
@@ -103,14 +113,19 @@ ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerRenderInit();
 /// Does nothing. Always 0.
 ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerRenderUninit();
 /// Viewport, clear colour and projection for `camera`, whose width and height
-/// the host has set. `reserved` is not read. Always 0.
+/// the host has set. `reserved` is not read. 0, or ZELVANER_FAIL before
+/// ZelvanerStartup or with a null camera.
 ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerResize(CZelvansCamera* camera, unsigned reserved,
                                                         unsigned flags);
 /// Draws one frame seen through `camera`; `view` selects the side an
-/// orthographic camera looks from (2..7). Always 0.
+/// orthographic camera looks from (2..7). 0, or ZELVANER_FAIL before
+/// ZelvanerStartup or with a null camera.
 ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerRender(CZelvansCamera* camera, unsigned view,
                                                         unsigned flags);
-/// See the ZELVANER_SET_ kinds; other kinds do nothing. Always 0.
+/// See the ZELVANER_SET_ kinds; other kinds do nothing. 0; ZELVANER_FAIL
+/// before ZelvanerStartup, for a null argument where one is read, and for
+/// ZELVANER_SET_TEXTURES when a named texture file was not found or not
+/// decoded (its materials then hold textureId 0 and draw untextured).
 ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerSet(int kind, void* argument);
 /// ZELVANER_CREATE_FONT: the display-list base of a 96-glyph bitmap font
 /// (characters 32..127), or ZELVANER_FAIL (wrong size, no font, no lists).
