@@ -120,7 +120,10 @@ public:
     Group* groups;               ///< owned
     Material* materials;         ///< owned; an array, a single record in a static model
     Box boundingBox;             ///< bounds of the model in model space
-    Position position;   ///< where the model stands in the world (location) and its heading (orientation)
+    /// Where the model stands: `location` in world units, and its turn about
+    /// the Y axis in degrees in `orientation.y` (0 faces +Z, 90 faces +X; the
+    /// other components are not read). Drawing and hit boxes both use it.
+    Position position;
     std::uint32_t kind;  ///< MODEL_KIND_STATIC, MODEL_KIND_ANIMATED or MODEL_KIND_DYNAMIC
 
     /// An empty static-kind model at the origin.
