@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
     if (ZelvansStartup(&world) != ZELVANS_OK) return Fail("no world");
     std::string error;
     CZelvansModelAnimated* blue = AddFighter(*world, assets, "fighter.ms3d", "punch.zva", error);
-    CZelvansModelAnimated* red = blue ? AddFighter(*world, assets, "opponent.ms3d", "idle.zva", error) : nullptr;
+    CZelvansModelAnimated* red =
+        blue ? AddFighter(*world, assets, "opponent.ms3d", "idle.zva", error) : nullptr;
     if (!red) return Fail(error);
     // Face to face along x: position.orientation.y is a model's turn about Y
     // in degrees (0 faces +Z, 90 faces +X).
@@ -117,8 +118,9 @@ int main(int argc, char** argv) {
                     static_cast<double>(time), joint->name, static_cast<double>(point.x),
                     static_cast<double>(point.y), static_cast<double>(point.z));
     }
-    if (hitFrame < 0) std::printf("no contact in %.0f ms at distance %.1f\n", static_cast<double>(punchMs),
-                                  static_cast<double>(distance));
+    if (hitFrame < 0)
+        std::printf("no contact in %.0f ms at distance %.1f\n", static_cast<double>(punchMs),
+                    static_cast<double>(distance));
 
     // Draw the last pose with the boxes; the boxes that were hit show as such.
     CZelvansCamera* camera = nullptr;
@@ -140,7 +142,8 @@ int main(int argc, char** argv) {
     camera->SetPerspective(45.0f, kWidth, kHeight, 0.5f, 500.0f);
     renderer.Resize(camera, 0, 0);
     renderer.Render(camera, 0, RF_GAME | RF_TEXTURES | RF_BOXES);
-    if (!example::WriteFramePng(argv[2], kWidth, kHeight)) return Fail(std::string("cannot write ") + argv[2]);
+    if (!example::WriteFramePng(argv[2], kWidth, kHeight))
+        return Fail(std::string("cannot write ") + argv[2]);
     renderer.RenderUninit();
     renderer.Shutdown();
     ZelvansShutdown();

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     CZelvansCamera* camera = nullptr;
-    world->AddCamera(1, &camera);  // trackball
+    world->AddCamera(CAMERA_TRACKBALL, &camera);
     world->AddFlatGround(100.0f, 100.0f, 10, "");
     world->AddSkyDome(400.0f, 16, 16, "");
     world->AddLight(1u, "sun");

@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
     // 3. Pose the character 0.4 s into its own animation, draw, write.
     zelvans::PoseAnimationAt(*fighter, fighter->currentAnimation, 400.0f);
     renderer.Render(camera, 0, RF_GAME | RF_TEXTURES);
-    if (!example::WriteFramePng(argv[2], kWidth, kHeight)) return Fail(std::string("cannot write ") + argv[2]);
+    if (!example::WriteFramePng(argv[2], kWidth, kHeight))
+        return Fail(std::string("cannot write ") + argv[2]);
 
     renderer.RenderUninit();
     renderer.Shutdown();
