@@ -36,7 +36,8 @@ TEST(HostingDoc, NamesEveryInstalledHeaderAndNoOther) {
     ASSERT_FALSE(doc.empty());
     const std::set<std::string> installed = InstalledHeaders();
     ASSERT_GT(installed.size(), 10u);
-    for (const std::string& header : installed) EXPECT_NE(doc.find("<" + header + ">"), std::string::npos) << header;
+    for (const std::string& header : installed)
+        EXPECT_NE(doc.find("<" + header + ">"), std::string::npos) << header;
     for (std::size_t at = doc.find("<zelva"); at != std::string::npos; at = doc.find("<zelva", at + 1)) {
         const std::size_t end = doc.find('>', at);
         ASSERT_NE(end, std::string::npos);
