@@ -31,8 +31,9 @@ TEST(PluginLoader, FillsEveryEntryOrLeavesTheTableAsItWasWithAReason) {
     zelvaner::Plugin plugin;
     std::string error;
     ASSERT_TRUE(zelvaner::LoadPlugin(ZELVANER_PLUGIN_PATH, plugin, error)) << error;
-    EXPECT_TRUE(plugin.Startup && plugin.Shutdown && plugin.RenderInit && plugin.RenderUninit && plugin.Resize &&
-                plugin.Render && plugin.Set && plugin.Create && plugin.Destroy && plugin.Print && plugin.library);
+    EXPECT_TRUE(plugin.Startup && plugin.Shutdown && plugin.RenderInit && plugin.RenderUninit &&
+                plugin.Resize && plugin.Render && plugin.Set && plugin.Create && plugin.Destroy &&
+                plugin.Print && plugin.library);
 }
 
 }  // namespace
