@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <zelvans/bvh.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
+#include "formats/bvh_loader.h"
 
 #include "bench_meshes.h"
 #include "bench_platform.h"

@@ -26,8 +26,15 @@ if(TARGET ZelvanerGL)
   endif()
 endif()
 
+# Installed programs find the installed engine library from where they stand
+# (bin/../lib), wherever the prefix is, with no LD_LIBRARY_PATH.
+file(RELATIVE_PATH ZELVANS_BIN_TO_LIB ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
 foreach(program Movegraph zvtool zelvans-view)
   if(TARGET ${program})
+    if(NOT WIN32)
+      set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${ZELVANS_BIN_TO_LIB}")
+    endif()
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 endforeach()

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include <zelvans/bvh.h>
 #include <zelvans/model.h>
 #include <zelvans/platform.h>
 #include <zelvans/result.h>
+#include "formats/bvh_loader.h"
 
 namespace {
 

@@ -15,6 +15,7 @@ packages=(
   libstb-dev lib3ds-dev libsdl2-dev
   qt6-base-dev
   xvfb xauth xdotool
+  doxygen
 )
 for group in "$@"; do
   case "$group" in

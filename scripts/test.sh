@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: a format check, a release build with
-# the whole test suite and an install check, the posing tests and the
-# determinism test on the portable paths, the determinism test built by Clang,
+# Builds everything and runs every test: a format check, the API reference
+# (no undocumented public declaration), a release build with the whole test
+# suite and an install check, the posing tests and the determinism test on the
+# portable paths, the determinism test built by Clang,
 # the whole suite again under the address, undefined-behaviour and leak
 # sanitizers, every fuzzer briefly, then the
 # Windows cross builds (32-bit DLLs and tests, built; the 64-bit test suites,
@@ -15,6 +16,8 @@ bash scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 echo "=== format: every C++ source as .clang-format has it"
 bash scripts/check-format.sh
+echo "=== api reference: every public declaration has its contract"
+bash scripts/api-docs.sh
 export QT_QPA_PLATFORM=offscreen
 
 run_preset() {

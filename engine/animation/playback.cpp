@@ -1,5 +1,7 @@
 // Playback: ring evaluation with cursors, posing from the current animation,
 // blending two animations, and the model's clock operations.
+#include <cmath>
+
 #include <zelvans/animation.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
@@ -412,6 +414,22 @@ unsigned PosedJoints(unsigned count) {
     return count < MAX_JOINTS ? count : MAX_JOINTS;
 }
 
+// Poses the model's joints and boxes from `animation` at time t (ms).
+void PoseFrom(CZelvansModelAnimated& model, CZelvansAnimationData& animation, float t) {
+    const unsigned count =
+        PosedJoints(animation.numJoints < model.numJoints ? animation.numJoints : model.numJoints);
+    zelvans::LocalPoses poses;
+    RingSampler sampler(animation, model.timeScale, t);
+    Lanes positions[MAX_JOINTS], rotations[MAX_JOINTS];
+    const unsigned sampled = sampler.SampleShared(count, model.joints, positions, rotations);
+    for (unsigned j = 0; j < count; ++j) {
+        StoreValue(j < sampled ? positions[j] : sampler.Position(j, model.joints[j]), poses.positions[j]);
+        StoreValue(j < sampled ? rotations[j] : sampler.Rotation(j), poses.angles[j]);
+    }
+    zelvans::PoseJoints(model, poses, count);
+    zelvans::PoseBoxes(model);
+}
+
 }  // namespace
 
 unsigned long CZelvansModelAnimated::StartAnimation() {
@@ -459,19 +477,32 @@ unsigned long CZelvansModelAnimated::AdvanceAnimation(float time) {
         RestartAnimation(1);
         t = 0.0f;
     }
-    const unsigned count = PosedJoints(animation->numJoints < numJoints ? animation->numJoints : numJoints);
-    zelvans::LocalPoses poses;
-    RingSampler sampler(*animation, timeScale, t);
-    Lanes positions[MAX_JOINTS], rotations[MAX_JOINTS];
-    const unsigned sampled = sampler.SampleShared(count, joints, positions, rotations);
-    for (unsigned j = 0; j < count; ++j) {
-        StoreValue(j < sampled ? positions[j] : sampler.Position(j, joints[j]), poses.positions[j]);
-        StoreValue(j < sampled ? rotations[j] : sampler.Rotation(j), poses.angles[j]);
-    }
-    zelvans::PoseJoints(*this, poses, count);
-    zelvans::PoseBoxes(*this);
+    PoseFrom(*this, *animation, t);
     return ZELVANS_OK;
 }
+
+namespace zelvans {
+
+unsigned long PoseAnimationAt(CZelvansModelAnimated& model, unsigned slot, float time) {
+    CZelvansAnimationData* animation = AnimationInSlot(model, slot);
+    if (animation == nullptr || !(time >= 0.0f)) return ZELVANS_FAIL;
+    const float length = animation->duration * model.timeScale;
+    // Round and round, as playback loops; the length itself is the last key.
+    if (length > 0.0f && time > length) time = std::fmod(time, length);
+    if (length <= 0.0f) time = 0.0f;
+    // The key walks only go forward: from the first key, so any time may
+    // follow any other.
+    model.LoadFrame(animation, 0.0f);
+    PoseFrom(model, *animation, time);
+    return ZELVANS_OK;
+}
+
+void PlayFirstAnimation(CZelvansModelAnimated& model) {
+    if (model.currentAnimation != NO_INDEX || model.animations[0] == nullptr) return;
+    model.LoadFrame(model.animations[0], 0.0f);
+}
+
+}  // namespace zelvans
 
 unsigned long CZelvansModelAnimated::BlendAnimation(unsigned char first, unsigned char second,
                                                     float firstScale, float secondScale, float weight,

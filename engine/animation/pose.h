@@ -57,4 +57,8 @@ FramePlace FramePlaceAt(const CZelvansAnimationData& animation, float s, float t
 // The animation in a slot, or null for an empty or out-of-range slot.
 CZelvansAnimationData* AnimationInSlot(const CZelvansModelAnimated& model, unsigned slot);
 
+// What an import does for its new model: when no animation is current yet,
+// the first one (if any) becomes current, so that the model plays it.
+void PlayFirstAnimation(CZelvansModelAnimated& model);
+
 }  // namespace zelvans

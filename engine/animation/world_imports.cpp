@@ -1,11 +1,12 @@
 // The world's MilkShape and BVH imports: build a model, then register it.
 #include <new>
 
-#include <zelvans/bvh.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 #include <zelvans/world.h>
+#include "formats/bvh_loader.h"
 
+#include "animation/pose.h"
 #include "formats/ms3d_keys.h"
 #include "formats/ms3d_reader.h"
 #include "world/registry.h"
@@ -37,6 +38,7 @@ unsigned long CZelvansWorld::AddMilkShapeModel(const char* fileName, float heigh
         zelvans::DestroyModel(model);
         return ZELVANS_FAIL;
     }
+    zelvans::PlayFirstAnimation(*model);
     return ZELVANS_OK;
 }
 
@@ -61,6 +63,7 @@ unsigned long CZelvansWorld::AddSkeletonAnimation(const char* fileName, unsigned
         }
     }
     model->InitJoints(0);
+    zelvans::PlayFirstAnimation(*model);
     if (existing) return ZELVANS_OK;
 
     zelvans::NameModelFromPath(model->name, fileName != nullptr ? fileName : "");

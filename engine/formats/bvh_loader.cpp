@@ -1,7 +1,7 @@
 // BVH import. The loader parses into a scratch model so that a file breaking
 // a limit leaves the target untouched; a complete parse then moves the
 // skeleton and the animation into the target.
-#include <zelvans/bvh.h>
+#include "formats/bvh_loader.h"
 
 #include <cerrno>
 #include <charconv>

@@ -9,6 +9,7 @@
 #include <zelvans/model.h>
 #include <zelvans/world.h>
 
+#include "animation/pose.h"
 #include "formats/ms3d_reader.h"
 #include "formats/names.h"
 #include "formats/text_scan.h"
@@ -152,6 +153,8 @@ ZELVANS_API std::uint32_t ZELVANS_CALL ZelvansImportFile(CZelvansWorld* world, c
         return ZELVANS_FAIL;
     }
     why = "";
+    // A .zvm model plays its first animation too, like the imports.
+    zelvans::PlayFirstAnimation(*added);
     if (model) *model = added;
     return ZELVANS_OK;
 }

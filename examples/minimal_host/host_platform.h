@@ -1,5 +1,5 @@
 // What the minimal host does differently on each platform: the offscreen
-// OpenGL context and the loading of the renderer plug-in.
+// OpenGL context and where the renderer plug-in is.
 #pragma once
 
 #include <string>
@@ -10,8 +10,3 @@ bool MakeOffscreenContext(int width, int height, std::string& error);
 
 // The plug-in's file name when the host is given no path.
 extern const char* const kDefaultPluginPath;
-
-// The loaded library, or null with the loader's reason in `error`.
-void* OpenLibrary(const char* path, std::string& error);
-// The address of an exported function, or null.
-void* FindEntry(void* library, const char* name);

@@ -1,10 +1,8 @@
-// Linux: a headless EGL context on a pbuffer (no window, no display) and
-// dlopen.
+// Linux: a headless EGL context on a pbuffer (no window, no display).
 #include "host_platform.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <dlfcn.h>
 
 const char* const kDefaultPluginPath = ZELVANS_RENDERER_PLUGIN;
 
@@ -51,14 +49,4 @@ bool MakeOffscreenContext(int width, int height, std::string& error) {
         return false;
     }
     return true;
-}
-
-void* OpenLibrary(const char* path, std::string& error) {
-    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!library) error = dlerror();
-    return library;
-}
-
-void* FindEntry(void* library, const char* name) {
-    return dlsym(library, name);
 }

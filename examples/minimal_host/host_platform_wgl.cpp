@@ -1,5 +1,5 @@
 // Windows: a WGL context on a window that is never shown (drawing and reading
-// use its back buffer), and LoadLibrary.
+// use its back buffer).
 #include "host_platform.h"
 
 #include <windows.h>
@@ -54,14 +54,4 @@ bool MakeOffscreenContext(int width, int height, std::string& error) {
         return false;
     }
     return true;
-}
-
-void* OpenLibrary(const char* path, std::string& error) {
-    HMODULE library = LoadLibraryA(path);
-    if (!library) error = ErrorText("LoadLibraryA");
-    return reinterpret_cast<void*>(library);
-}
-
-void* FindEntry(void* library, const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }

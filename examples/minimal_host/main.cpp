@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <zelvaner/loader.h>
 #include <zelvaner/zelvaner.h>
 #include <zelvans/camera.h>
 #include <zelvans/model.h>
@@ -31,35 +32,6 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-
-struct Plugin {
-    decltype(&ZelvanerStartup) Startup;
-    decltype(&ZelvanerShutdown) Shutdown;
-    decltype(&ZelvanerRenderInit) RenderInit;
-    decltype(&ZelvanerRenderUninit) RenderUninit;
-    decltype(&ZelvanerResize) Resize;
-    decltype(&ZelvanerRender) Render;
-    decltype(&ZelvanerSet) Set;
-    decltype(&ZelvanerCreate) Create;
-    decltype(&ZelvanerPrint) Print;
-};
-
-template <typename Fn>
-bool Resolve(void* library, const char* name, Fn& fn) {
-    fn = reinterpret_cast<Fn>(FindEntry(library, name));
-    if (!fn) std::fprintf(stderr, "minimal_host: the plug-in has no %s\n", name);
-    return fn != nullptr;
-}
-
-bool ResolveAll(void* library, Plugin& p) {
-    return Resolve(library, "ZelvanerStartup", p.Startup) &&
-           Resolve(library, "ZelvanerShutdown", p.Shutdown) &&
-           Resolve(library, "ZelvanerRenderInit", p.RenderInit) &&
-           Resolve(library, "ZelvanerRenderUninit", p.RenderUninit) &&
-           Resolve(library, "ZelvanerResize", p.Resize) && Resolve(library, "ZelvanerRender", p.Render) &&
-           Resolve(library, "ZelvanerSet", p.Set) && Resolve(library, "ZelvanerCreate", p.Create) &&
-           Resolve(library, "ZelvanerPrint", p.Print);
-}
 
 void Put16(std::vector<unsigned char>& out, std::uint32_t v) {
     out.push_back(static_cast<unsigned char>(v));
@@ -133,7 +105,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     CZelvansCamera* camera = nullptr;
-    world->AddCamera(1, &camera);  // trackball
+    world->AddCamera(CAMERA_TRACKBALL, &camera);
     world->AddFlatGround(100.0f, 100.0f, 10, "");
     world->AddSkyDome(400.0f, 16, 16, "");
     world->AddLight(1u, "sun");
@@ -144,13 +116,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "minimal_host: no offscreen OpenGL context: %s\n", error.c_str());
         return 1;
     }
-    void* library = OpenLibrary(pluginPath, error);
-    if (!library) {
+    zelvaner::Plugin plugin;
+    if (!zelvaner::LoadPlugin(pluginPath, plugin, error)) {
         std::fprintf(stderr, "minimal_host: cannot load %s: %s\n", pluginPath, error.c_str());
         return 1;
     }
-    Plugin plugin{};
-    if (!ResolveAll(library, plugin)) return 1;
 
     plugin.Startup(world);
     plugin.RenderInit();

@@ -90,7 +90,10 @@ ZELVANER_API std::uint32_t ZELVANER_CALL ZelvanerSet(int kind, void* argument) {
     if (!context || !context->world) return ZELVANER_FAIL;
     switch (kind) {
         case ZELVANER_SET_TEXTURES:
-            LoadAllTextures(*context->world, static_cast<const char*>(argument));
+            // A texture that was not found must not pass as drawn: the host
+            // hears of it, and the materials concerned hold textureId 0.
+            if (LoadAllTextures(*context->world, static_cast<const char*>(argument)) != 0)
+                return ZELVANER_FAIL;
             break;
         case ZELVANER_SET_OVERLAY_SIZE: {
             if (!argument) return ZELVANER_FAIL;

@@ -105,6 +105,23 @@ bool ReadImage(const std::string& path, RgbImage& image) {
     return !other.empty() && ReadImageFile(other, image);
 }
 
+bool EndsWithSeparator(const std::string& folder) {
+    const char last = folder.back();
+#if defined(_WIN32)
+    return last == '/' || last == '\\' || last == ':';
+#else
+    return last == '/';
+#endif
+}
+
+// The folder and the base name with one separator between them, whether or
+// not the host ended the folder with one.
+std::string JoinPath(const char* directory, const char* name) {
+    std::string path(directory);
+    if (!path.empty() && !EndsWithSeparator(path)) path += '/';
+    return path + name;
+}
+
 GLuint Upload(const RgbImage& image) {
     GLuint id = 0;
     glGenTextures(1, &id);
@@ -140,14 +157,14 @@ std::uint32_t LoadTexture(const char* file, const char* directory) {
     const std::string path = BoundedFile(file);
     bool loaded = ReadImage(path, image);
     if (!loaded && directory) {
-        const std::string fallback = std::string(directory) + BaseName(path.c_str());
+        const std::string fallback = JoinPath(directory, BaseName(path.c_str()));
         if (fallback.size() <= kMaxFallbackPath) loaded = ReadImage(fallback, image);
     }
     if (!loaded || !image.pixels) return 0;
     return Upload(image);
 }
 
-void LoadAllTextures(CZelvansWorld& world, const char* directory) {
+unsigned LoadAllTextures(CZelvansWorld& world, const char* directory) {
     std::vector<TableEntry> table;
     const unsigned models = world.numModels < MAX_MODELS ? world.numModels : MAX_MODELS;
     for (unsigned i = 0; i < models; ++i) {
@@ -169,7 +186,11 @@ void LoadAllTextures(CZelvansWorld& world, const char* directory) {
             Collect(table, object->textures[k]);
         }
     }
-    for (TableEntry& entry : table) entry.texture = LoadTexture(entry.file, directory);
+    unsigned missing = 0;
+    for (TableEntry& entry : table) {
+        entry.texture = LoadTexture(entry.file, directory);
+        if (entry.texture == 0) ++missing;
+    }
     for (unsigned i = 0; i < models; ++i) {
         CZelvansModel* model = world.models[i];
         if (!model || !model->materials) continue;
@@ -180,6 +201,7 @@ void LoadAllTextures(CZelvansWorld& world, const char* directory) {
         if (!object || !object->textures) continue;
         for (unsigned k = 0; k < object->numTextures; ++k) Assign(table, object->textures[k]);
     }
+    return missing;
 }
 
 }  // namespace zelvaner

@@ -13,8 +13,9 @@ namespace zelvaner {
 // compared without regard to case) and writes each material's textureId: the
 // texture name, 0 when the file could not be loaded, -1 when it names no
 // file. `directory` (may be null) is tried with the file's base name when the
-// file itself cannot be read; it must end with a path separator.
-void LoadAllTextures(CZelvansWorld& world, const char* directory);
+// file itself cannot be read, joined to it with a separator when it ends
+// with none. The number of distinct files that gave no texture.
+unsigned LoadAllTextures(CZelvansWorld& world, const char* directory);
 
 // Loads one image file as a texture: its name, or 0 when no image was
 // obtained. A name that differs only in letter case from a file in the same

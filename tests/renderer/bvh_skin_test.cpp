@@ -6,10 +6,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <zelvans/bvh.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
+#include "formats/bvh_loader.h"
 
 #include "skinning.h"
 

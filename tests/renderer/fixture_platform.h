@@ -1,5 +1,5 @@
-// What the renderer's test host does differently on each platform: how the
-// plug-in is loaded and, on Linux, how Mesa is set up. The context itself is
+// What the renderer's test host does differently on each platform: on Linux,
+// how Mesa is set up. The context itself is
 // GlContext's, built per platform in renderer_fixture_egl.cpp or
 // renderer_fixture_wgl.cpp.
 #pragma once
@@ -7,11 +7,6 @@
 #include <string>
 
 namespace zelvaner::testing {
-
-// The loaded plug-in, or null with the loader's reason in `error`.
-void* OpenPluginLibrary(const char* path, std::string* error);
-// The address of an exported entry point, or null.
-void* PluginEntry(void* library, const char* name);
 
 #ifndef _WIN32
 // Keeps Mesa's drawing on the calling thread, for sanitizer builds; call

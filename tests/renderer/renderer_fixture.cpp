@@ -10,34 +10,12 @@
 #include "fixture_platform.h"
 
 namespace zelvaner::testing {
-namespace {
-
-template <typename F>
-bool Resolve(void* library, const char* name, F& out, std::string* error) {
-    out = reinterpret_cast<F>(PluginEntry(library, name));
-    if (!out) *error = std::string("missing entry point ") + name;
-    return out != nullptr;
-}
-
-}  // namespace
 
 const Plugin* LoadPlugin(std::string* error) {
     static Plugin plugin{};
     static bool loaded = false;
     if (loaded) return &plugin;
-    void* library = OpenPluginLibrary(ZELVANER_PLUGIN_PATH, error);
-    if (!library) return nullptr;
-    const bool ok = Resolve(library, "ZelvanerStartup", plugin.Startup, error) &&
-                    Resolve(library, "ZelvanerShutdown", plugin.Shutdown, error) &&
-                    Resolve(library, "ZelvanerRenderInit", plugin.RenderInit, error) &&
-                    Resolve(library, "ZelvanerRenderUninit", plugin.RenderUninit, error) &&
-                    Resolve(library, "ZelvanerResize", plugin.Resize, error) &&
-                    Resolve(library, "ZelvanerRender", plugin.Render, error) &&
-                    Resolve(library, "ZelvanerSet", plugin.Set, error) &&
-                    Resolve(library, "ZelvanerCreate", plugin.Create, error) &&
-                    Resolve(library, "ZelvanerDestroy", plugin.Destroy, error) &&
-                    Resolve(library, "ZelvanerPrint", plugin.Print, error);
-    if (!ok) return nullptr;
+    if (!::zelvaner::LoadPlugin(ZELVANER_PLUGIN_PATH, plugin, *error)) return nullptr;
     loaded = true;  // kept loaded for the life of the process
     return &plugin;
 }

@@ -13,6 +13,7 @@
 
 #include <GL/gl.h>
 
+#include <zelvaner/loader.h>
 #include <zelvaner/zelvaner.h>
 #include <zelvans/camera.h>
 #include <zelvans/model.h>
@@ -30,18 +31,7 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
 // The entry points of the loaded plug-in.
-struct Plugin {
-    decltype(&ZelvanerStartup) Startup;
-    decltype(&ZelvanerShutdown) Shutdown;
-    decltype(&ZelvanerRenderInit) RenderInit;
-    decltype(&ZelvanerRenderUninit) RenderUninit;
-    decltype(&ZelvanerResize) Resize;
-    decltype(&ZelvanerRender) Render;
-    decltype(&ZelvanerSet) Set;
-    decltype(&ZelvanerCreate) Create;
-    decltype(&ZelvanerDestroy) Destroy;
-    decltype(&ZelvanerPrint) Print;
-};
+using Plugin = ::zelvaner::Plugin;
 
 // Loads the plug-in once per process; null (with the reason) when it cannot.
 const Plugin* LoadPlugin(std::string* error);

@@ -1,8 +1,6 @@
 // The test host's platform part without a window system: a headless EGL
-// context on Mesa and the plug-in loaded with dlopen.
+// context on Mesa.
 #include "renderer_fixture.h"
-
-#include <dlfcn.h>
 
 #include <cstdlib>
 
@@ -18,16 +16,6 @@ void KeepDriverOnThisThread() {
     // The pixels are the same either way.
     setenv("LP_NUM_THREADS", "0", 0);
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-}
-
-void* OpenPluginLibrary(const char* path, std::string* error) {
-    void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (!library) *error = dlerror();
-    return library;
-}
-
-void* PluginEntry(void* library, const char* name) {
-    return dlsym(library, name);
 }
 
 bool GlContext::Open(std::string* error) {

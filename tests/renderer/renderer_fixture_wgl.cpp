@@ -1,6 +1,6 @@
 // The test host's platform part on Windows: a hidden window whose device
 // context carries an RGBA, depth-buffered pixel format, a WGL context on it
-// per test, and the plug-in loaded with LoadLibrary as a host would.
+// per test.
 #include "renderer_fixture.h"
 
 #include <windows.h>
@@ -62,16 +62,6 @@ bool OpenWindow(std::string* error) {
 }
 
 }  // namespace
-
-void* OpenPluginLibrary(const char* path, std::string* error) {
-    HMODULE library = LoadLibraryA(path);
-    if (!library) *error = LastErrorText((std::string("LoadLibraryA ") + path).c_str());
-    return reinterpret_cast<void*>(library);
-}
-
-void* PluginEntry(void* library, const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
-}
 
 bool GlContext::Open(std::string* error) {
     if (!OpenWindow(error)) return false;

@@ -331,24 +331,38 @@ TEST_F(Textures, PixelsReachOpenGlBottomRowFirstWithOddRowLengths) {
     EXPECT_EQ(alignment, 4);  // restored
 }
 
-TEST_F(Textures, MissingFileIsLookedUpByBaseNameInTheDirectory) {
+TEST_F(Textures, MissingFileIsLookedUpByBaseNameInTheDirectoryWithOrWithoutItsSeparator) {
     const std::string path = TempPath("fallback.bmp");
     ASSERT_TRUE(WriteFileBytes(path, SolidBmp(2, 2, 9, 9, 9)));
-    const std::string directory = path.substr(0, path.size() - std::strlen("fallback.bmp"));
+    const std::string withSeparator = path.substr(0, path.size() - std::strlen("fallback.bmp"));
+    const std::string bare = withSeparator.substr(0, withSeparator.size() - 1);
     Material* windows = AddMaterialNamed("C:\\art\\textures\\fallback.bmp");
     Material* posixStyle = AddMaterialNamed("/no/such/place/FALLBACK.bmp");
+    for (const std::string& directory : {withSeparator, bare}) {
+        ASSERT_EQ(plugin_->Set(ZELVANER_SET_TEXTURES, const_cast<char*>(directory.c_str())), 0u) << directory;
+        EXPECT_GT(windows->textureId, 0) << directory;
+        EXPECT_GT(posixStyle->textureId, 0) << directory;  // its base name differs only in letter case
+    }
+}
+
+TEST_F(Textures, AFileFoundNowhereIsReportedAndItsMaterialsHoldZero) {
+    const std::string path = TempPath("found.bmp");
+    ASSERT_TRUE(WriteFileBytes(path, SolidBmp(2, 2, 9, 9, 9)));
+    Material* found = AddMaterialNamed(path);
     Material* nowhere = AddMaterialNamed("C:\\art\\missing.bmp");
-    ASSERT_EQ(plugin_->Set(ZELVANER_SET_TEXTURES, const_cast<char*>(directory.c_str())), 0u);
-    EXPECT_GT(windows->textureId, 0);
-    EXPECT_GT(posixStyle->textureId, 0);  // its base name differs only in letter case
+    Material* none = AddMaterialNamed("");
+    char directory[] = "/no/such/folder";
+    EXPECT_EQ(plugin_->Set(ZELVANER_SET_TEXTURES, directory), ZELVANER_FAIL);
+    EXPECT_GT(found->textureId, 0);
     EXPECT_EQ(nowhere->textureId, 0);
+    EXPECT_EQ(none->textureId, -1);
 }
 
 TEST_F(Textures, UndecodableFilesGiveTextureZero) {
     const std::string garbage = TempPath("garbage.bmp");
     ASSERT_TRUE(WriteFileBytes(garbage, {'B', 'M', 1, 2, 3}));
     Material* m = AddMaterialNamed(garbage);
-    plugin_->Set(ZELVANER_SET_TEXTURES, nullptr);
+    EXPECT_EQ(plugin_->Set(ZELVANER_SET_TEXTURES, nullptr), ZELVANER_FAIL);
     EXPECT_EQ(m->textureId, 0);
 }
 

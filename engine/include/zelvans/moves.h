@@ -23,8 +23,8 @@
 
 class CZelvansModelAnimated;
 
-// Held directions and buttons of one controller for one frame. The button
-// bits are the .fsm button codes.
+/// Held directions and buttons of one controller for one frame. The button
+/// bits are the .fsm button codes.
 constexpr std::uint8_t MOVE_INPUT_UP = 1;
 constexpr std::uint8_t MOVE_INPUT_DOWN = 2;
 constexpr std::uint8_t MOVE_INPUT_LEFT = 4;
@@ -34,12 +34,13 @@ constexpr std::uint8_t MOVE_BUTTON_RP = 32;
 constexpr std::uint8_t MOVE_BUTTON_LK = 64;
 constexpr std::uint8_t MOVE_BUTTON_RK = 128;
 
+/// One controller for one frame.
 struct ZelvansMoveInput {
-    std::uint8_t directions;  // MOVE_INPUT_* bits held
-    std::uint8_t buttons;     // MOVE_BUTTON_* bits held
+    std::uint8_t directions;  ///< MOVE_INPUT_* bits held
+    std::uint8_t buttons;     ///< MOVE_BUTTON_* bits held
 };
 
-// Move types, attack areas and phases as the .fsm codes them.
+/// Move types, attack areas and phases as the .fsm codes them.
 constexpr std::uint8_t MOVE_TYPE_MOVEMENT = 0;
 constexpr std::uint8_t MOVE_TYPE_ATTACK = 1;
 constexpr std::uint8_t MOVE_TYPE_HIT = 2;
@@ -49,68 +50,80 @@ constexpr std::uint8_t MOVE_AREA_HIGH = 1;
 constexpr std::uint8_t MOVE_AREA_MID = 2;
 constexpr std::uint8_t MOVE_AREA_LOW = 3;
 constexpr std::uint8_t MOVE_AREA_UNBLOCKABLE = 4;
-constexpr std::uint8_t MOVE_PHASE_NONE = 0;  // a move without phases
+constexpr std::uint8_t MOVE_PHASE_NONE = 0;  ///< a move without phases
 constexpr std::uint8_t MOVE_PHASE_STARTUP = 1;
 constexpr std::uint8_t MOVE_PHASE_ACTIVE = 2;
 constexpr std::uint8_t MOVE_PHASE_RECOVERY = 3;
-// Stances, blocking and stun capabilities and forward types as the .fsm codes them.
+/// Stances, blocking and stun capabilities and forward types as the .fsm codes them.
 constexpr std::uint8_t MOVE_STANCE_STANDING = 0;
 constexpr std::uint8_t MOVE_STANCE_CROUCHING = 1;
 constexpr std::uint8_t MOVE_BLOCKING_NONE = 0;
-constexpr std::uint8_t MOVE_BLOCKING_HIGH_MID = 1;  // the standing guard
-constexpr std::uint8_t MOVE_BLOCKING_LOW = 2;       // the crouching guard
-constexpr std::uint8_t MOVE_STUN_NONE = 0;          // hitstun only
-constexpr std::uint8_t MOVE_STUN_ALWAYS = 1;        // holds the defender through its whole Hit move
-constexpr std::uint8_t MOVE_STUN_ON_COUNTER = 2;    // the same, on a counter hit only
-constexpr std::uint8_t MOVE_FORWARD_WHOLE = 0;      // translation over the whole move
+constexpr std::uint8_t MOVE_BLOCKING_HIGH_MID = 1;  ///< the standing guard
+constexpr std::uint8_t MOVE_BLOCKING_LOW = 2;       ///< the crouching guard
+constexpr std::uint8_t MOVE_STUN_NONE = 0;          ///< hitstun only
+constexpr std::uint8_t MOVE_STUN_ALWAYS = 1;        ///< holds the defender through its whole Hit move
+constexpr std::uint8_t MOVE_STUN_ON_COUNTER = 2;    ///< the same, on a counter hit only
+constexpr std::uint8_t MOVE_FORWARD_WHOLE = 0;      ///< translation over the whole move
 constexpr std::uint8_t MOVE_FORWARD_STARTUP = 1;
 constexpr std::uint8_t MOVE_FORWARD_RECOVERY = 2;
 constexpr std::uint8_t MOVE_FORWARD_BOTH = 3;
 
-// One move of a compiled graph, lengths in frames of 1/60 s.
+/// One move of a compiled graph, lengths in frames of 1/60 s.
 struct ZelvansMoveInfo {
+    /// The state's name.
     char name[64];
-    std::uint8_t type;         // MOVE_TYPE_*
-    std::uint8_t area;         // MOVE_AREA_*, attacks only
-    std::uint8_t stance;       // MOVE_STANCE_*
-    std::uint8_t blocking;     // MOVE_BLOCKING_*
-    std::uint8_t stun;         // MOVE_STUN_*
-    std::int32_t totalFrames;  // the move's length L
+    std::uint8_t type;         ///< MOVE_TYPE_*
+    std::uint8_t area;         ///< MOVE_AREA_*, attacks only
+    std::uint8_t stance;       ///< MOVE_STANCE_*
+    std::uint8_t blocking;     ///< MOVE_BLOCKING_*
+    std::uint8_t stun;         ///< MOVE_STUN_*
+    std::int32_t totalFrames;  ///< the move's length L
+    /// Frames before the first active frame (the first active frame's number).
     std::int32_t startupFrames;
+    /// Frames of the active phase.
     std::int32_t activeFrames;
+    /// Frames of the recovery phase.
     std::int32_t recoveryFrames;
-    std::int32_t endingFrame;  // where its default transition fires
+    std::int32_t endingFrame;  ///< where its default transition fires
+    /// The move's length L in milliseconds.
     float lengthMs;
+    /// AttackDamage.
     float damage;
+    /// PushbackSide.
     float pushback;
-    std::uint8_t attackJoint;  // the model joint an attack hits with; 255 none
-    float minAttackDistance;  // the designer's reach of an attack; play ignores it, a computer player may not
-    // Attack data, with the defaults already applied (docs/moves.md, "Hitstun, blockstun, hitstop").
-    std::int32_t hitstunFrames;    // the defender's stun on a hit, from the contact frame
-    std::int32_t blockstunFrames;  // on a block
-    std::int32_t hitstopFrames;    // both fighters freeze this long on contact
-    float pushbackHit;             // units the defender is pushed on a hit
-    float pushbackBlock;           // on a block
-    std::uint8_t releaseEnds;      // 1: a Movement move entered by a held direction ends when it is released
-    // Frame advantage when the attack connects on its first active frame, from
-    // the rules the match plays, against the graph's own standing reactions:
-    // the frames the attacker can act before the defender (negative: after).
-    std::uint8_t connects;      // 0: the attack can never connect (Fake area, no phases, no joint)
-    std::uint8_t numHitJoints;  // the model joints whose boxes hit: the attacking joint first
+    std::uint8_t attackJoint;  ///< the model joint an attack hits with; 255 none
+    float minAttackDistance;   ///< the designer's reach of an attack; play ignores it
+    /// Attack data, with the defaults already applied (docs/moves.md, "Hitstun, blockstun, hitstop").
+    std::int32_t hitstunFrames;    ///< the defender's stun on a hit, from the contact frame
+    std::int32_t blockstunFrames;  ///< on a block
+    std::int32_t hitstopFrames;    ///< both fighters freeze this long on contact
+    float pushbackHit;             ///< units the defender is pushed on a hit
+    float pushbackBlock;           ///< on a block
+    std::uint8_t releaseEnds;   ///< 1: a Movement move entered by a held direction ends when it is released
+    std::uint8_t connects;      ///< 0: the attack can never connect (Fake area, no phases, no joint)
+    std::uint8_t numHitJoints;  ///< the model joints whose boxes hit: the attacking joint first
+    /// The joints, numHitJoints of them.
     std::uint8_t hitJoints[5];
+    /// Frame advantage on hit when the attack connects on its first active
+    /// frame, from the rules the match plays, against the graph's own standing
+    /// reactions: the frames the attacker can act before the defender
+    /// (negative: after).
     std::int32_t advantageOnHit;
+    /// The same on block.
     std::int32_t advantageOnBlock;
 };
 
-// A transition out of a move, as a player would command it.
+/// A transition out of a move, as a player would command it.
 struct ZelvansMoveCommand {
+    /// The move the transition goes to.
     std::int32_t toMove;
-    std::uint32_t joystick;    // .fsm direction bits relative to the opponent (1 U, 2 D, 4 F, 8 B); 0 = N
-    std::uint32_t buttons;     // MOVE_BUTTON_* bits; 0 = None
-    std::int32_t windowStart;  // first frame of the move the command is taken
-    std::uint8_t commanded;    // 1 when a player can give it; 0 for a default line
+    std::uint32_t joystick;    ///< .fsm direction bits relative to the opponent (1 U, 2 D, 4 F, 8 B); 0 = N
+    std::uint32_t buttons;     ///< MOVE_BUTTON_* bits; 0 = None
+    std::int32_t windowStart;  ///< first frame of the move the command is taken
+    std::uint8_t commanded;    ///< 1 when a player can give it; 0 for a default line
 };
 
+/// One character's move graph compiled for play against its model.
 class ZELVANS_API CZelvansMoveGraph {
 public:
     CZelvansMoveGraph();
@@ -118,95 +131,109 @@ public:
     CZelvansMoveGraph(const CZelvansMoveGraph&) = delete;
     CZelvansMoveGraph& operator=(const CZelvansMoveGraph&) = delete;
 
-    // Reads the .fsm file and compiles it for `model`, loading each state's
-    // animation from `animationFolder` into the model (each file once). With a
-    // null model the animations go into a model of the graph's own (enough
-    // for frame data and checks) and attacking joints are checked against the
-    // joint names of the file. 0 when the graph can be played; otherwise
-    // ZELVANS_FAIL with one line of text per problem.
+    /// Reads the .fsm file and compiles it for `model`, loading each state's
+    /// animation from `animationFolder` into the model (each file once). With a
+    /// null model the animations go into a model of the graph's own (enough
+    /// for frame data and checks) and attacking joints are checked against the
+    /// joint names of the file. 0 when the graph can be played; otherwise
+    /// ZELVANS_FAIL with one line of text per problem.
     unsigned long Compile(const char* fsmFile, const char* animationFolder, CZelvansModelAnimated* model);
-    // The same from the file's text.
+    /// The same from the file's text.
     unsigned long CompileText(const char* text, std::size_t size, const char* animationFolder,
                               CZelvansModelAnimated* model);
 
+    /// Problems of the last compile, one line each.
     unsigned NumProblems() const;
-    const char* Problem(unsigned index) const;  // "" past the end
+    const char* Problem(unsigned index) const;  ///< "" past the end
 
-    // The compiled moves, in the file's state order; 0 before a successful compile.
+    /// The compiled moves, in the file's state order; 0 before a successful compile.
     unsigned NumMoves() const;
+    /// The compiled move `index`; false past the end.
     bool GetMove(unsigned index, ZelvansMoveInfo* info) const;
+    /// The move a round starts in; -1 before a successful compile.
     int StartingMove() const;
-    // The transitions out of a move, in slot order.
+    /// The transitions out of a move, in slot order.
     unsigned NumTransitions(unsigned move) const;
+    /// Transition `index` out of `move`; false past the end.
     bool GetTransition(unsigned move, unsigned index, ZelvansMoveCommand* command) const;
-    // The first move of the type (MOVE_TYPE_HIT or MOVE_TYPE_BLOCK) of the
-    // stance, else of any stance; -1 when the graph has none.
+    /// The first move of the type (MOVE_TYPE_HIT or MOVE_TYPE_BLOCK) of the
+    /// stance, else of any stance; -1 when the graph has none.
     int ReactionMove(std::uint8_t type, std::uint8_t stance) const;
+    /// The model the graph was compiled for (null for frame data only).
     CZelvansModelAnimated* Model() const;
 
     struct Impl;
+    /// Private state.
     Impl* impl;
 };
 
-// Settings of a match; zero means the default.
+/// Settings of a match; zero means the default.
 struct ZelvansMatchSettings {
-    float health = 0;         // at the start of each round; default 100
-    float startDistance = 0;  // between the fighters at the start; default 0.45 x the first model's height
-    float bodyWidth = 0;      // push box width of a graph without one; default 0.2 x its model's height
-    float stageWidth = 0;     // wall to wall, centred on the origin; default 8 x the first model's height
-    std::int32_t roundFrames = 0;  // the round timer; default 5940 (99 s); negative: no timer
-    std::int32_t roundsToWin = 0;  // rounds a fighter must win to take the match; default 2
+    float health = 0;         ///< at the start of each round; default 100
+    float startDistance = 0;  ///< between the fighters at the start; default 0.45 x the first model's height
+    float bodyWidth = 0;      ///< push box width of a graph without one; default 0.2 x its model's height
+    float stageWidth = 0;     ///< wall to wall, centred on the origin; default 8 x the first model's height
+    std::int32_t roundFrames = 0;  ///< the round timer; default 5940 (99 s); negative: no timer
+    std::int32_t roundsToWin = 0;  ///< rounds a fighter must win to take the match; default 2
 };
 
-// What happened in a frame.
+/// What happened in a frame.
 constexpr std::uint8_t MOVE_EVENT_TRANSITION = 1;
 constexpr std::uint8_t MOVE_EVENT_CONTACT = 2;
 constexpr std::uint8_t MOVE_EVENT_HIT = 3;
 constexpr std::uint8_t MOVE_EVENT_BLOCK = 4;
 constexpr std::uint8_t MOVE_EVENT_COUNTER = 5;
 constexpr std::uint8_t MOVE_EVENT_KO = 6;
-constexpr std::uint8_t MOVE_EVENT_TIME_OVER = 7;     // the round timer ran out
-constexpr std::uint8_t MOVE_EVENT_ROUND_END = 8;     // player: the winner, or MOVE_DRAW
-constexpr std::uint8_t MOVE_EVENT_MATCH_END = 9;     // player: the winner, or MOVE_DRAW
-constexpr std::uint8_t MOVE_EVENT_ROUND_START = 10;  // round: the new round's number
+constexpr std::uint8_t MOVE_EVENT_TIME_OVER = 7;     ///< the round timer ran out
+constexpr std::uint8_t MOVE_EVENT_ROUND_END = 8;     ///< player: the winner, or MOVE_DRAW
+constexpr std::uint8_t MOVE_EVENT_MATCH_END = 9;     ///< player: the winner, or MOVE_DRAW
+constexpr std::uint8_t MOVE_EVENT_ROUND_START = 10;  ///< round: the new round's number
 constexpr std::uint8_t MOVE_DRAW = 2;
 
-// Why a transition happened.
+/// Why a transition happened.
 constexpr std::uint8_t MOVE_CAUSE_COMMAND = 1;
-constexpr std::uint8_t MOVE_CAUSE_DEFAULT = 2;  // a N / None transition at the ending point
-constexpr std::uint8_t MOVE_CAUSE_REPEAT = 3;   // a Movement move without one starts again
-constexpr std::uint8_t MOVE_CAUSE_RETURN = 4;   // any other move without one goes to the starting state
+constexpr std::uint8_t MOVE_CAUSE_DEFAULT = 2;  ///< a N / None transition at the ending point
+constexpr std::uint8_t MOVE_CAUSE_REPEAT = 3;   ///< a Movement move without one starts again
+constexpr std::uint8_t MOVE_CAUSE_RETURN = 4;   ///< any other move without one goes to the starting state
 constexpr std::uint8_t MOVE_CAUSE_HIT = 5;
 constexpr std::uint8_t MOVE_CAUSE_BLOCK = 6;
 
+/// One thing that happened in a step.
 struct ZelvansMoveEvent {
-    std::uint8_t kind;                // MOVE_EVENT_*
-    std::uint8_t player;              // 0 or 1: who moved, attacked, or was knocked out
-    std::uint8_t cause;               // transitions: MOVE_CAUSE_*
-    std::uint8_t area;                // contacts, hits, blocks, counters: the attack's area
-    std::int32_t fromMove, toMove;    // transitions; contacts, hits, blocks: the attack in both
-    std::uint32_t joystick, buttons;  // the command of a commanded transition
-    float damage;                     // hits: after combo scaling
-    Vector point;                     // contacts: the corner found inside
-    std::uint16_t combo;              // hits: the hit's place in its combo (1 for the first)
-    std::uint8_t round;               // round events: the round's number, from 1
+    std::uint8_t kind;    ///< MOVE_EVENT_*
+    std::uint8_t player;  ///< 0 or 1: who moved, attacked, or was knocked out
+    std::uint8_t cause;   ///< transitions: MOVE_CAUSE_*
+    std::uint8_t area;    ///< contacts, hits, blocks, counters: the attack's area
+    /// Transitions: the move left; contacts, hits and blocks: the attack.
+    std::int32_t fromMove, toMove;  ///< transitions; contacts, hits, blocks: the attack in both
+    /// The command of a commanded transition: direction bits.
+    std::uint32_t joystick, buttons;  ///< the command of a commanded transition
+    float damage;                     ///< hits: after combo scaling
+    Vector point;                     ///< contacts: the corner found inside
+    std::uint16_t combo;              ///< hits: the hit's place in its combo (1 for the first)
+    std::uint8_t round;               ///< round events: the round's number, from 1
 };
 
+/// What a host reads of one fighter after a step.
 struct ZelvansFighterStatus {
-    std::int32_t move;         // index in the fighter's graph
-    std::int32_t frame;        // frames since the move started (0 on its first frame)
-    std::uint8_t phase;        // MOVE_PHASE_*
-    std::uint8_t facingRight;  // 1: forward is +x on the controller
+    std::int32_t move;         ///< index in the fighter's graph
+    std::int32_t frame;        ///< frames since the move started (0 on its first frame)
+    std::uint8_t phase;        ///< MOVE_PHASE_*
+    std::uint8_t facingRight;  ///< 1: forward is +x on the controller
+    /// Health left.
     float health;
+    /// Where the fighter stands.
     Vector position;
-    float heading;            // radians about y; forward is (sin, 0, cos)
-    std::int32_t stunFrames;  // frames of hitstun or blockstun left
-    std::uint16_t combo;      // hits taken in the combo going on, 0 when none
+    float heading;            ///< radians about y; forward is (sin, 0, cos)
+    std::int32_t stunFrames;  ///< frames of hitstun or blockstun left
+    std::uint16_t combo;      ///< hits taken in the combo going on, 0 when none
+    /// Rounds the fighter has won in this match.
     std::uint8_t roundsWon;
 };
 
 constexpr unsigned MAX_MOVE_EVENTS = 32;
 
+/// A match between two compiled characters, stepped one frame at a time, with rollback-ready state.
 class ZELVANS_API CZelvansMatch {
 public:
     CZelvansMatch();
@@ -214,38 +241,43 @@ public:
     CZelvansMatch(const CZelvansMatch&) = delete;
     CZelvansMatch& operator=(const CZelvansMatch&) = delete;
 
-    // Starts a round between two compiled graphs on different models with
-    // clocks (models of a world). prop may be null. 0 or ZELVANS_FAIL.
+    /// Starts a round between two compiled graphs on different models with
+    /// clocks (models of a world). prop may be null. 0 or ZELVANS_FAIL.
     unsigned long Create(CZelvansMoveGraph* first, CZelvansMoveGraph* second,
                          const ZelvansMatchSettings* prop);
 
-    // One frame of 1/60 s: inputs, transitions, movement, posing, contacts.
+    /// One frame of 1/60 s: inputs, transitions, movement, posing, contacts.
     unsigned long Step(ZelvansMoveInput first, ZelvansMoveInput second);
-    // Poses both models from the match state (Step and Load do it).
+    /// Poses both models from the match state (Step and Load do it).
     void Pose();
 
-    std::uint32_t Frame() const;    // steps since Create
-    bool Over() const;              // the round has ended (KO or time over); the next starts by itself
-    bool MatchOver() const;         // a fighter (or both, a draw) has won the match
-    int Winner() const;             // of the match: 0, 1, MOVE_DRAW, or -1 while it goes on
-    int Round() const;              // from 1
-    std::int32_t TimeLeft() const;  // frames on the round timer; -1 without one
-    int HitstopLeft() const;        // frames both fighters stay frozen
+    std::uint32_t Frame() const;    ///< steps since Create
+    bool Over() const;              ///< the round has ended (KO or time over); the next starts by itself
+    bool MatchOver() const;         ///< a fighter (or both, a draw) has won the match
+    int Winner() const;             ///< of the match: 0, 1, MOVE_DRAW, or -1 while it goes on
+    int Round() const;              ///< from 1
+    std::int32_t TimeLeft() const;  ///< frames on the round timer; -1 without one
+    int HitstopLeft() const;        ///< frames both fighters stay frozen
+    /// The fighter's status (player 0 or 1); false before Create or for another player.
     bool GetFighter(unsigned player, ZelvansFighterStatus* status) const;
-    // Events of the last Step, in the order they happened.
+    /// Events of the last Step, in the order they happened.
     unsigned NumEvents() const;
+    /// The events of the last step, NumEvents() of them.
     const ZelvansMoveEvent* Events() const;
 
-    // The match state in a canonical byte form. Save writes SaveSize() bytes
-    // (0, or ZELVANS_FAIL when size is too small); Load takes them back
-    // (ZELVANS_FAIL, the match unchanged, when they are not a state of this
-    // match) and poses the models.
+    /// The match state in a canonical byte form. Save writes SaveSize() bytes
+    /// (0, or ZELVANS_FAIL when size is too small); Load takes them back
+    /// (ZELVANS_FAIL, the match unchanged, when they are not a state of this
+    /// match) and poses the models.
     std::size_t SaveSize() const;
+    /// Writes the state into `buffer` (SaveSize() bytes at least): 0, or ZELVANS_FAIL.
     unsigned long Save(void* buffer, std::size_t size) const;
+    /// Restores a state written by Save: 0, or ZELVANS_FAIL with the match unchanged.
     unsigned long Load(const void* buffer, std::size_t size);
-    // FNV-1a 64 of the saved form.
+    /// FNV-1a 64 of the saved form.
     std::uint64_t Hash() const;
 
     struct Impl;
+    /// Private state.
     Impl* impl;
 };

@@ -100,6 +100,38 @@ TEST(Playback, NothingPlaysUntilLoadFrameChoosesAnAnimation) {
     EXPECT_FLOAT_EQ(rig.RootX(), 25);
 }
 
+// Posing at a time the host passes: the same pose as playback at that clock
+// reading, in any order of times, wrapping past the end; the clock untouched.
+TEST(PoseAt, AnyTimeInAnyOrderGivesPlaybacksPoseWithoutTheClock) {
+    Rig rig;
+    const double clockBefore = rig.model.GetTickCount();
+    const struct {
+        float time, rootX;
+    } cases[] = {{750, 75}, {250, 25}, {1000, 100}, {0, 0}, {1250, 25}, {2500, 50}, {500, 50}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(zelvans::PoseAnimationAt(rig.model, 0, c.time), ZELVANS_OK) << c.time;
+        EXPECT_FLOAT_EQ(rig.RootX(), c.rootX) << c.time;
+    }
+    EXPECT_EQ(rig.model.currentAnimation, 0);
+    EXPECT_EQ(rig.model.GetTickCount(), clockBefore);
+    // The child's turn matches what AdvanceAnimation gives at that reading.
+    zelvans::PoseAnimationAt(rig.model, 0, 400);
+    const Matrix posed = rig.model.joints[1]->finalMatrix;
+    rig.model.LoadFrame(rig.walk, 0);
+    rig.model.AdvanceAnimation(400);
+    EXPECT_EQ(std::memcmp(&posed, &rig.model.joints[1]->finalMatrix, sizeof posed), 0);
+}
+
+TEST(PoseAt, EmptySlotsAndBadTimesChangeNothing) {
+    Rig rig;
+    zelvans::PoseAnimationAt(rig.model, 0, 300);
+    for (const auto& c : {std::make_pair(1u, 10.0f), std::make_pair(300u, 10.0f), std::make_pair(0u, -1.0f),
+                          std::make_pair(0u, std::nanf(""))}) {
+        EXPECT_EQ(zelvans::PoseAnimationAt(rig.model, c.first, c.second), ZELVANS_FAIL) << c.first;
+        EXPECT_FLOAT_EQ(rig.RootX(), 30);
+    }
+}
+
 // A host may build an animation with joints but no track table: its joints
 // stand at rest instead of being read through a null table.
 TEST(Playback, AnAnimationWithoutATrackTablePosesTheRest) {

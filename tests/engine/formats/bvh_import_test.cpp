@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <zelvans/animation.h>
-#include <zelvans/bvh.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "formats/bvh_loader.h"
 
 #include "animation_test_util.h"
 #include "bvh_fixture.h"

@@ -151,6 +151,24 @@ TEST_F(ImportFile, BvhBringsItsMotion) {
     EXPECT_EQ(model->animations[0]->numFrames, 5u);
 }
 
+// An import's first animation is the one that plays: the world's frame loop
+// (AdvanceAnimation from the clock) poses the model with no LoadFrame first.
+TEST_F(ImportFile, TheFirstAnimationPlaysWithoutBeingChosen) {
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {{"played.bvh", TextBytes(animtest::ChainBvh(1, 5))}, {"played.ms3d", Ms3dBytes()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZelvansModelAnimated* model = nullptr;
+        ASSERT_EQ(ZelvansImportFile(&world, Write(c.name, c.bytes).c_str(), 0.0f, &model, nullptr),
+                  ZELVANS_OK);
+        ASSERT_NE(model->animations[0], nullptr);
+        EXPECT_EQ(model->currentAnimation, 0);
+        EXPECT_EQ(model->AdvanceAnimation(0.0f), ZELVANS_OK);
+    }
+}
+
 TEST_F(ImportFile, MilkShapeKeepsItsOwnSizeOrTakesTheGivenHeight) {
     // The small character spans y 0 to 2.
     const std::string path = Write("sized.ms3d", Ms3dBytes());

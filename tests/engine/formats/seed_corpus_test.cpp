@@ -2,10 +2,10 @@
 // corpora for the fuzzers, and checks that each one loads.
 #include <gtest/gtest.h>
 
-#include <zelvans/bvh.h>
 #include <zelvans/model.h>
 #include <zelvans/result.h>
 #include <filesystem>
+#include "formats/bvh_loader.h"
 
 #include "animation_test_util.h"
 #include "bvh_fixture.h"

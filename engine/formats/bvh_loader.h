@@ -1,6 +1,7 @@
-// CZelvansBVHLoader: the parse state of one BVH (motion capture) import. The
-// hierarchy becomes the model's joints, the motion one animation with a key
-// per frame in the tracks' frame arrays.
+// Internal: CZelvansBVHLoader, the parse state of one BVH (motion capture)
+// import; hosts import through the world. The hierarchy becomes the model's
+// joints, the motion one animation with a key per frame in the tracks' frame
+// arrays.
 #pragma once
 
 #include <cstddef>
