@@ -271,7 +271,8 @@ TEST(SkinnedNormals, TurnWithTheJointsAndStayForUnskinnedVertices) {
         length += expected[c] * expected[c];
     }
     EXPECT_NEAR(std::sqrt(length), 1.0f, 0.2f) << "the pose bends the normal as it does the skin";
-    EXPECT_GT(std::fabs(expected[0] - normal[0]) + std::fabs(expected[2] - normal[2]), 0.3f) << "the pose turns";
+    EXPECT_GT(std::fabs(expected[0] - normal[0]) + std::fabs(expected[2] - normal[2]), 0.3f)
+        << "the pose turns";
     for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(normals[c], expected[c], 1e-4f) << c;
         EXPECT_EQ(normals[6 + c], normal[c]) << "unskinned, " << c;
