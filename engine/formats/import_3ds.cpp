@@ -495,13 +495,14 @@ Vec3 LocationOf(const AnimatedVertex& v) {
 // are one. "One place" allows for the rounding an export adds: within a
 // small distance relative to the mesh's size. Each vertex gets the first
 // vertex of its class; nearby vertices are found through a hash of grid
-// cells twice the allowed distance wide, so every neighbour lies in one of
-// the eight cells around a point.
+// cells many times the allowed distance wide, so a point's neighbours mostly
+// share its cell and only points near a cell's side look beyond it.
 constexpr float kSamePlaceRelative = 1e-5f;
+constexpr float kCellsPerDistance = 64.0f;
 
 struct PlaceGrid {
-    float cellSize;
-    std::int64_t Cell(float c) const { return static_cast<std::int64_t>(std::floor(c / cellSize)); }
+    float cellsPerUnit;
+    std::int64_t Cell(float c) const { return static_cast<std::int64_t>(std::floor(c * cellsPerUnit)); }
 };
 
 std::uint64_t CellHash(std::int64_t x, std::int64_t y, std::int64_t z) {
@@ -523,7 +524,7 @@ std::vector<std::uint32_t> SameLocationClasses(const AnimatedVertex* vertices, s
         if (FiniteLocation(vertices[v]))
             for (float c : vertices[v].location) size = std::max(size, std::fabs(c));
     const float tolerance = std::max(size * kSamePlaceRelative, std::numeric_limits<float>::min());
-    const PlaceGrid grid{2.0f * tolerance};
+    const PlaceGrid grid{1.0f / (kCellsPerDistance * tolerance)};
 
     unsigned sizeBits = 4;
     while ((std::size_t{1} << sizeBits) < 2 * std::size_t{count}) ++sizeBits;
@@ -549,22 +550,24 @@ std::vector<std::uint32_t> SameLocationClasses(const AnimatedVertex* vertices, s
         if (!FiniteLocation(vertex)) continue;  // a place of its own
         const float* p = vertex.location;
         std::int64_t* cell = &cells[3 * std::size_t{v}];
-        std::int64_t side[3];
+        // The cells any point within the distance can lie in, per axis.
+        std::int64_t low[3], high[3];
         for (int k = 0; k < 3; ++k) {
             cell[k] = grid.Cell(p[k]);
-            const float within = p[k] / grid.cellSize - static_cast<float>(cell[k]);
-            side[k] = within < 0.5f ? -1 : 1;
+            low[k] = grid.Cell(p[k] - tolerance);
+            high[k] = grid.Cell(p[k] + tolerance);
         }
         near.clear();
-        for (int corner = 0; corner < 8; ++corner) {
-            const std::int64_t x = cell[0] + ((corner & 1) ? side[0] : 0);
-            const std::int64_t y = cell[1] + ((corner & 2) ? side[1] : 0);
-            const std::int64_t z = cell[2] + ((corner & 4) ? side[2] : 0);
-            for (std::uint32_t u = table[slotOf(x, y, z)]; u != kNone; u = next[u]) {
-                const float* q = vertices[u].location;
-                if (std::fabs(q[0] - p[0]) <= tolerance && std::fabs(q[1] - p[1]) <= tolerance &&
-                    std::fabs(q[2] - p[2]) <= tolerance)
-                    near.push_back(u);
+        for (std::int64_t x = low[0]; x <= high[0]; ++x) {
+            for (std::int64_t y = low[1]; y <= high[1]; ++y) {
+                for (std::int64_t z = low[2]; z <= high[2]; ++z) {
+                    for (std::uint32_t u = table[slotOf(x, y, z)]; u != kNone; u = next[u]) {
+                        const float* q = vertices[u].location;
+                        if (std::fabs(q[0] - p[0]) <= tolerance && std::fabs(q[1] - p[1]) <= tolerance &&
+                            std::fabs(q[2] - p[2]) <= tolerance)
+                            near.push_back(u);
+                    }
+                }
             }
         }
         // The first class at this place that holds no vertex with these
