@@ -1,6 +1,5 @@
 #include "skinning.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <memory>
