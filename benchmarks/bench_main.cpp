@@ -34,6 +34,9 @@ const Target kTargets[] = {
     {"blend two clips, 1 character", "BM_BlendAnimation/seconds:2/boxes:0/characters:1", 1, 1.75},
     {"one clip, 1 character", "BM_AdvanceAllAnimation/seconds:2/boxes:0/characters:1", 1, 0.95},
     {"skinning 10,000 x 4 influences", "BM_SkinFourInfluences", 0, 35.0},
+    // The peer's skinning with normals takes about 1.25 x its positions-only time.
+    // The peer skins positions and normals in about 1.25 x its positions-only time.
+    {"skinning with normals 10,000 x 4", "BM_SkinFourInfluencesWithNormals", 0, 41.0},
     // The move runtime's frame for two fighters; no peer does the same work.
     {"match step, two fighters", "BM_MatchStep", 0, 0.0},
 };

@@ -108,16 +108,18 @@ void PerCorner(const CZelvansModelAnimated& model, float* sink) {
 
 // Skins the model's vertices once per iteration, counting vertices as items:
 // as each frame does, from the renderer's copy of the skin (made on the first
-// call), or straight from the vertex records.
+// call), or straight from the vertex records; positions only, or with normals.
 enum class SkinFrom { kCopy, kRecords };
-void SkinOncePerVertex(benchmark::State& state, const CZelvansModelAnimated& model, SkinFrom from) {
-    std::vector<float> positions(3 * model.numVertices);
+void SkinOncePerVertex(benchmark::State& state, const CZelvansModelAnimated& model, SkinFrom from,
+                       bool withNormals = false) {
+    std::vector<float> positions(3 * model.numVertices), normalStore(3 * model.numVertices);
+    float* normals = withNormals ? normalStore.data() : nullptr;
     zelvaner::SkinCopy copy;
     for (auto _ : state) {
         if (from == SkinFrom::kCopy)
-            zelvaner::SkinVertices(model, copy, positions.data());
+            zelvaner::SkinVertices(model, copy, positions.data(), normals);
         else
-            zelvaner::SkinVertices(model, model.numVertices, positions.data());
+            zelvaner::SkinVertices(model, model.numVertices, positions.data(), normals);
         benchmark::DoNotOptimize(positions.data());
         benchmark::ClobberMemory();
     }
@@ -156,6 +158,11 @@ CZelvansModelAnimated* BuildFourInfluenceModel() {
             for (unsigned c = 0; c < 3; ++c)
                 v.influences[k].offset[c] = std::cos(0.01f * static_cast<float>(i + c + k));
         }
+        // A unit normal of its own, so every vertex takes the full path.
+        const float a = 0.013f * static_cast<float>(i), b = 0.029f * static_cast<float>(i);
+        v.normal[0] = std::cos(a) * std::cos(b);
+        v.normal[1] = std::sin(a) * std::cos(b);
+        v.normal[2] = std::sin(b);
     }
     return built;
 }
@@ -166,6 +173,16 @@ void BM_SkinFourInfluences(benchmark::State& state) {
     delete model;
 }
 BENCHMARK(BM_SkinFourInfluences)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", zelvans::bench::Fastest);
+
+// The same with the normals turned as well (what each frame does).
+void BM_SkinFourInfluencesWithNormals(benchmark::State& state) {
+    CZelvansModelAnimated* model = BuildFourInfluenceModel();
+    SkinOncePerVertex(state, *model, SkinFrom::kCopy, true);
+    delete model;
+}
+BENCHMARK(BM_SkinFourInfluencesWithNormals)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", zelvans::bench::Fastest);
 

@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libegl-dev libopengl-dev libglu1-mesa-dev libgl1-mesa-dri libgl-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  fonts-urw-base35 fonts-noto-core
   libstb-dev lib3ds-dev libsdl2-dev
   qt6-base-dev
   xvfb xauth xdotool

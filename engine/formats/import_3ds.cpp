@@ -3,9 +3,11 @@
 
 #include <zelvans/model.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <utility>
@@ -486,66 +488,128 @@ Vec3 LocationOf(const AnimatedVertex& v) {
     return {v.location[0], v.location[1], v.location[2]};
 }
 
-// Vertices at the same place share their smoothing: files repeat a vertex
-// where its texture coordinates differ. Each vertex gets the first vertex
-// at its location (exact comparison) through a small open-addressed table.
-// Float bits of whole numbers end in zeros: every bit is mixed into the top
-// ones, which pick the slot.
-std::uint64_t PlaceHash(const std::uint32_t (&bits)[3]) {
-    std::uint64_t h = (std::uint64_t{bits[0]} << 32 | bits[1]) * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) ^ (std::uint64_t{bits[2]} * 0xC2B2AE3D27D4EB4Full);
+// Copies of one vertex share their smoothing. The authoring tool's exporter
+// repeats a vertex only where its texture coordinates change, so two
+// vertices at one place with the same coordinates were two vertices to the
+// modeller (a hard edge) and stay apart; copies with different coordinates
+// are one. "One place" allows for the rounding an export adds: within a
+// small distance relative to the mesh's size. Each vertex gets the first
+// vertex of its class; nearby vertices are found through a hash of grid
+// cells many times the allowed distance wide, so a point's neighbours mostly
+// share its cell and only points near a cell's side look beyond it.
+constexpr float kSamePlaceRelative = 1e-5f;
+constexpr float kCellsPerDistance = 64.0f;
+
+struct PlaceGrid {
+    float cellsPerUnit;
+    std::int64_t Cell(float c) const { return static_cast<std::int64_t>(std::floor(c * cellsPerUnit)); }
+};
+
+std::uint64_t CellHash(std::int64_t x, std::int64_t y, std::int64_t z) {
+    std::uint64_t h = static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) ^ (static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full);
+    h = (h ^ (h >> 31)) * 0xBF58476D1CE4E5B9ull;
+    h ^= static_cast<std::uint64_t>(z) * 0x94D049BB133111EBull;
     h *= 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 31);
 }
 
+bool FiniteLocation(const AnimatedVertex& v) {
+    return std::isfinite(v.location[0]) && std::isfinite(v.location[1]) && std::isfinite(v.location[2]);
+}
+
 std::vector<std::uint32_t> SameLocationClasses(const AnimatedVertex* vertices, std::uint32_t count) {
+    float size = 0.0f;
+    for (std::uint32_t v = 0; v < count; ++v)
+        if (FiniteLocation(vertices[v]))
+            for (float c : vertices[v].location) size = std::max(size, std::fabs(c));
+    const float tolerance = std::max(size * kSamePlaceRelative, std::numeric_limits<float>::min());
+    const PlaceGrid grid{1.0f / (kCellsPerDistance * tolerance)};
+
     unsigned sizeBits = 4;
     while ((std::size_t{1} << sizeBits) < 2 * std::size_t{count}) ++sizeBits;
-    const std::size_t size = std::size_t{1} << sizeBits;
-    std::vector<std::uint32_t> table(size, 0xFFFFFFFFu);
+    const std::size_t tableSize = std::size_t{1} << sizeBits;
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> table(tableSize, kNone);  // first vertex of a cell
+    std::vector<std::uint32_t> next(count, kNone);       // further vertices of its cell
+    std::vector<std::int64_t> cells(3 * std::size_t{count});
     std::vector<std::uint32_t> classes(count);
+    std::vector<std::uint32_t> near;
+    auto slotOf = [&](std::int64_t x, std::int64_t y, std::int64_t z) {
+        std::size_t slot = static_cast<std::size_t>(CellHash(x, y, z) >> (64 - sizeBits));
+        for (;; slot = (slot + 1) & (tableSize - 1)) {
+            const std::uint32_t first = table[slot];
+            if (first == kNone) return slot;
+            const std::int64_t* c = &cells[3 * std::size_t{first}];
+            if (c[0] == x && c[1] == y && c[2] == z) return slot;
+        }
+    };
     for (std::uint32_t v = 0; v < count; ++v) {
-        const float* p = vertices[v].location;
-        std::uint32_t bits[3];
+        classes[v] = v;
+        const AnimatedVertex& vertex = vertices[v];
+        if (!FiniteLocation(vertex)) continue;  // a place of its own
+        const float* p = vertex.location;
+        std::int64_t* cell = &cells[3 * std::size_t{v}];
+        // The cells any point within the distance can lie in, per axis.
+        std::int64_t low[3], high[3];
         for (int k = 0; k < 3; ++k) {
-            const float f = p[k] == 0.0f ? 0.0f : p[k];  // -0 and 0 are one place
-            std::memcpy(&bits[k], &f, 4);
+            cell[k] = grid.Cell(p[k]);
+            low[k] = grid.Cell(p[k] - tolerance);
+            high[k] = grid.Cell(p[k] + tolerance);
         }
-        std::size_t slot = static_cast<std::size_t>(PlaceHash(bits) >> (64 - sizeBits));
-        for (;; slot = (slot + 1) & (size - 1)) {
-            const std::uint32_t other = table[slot];
-            if (other == 0xFFFFFFFFu) {
-                table[slot] = v;
-                classes[v] = v;
+        near.clear();
+        for (std::int64_t x = low[0]; x <= high[0]; ++x) {
+            for (std::int64_t y = low[1]; y <= high[1]; ++y) {
+                for (std::int64_t z = low[2]; z <= high[2]; ++z) {
+                    for (std::uint32_t u = table[slotOf(x, y, z)]; u != kNone; u = next[u]) {
+                        const float* q = vertices[u].location;
+                        if (std::fabs(q[0] - p[0]) <= tolerance && std::fabs(q[1] - p[1]) <= tolerance &&
+                            std::fabs(q[2] - p[2]) <= tolerance)
+                            near.push_back(u);
+                    }
+                }
+            }
+        }
+        // The first class at this place that holds no vertex with these
+        // texture coordinates.
+        std::sort(near.begin(), near.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return classes[a] < classes[b]; });
+        for (std::size_t i = 0; i < near.size();) {
+            const std::uint32_t root = classes[near[i]];
+            bool sameCoordinates = false;
+            for (; i < near.size() && classes[near[i]] == root; ++i)
+                sameCoordinates |= vertices[near[i]].u == vertex.u && vertices[near[i]].v == vertex.v;
+            if (!sameCoordinates) {
+                classes[v] = root;
                 break;
             }
-            const float* q = vertices[other].location;
-            if (q[0] == p[0] && q[1] == p[1] && q[2] == p[2]) {
-                classes[v] = other;
-                break;
-            }
         }
+        const std::size_t slot = slotOf(cell[0], cell[1], cell[2]);
+        next[v] = table[slot];
+        table[slot] = v;
     }
     return classes;
 }
 
-// The normal of each corner of one mesh: the average of the unit normals of
-// the faces around its location that share a smoothing group with its own
-// face (every face counting once); faces of group 0 are flat. Without
-// smoothing groups every face smooths with its neighbours. When the whole
-// mesh smooths as one group, all corners of a vertex get the same normal:
-// it goes straight onto the vertices the faces use, `corners` stays empty
-// and false is returned (nothing can split).
+// The normal of each corner of one mesh: the sum of the normals of the
+// faces around its place that share a smoothing group with its own face,
+// each weighted by its area (the cross product of two edges, unscaled), made
+// unit length; faces of group 0 are flat. Without smoothing groups every
+// face smooths with its neighbours. When the whole mesh smooths as one
+// group, all corners of a vertex get the same normal: it goes straight onto
+// the vertices the faces use, `corners` stays empty and false is returned
+// (nothing can split).
 bool SmoothCornerNormals(AnimatedVertex* vertices, std::uint32_t numVertices, const Triangle* triangles,
                          std::uint32_t numFaces, std::uint32_t vertexBase, Span smoothGroups,
                          std::vector<CornerValues>& corners) {
+    // Each face's normal scaled by twice its area.
     std::vector<Vec3> faceNormals(numFaces);
     for (std::uint32_t f = 0; f < numFaces; ++f) {
         const std::uint32_t* i = triangles[f].indices;
         const Vec3 p0 = LocationOf(vertices[i[0] - vertexBase]);
         const Vec3 p1 = LocationOf(vertices[i[1] - vertexBase]);
         const Vec3 p2 = LocationOf(vertices[i[2] - vertexBase]);
-        faceNormals[f] = Unit(Cross(Sub(p0, p1), Sub(p1, p2)));
+        faceNormals[f] = Cross(Sub(p0, p1), Sub(p1, p2));
     }
     auto groupOf = [&](std::uint32_t f) {
         return smoothGroups.size ? LoadU32(smoothGroups.data + 4 * std::size_t{f}) : 0xFFFFFFFFu;
@@ -584,7 +648,7 @@ bool SmoothCornerNormals(AnimatedVertex* vertices, std::uint32_t numVertices, co
     corners.assign(std::size_t{numFaces} * 3, CornerValues{});
     if (oneGroup) {
         for (std::uint32_t f = 0; f < numFaces; ++f)
-            for (int k = 0; k < 3; ++k) setCorner(f, k, faceNormals[f]);
+            for (int k = 0; k < 3; ++k) setCorner(f, k, Unit(faceNormals[f]));
         return true;
     }
     const std::vector<std::uint32_t> classes = SameLocationClasses(vertices, numVertices);
@@ -606,7 +670,7 @@ bool SmoothCornerNormals(AnimatedVertex* vertices, std::uint32_t numVertices, co
         const std::uint32_t group = groupOf(f);
         for (int k = 0; k < 3; ++k) {
             const std::uint32_t place = classes[triangles[f].indices[k] - vertexBase];
-            Vec3 n = faceNormals[f];
+            Vec3 n = Unit(faceNormals[f]);
             if (group != 0 && lastGroup[place] == group) {
                 n = lastNormal[place];
             } else if (group != 0) {

@@ -11,6 +11,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <zelvaner/zelvaner.h>
 
@@ -67,16 +68,34 @@ bool FindFontFile(const FontRecord& record, FontFile& out) {
     return found;
 }
 
-// A negative height is the character height, a positive one the cell height
-// (ascent plus descent), as the Windows font mapper reads them.
+// The face's cell (ascent plus descent) in font units, as the Windows font
+// mapper reads it: the OS/2 table's Windows ascent and descent, else the
+// horizontal header's, else what FreeType gathered from the face's other
+// tables. Zero when the face gives none.
+long CellUnits(FT_Face face) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF) {
+        const long cell = long{os2->usWinAscent} + long{os2->usWinDescent};
+        if (cell > 0) return cell;
+    }
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    if (hhea && hhea->Ascender - hhea->Descender > 0) return long{hhea->Ascender} - long{hhea->Descender};
+    const long cell = long{face->ascender} - long{face->descender};
+    return cell > 0 ? cell : 0;
+}
+
+// A negative height is the character height (the em), a positive one the
+// cell height: the em is scaled so that the face's cell fills it, rounded to
+// whole pixels as the Windows font mapper does.
 bool SetSize(FT_Face face, std::int32_t height) {
     long pixels = height == 0 ? kDefaultPixelHeight : std::labs(static_cast<long>(height));
     if (pixels > kMaxPixelHeight) pixels = kMaxPixelHeight;
-    FT_Size_RequestRec request{};
-    request.type = height > 0 ? FT_SIZE_REQUEST_TYPE_CELL : FT_SIZE_REQUEST_TYPE_NOMINAL;
-    request.height = pixels * 64;
-    if (FT_Request_Size(face, &request) == 0) return true;
-    return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0;
+    long em = pixels;
+    if (height > 0 && FT_IS_SCALABLE(face) && face->units_per_EM > 0) {
+        const long cell = CellUnits(face);
+        if (cell > 0) em = std::max(1L, (pixels * face->units_per_EM + cell / 2) / cell);
+    }
+    return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) == 0;
 }
 
 // FreeType rows run top-down, glBitmap's bottom-up.

@@ -1,5 +1,8 @@
 #include "model_pass.h"
 
+#include <memory>
+#include <new>
+
 #include <zelvaner/zelvaner.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
@@ -20,12 +23,17 @@ constexpr std::uint32_t kEnvironmentMap = 0x1;
 constexpr std::int32_t kNoTexture = -1;
 constexpr unsigned kMaxCorners = 3;
 
-// Where a model's triangle corners come from: the frame's skinned positions,
-// or, when those could not be kept, each corner skinned anew.
+// Where a model's triangle corners come from: the frame's skinned positions
+// and normals, or, when those could not be kept, each corner skinned anew.
 class CornerSource {
 public:
     CornerSource(unsigned slot, const CZelvansModelAnimated& model)
-        : model_(model), positions_(SkinnedPositions(slot, &model)) {}
+        : model_(model), positions_(SkinnedPositions(slot, &model)), normals_(SkinnedNormals(slot, &model)) {
+        if (!normals_) {
+            rest_.reset(new (std::nothrow) RestRotations);
+            if (rest_) RestRotationsOf(model, *rest_);
+        }
+    }
 
     const float* Position(std::uint32_t index) {
         if (positions_) return positions_ + 3 * static_cast<std::size_t>(index);
@@ -33,10 +41,20 @@ public:
         return scratch_;
     }
 
+    const float* Normal(std::uint32_t index) {
+        if (normals_) return normals_ + 3 * static_cast<std::size_t>(index);
+        if (!rest_) return model_.vertices[index].normal;
+        SkinNormalAtCorner(model_, *rest_, model_.vertices[index], normalScratch_);
+        return normalScratch_;
+    }
+
 private:
     const CZelvansModelAnimated& model_;
     const float* positions_;
+    const float* normals_;
+    std::unique_ptr<RestRotations> rest_;
     float scratch_[3];
+    float normalScratch_[3];
 };
 
 // The triangle behind a group's entry, or null when the entry or one of the
@@ -65,9 +83,9 @@ void SetMaterialColours(const Material& material, bool withAmbient) {
     glMaterialf(GL_FRONT, GL_SHININESS, material.shininess * kShininessScale);
 }
 
-void EmitCorner(const AnimatedVertex& vertex, const float* position) {
+void EmitCorner(const AnimatedVertex& vertex, const float* position, const float* normal) {
     glTexCoord2f(vertex.u, vertex.v);
-    glNormal3fv(vertex.normal);
+    glNormal3fv(normal);
     glVertex3fv(position);
 }
 
@@ -102,7 +120,7 @@ void DrawAnimatedGame(unsigned slot, const CZelvansModelAnimated& model, unsigne
             glBegin(primitive);
             for (unsigned k = 0; k < CornerCount(*triangle); ++k) {
                 const std::uint32_t index = triangle->indices[k];
-                EmitCorner(model.vertices[index], corners.Position(index));
+                EmitCorner(model.vertices[index], corners.Position(index), corners.Normal(index));
             }
             glEnd();
         }
@@ -195,7 +213,7 @@ void DrawAnimatedEditor(unsigned slot, const CZelvansModelAnimated& model, unsig
             glBegin(primitive);
             for (unsigned k = 0; k < CornerCount(*triangle); ++k) {
                 const std::uint32_t index = triangle->indices[k];
-                EmitCorner(model.vertices[index], corners.Position(index));
+                EmitCorner(model.vertices[index], corners.Position(index), corners.Normal(index));
             }
             glEnd();
             if (red) {
@@ -249,6 +267,10 @@ const Material* GroupMaterial(const CZelvansModel& model, const Group& group) {
 void DrawModels(CZelvansWorld& world, unsigned flags) {
     glShadeModel((flags & RF_FLAT) ? GL_FLAT : GL_SMOOTH);
     const unsigned count = world.numModels < MAX_MODELS ? world.numModels : MAX_MODELS;
+    // Skinned normals come as the weighted sum of the turned ones, not of
+    // unit length: the pipeline renormalises them.
+    const bool normalizing = glIsEnabled(GL_NORMALIZE) == GL_TRUE;
+    glEnable(GL_NORMALIZE);
     for (unsigned i = 0; i < count; ++i) {
         const CZelvansModel* model = world.models[i];
         if (!model || model->kind != MODEL_KIND_ANIMATED) continue;
@@ -268,6 +290,7 @@ void DrawModels(CZelvansWorld& world, unsigned flags) {
             DrawOrientedBoxes(*static_cast<CZelvansModelAnimated*>(world.models[i]));
         }
     }
+    if (!normalizing) glDisable(GL_NORMALIZE);
     for (unsigned i = 0; i < count; ++i) {
         const CZelvansModel* model = world.models[i];
         if (!model) continue;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <zelvans/joint.h>
+#include <zelvans/math.h>
 #include <zelvans/model.h>
 #include <zelvans/world.h>
 
@@ -36,8 +37,8 @@ constexpr unsigned kMaxInfluences = 4;
 
 struct SkinnedModel {
     const CZelvansModelAnimated* model = nullptr;
-    std::unique_ptr<float[]> positions;
-    std::size_t capacity = 0;  // floats
+    std::unique_ptr<float[]> positions, normals;
+    std::size_t capacity = 0;  // floats of each
     SkinCopy copy;
 };
 
@@ -161,10 +162,93 @@ inline void SkinInto(const Joints& joints, const AnimatedVertex& vertex, float* 
 }
 #endif
 
+// The normal turned into a joint's own axes at rest, as the skin's offsets
+// are: by the inverse (transpose) of the joint's rest rotation.
+ZELVANER_ALWAYS_INLINE void RestToJoint(const float* rest, const float* n, float* out) {
+    out[0] = rest[0] * n[0] + rest[1] * n[1] + rest[2] * n[2];
+    out[1] = rest[3] * n[0] + rest[4] * n[1] + rest[5] * n[2];
+    out[2] = rest[6] * n[0] + rest[7] * n[1] + rest[8] * n[2];
+}
+
+// The same scaled by the influence's weight, which the turn then carries.
+ZELVANER_ALWAYS_INLINE void WeightedAtRest(const float* rest, const float* n, float weight, float* out) {
+    RestToJoint(rest, n, out);
+    out[0] *= weight;
+    out[1] *= weight;
+    out[2] *= weight;
+}
+
+ZELVANER_ALWAYS_INLINE void CopyNormal(const AnimatedVertex& vertex, float* out) {
+    out[0] = vertex.normal[0];
+    out[1] = vertex.normal[1];
+    out[2] = vertex.normal[2];
+}
+
+// The normal in each influence's joint axes, weighted, turned by the joint's
+// finalMatrix (rotation rows only) and summed in influence order; not made
+// unit length here (the drawing renormalises).
+template <typename Joints>
+inline void SkinNormalInto(const Joints& joints, const RestRotations& rest, const AnimatedVertex& vertex,
+                           float* out) {
+    if (vertex.jointIndex == NO_INDEX) {
+        CopyNormal(vertex, out);
+        return;
+    }
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    const unsigned count = vertex.numInfluences < kMaxInfluences ? vertex.numInfluences : kMaxInfluences;
+    for (unsigned k = 0; k < count; ++k) {
+        const VertexInfluence& influence = vertex.influences[k];
+        const float* e = joints.Rows(influence.jointIndex);
+        if (!e) {
+            CopyNormal(vertex, out);
+            return;
+        }
+        float n[3];
+        WeightedAtRest(rest.rows[influence.jointIndex], vertex.normal, influence.weight, n);
+        x += e[0] * n[0] + e[4] * n[1] + e[8] * n[2];
+        y += e[1] * n[0] + e[5] * n[1] + e[9] * n[2];
+        z += e[2] * n[0] + e[6] * n[1] + e[10] * n[2];
+    }
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
 }  // namespace
 
 void SkinVertexAtCorner(const CZelvansModelAnimated& model, const AnimatedVertex& vertex, float out[3]) {
     SkinInto(JointsInModel{model}, vertex, out);
+}
+
+void RestRotationsOf(const CZelvansModelAnimated& model, RestRotations& out) {
+    static constexpr float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    Matrix absolute[MAX_JOINTS];
+    const unsigned count = model.numJoints < MAX_JOINTS ? model.numJoints : MAX_JOINTS;
+    for (unsigned j = 0; j < MAX_JOINTS; ++j) {
+        std::memcpy(out.rows[j], kIdentity, sizeof kIdentity);
+        const CZelvansJoint* joint = j < count ? model.joints[j] : nullptr;
+        if (!joint) continue;
+        // As the rest pose is built: z, y, x initial angles, each joint's own
+        // rotation applied before its parent's (a parent in a lower slot).
+        Matrix relative;
+        MatrixRotationYawPitchRoll(&relative, joint->rotation[2].initial, joint->rotation[1].initial,
+                                   joint->rotation[0].initial);
+        const unsigned parent = joint->parentIndex;
+        if (parent != NO_INDEX && parent < j && model.joints[parent]) {
+            absolute[j].Set(absolute[parent]);
+            absolute[j] *= relative;
+        } else {
+            absolute[j].Set(relative);
+        }
+        const float* m = absolute[j].m;
+        const float rows[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+        std::memcpy(out.rows[j], rows, sizeof rows);
+    }
+}
+
+void SkinNormalAtCorner(const CZelvansModelAnimated& model, const RestRotations& rest,
+                        const AnimatedVertex& vertex, float out[3]) {
+    SkinNormalInto(JointsInModel{model}, rest, vertex, out);
 }
 
 namespace {
@@ -196,7 +280,7 @@ struct AlignedFloats {
 // for its own influence. The products of a block stay in cache and are summed
 // per vertex in influence order, as SkinInto does, so the values are its own
 // to the bit.
-constexpr std::uint32_t kBlockVertices = 1024;
+constexpr std::uint32_t kBlockVertices = 512;
 
 struct JointGroup {
     std::uint32_t joint;
@@ -217,7 +301,10 @@ struct TransposedSkin {
     std::uint8_t present[MAX_JOINTS] = {};     // the skeleton's joints when the copy was made
     std::uint32_t maxBlockLanes = 0;
     AlignedFloats x, y, z, weight;
-    AlignedFloats products;  // four floats per lane of one block
+    RestRotations rest;            // of the skeleton when the copy was made
+    AlignedFloats nx, ny, nz;      // the vertex's normal in the joint's axes at rest, times the weight
+    AlignedFloats products;        // four floats per lane of one block
+    AlignedFloats normalProducts;  // the same for the normals
 
     bool IsCopyOf(const CZelvansModelAnimated& model, const PackedJoints& joints, std::uint64_t edits) const {
         return source && source == model.vertices && count == model.numVertices && skinEdits == edits &&
@@ -226,11 +313,12 @@ struct TransposedSkin {
 
     // False, with the copy left empty, when memory runs out.
     bool Build(const AnimatedVertex* vertices, std::uint32_t n, const PackedJoints& joints,
-               std::uint64_t edits) {
+               const RestRotations& rest, std::uint64_t edits) {
         source = nullptr;
         std::memcpy(present, joints.present, sizeof present);
+        std::memcpy(&this->rest, &rest, sizeof rest);
         try {
-            Fill(vertices, n);
+            Fill(vertices, n, rest);
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -240,7 +328,7 @@ struct TransposedSkin {
     }
 
 private:
-    void Fill(const AnimatedVertex* vertices, std::uint32_t n) {
+    void Fill(const AnimatedVertex* vertices, std::uint32_t n, const RestRotations& rest) {
         count = n;
         influenceCount.assign(n, 0);
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -278,12 +366,13 @@ private:
         }
         blockGroups.push_back(static_cast<std::uint32_t>(groups.size()));
         // Spare lanes hold zeros, never stray bits that could be slow denormals.
-        for (AlignedFloats* a : {&x, &y, &z, &weight}) {
+        for (AlignedFloats* a : {&x, &y, &z, &weight, &nx, &ny, &nz}) {
             a->Resize(lanes);
             std::memset(a->data, 0, lanes * sizeof(float));
         }
         record.assign(4 * static_cast<std::size_t>(n), 0);
         products.Resize(4 * static_cast<std::size_t>(maxBlockLanes) + 4);
+        normalProducts.Resize(4 * static_cast<std::size_t>(maxBlockLanes) + 4);
         for (std::size_t b = 0; b + 1 < blockGroups.size(); ++b) {
             std::uint32_t next[MAX_JOINTS] = {};
             for (std::uint32_t g = blockGroups[b]; g < blockGroups[b + 1]; ++g)
@@ -299,6 +388,11 @@ private:
                     y.data[at] = f.offset[1];
                     z.data[at] = f.offset[2];
                     weight.data[at] = f.weight;
+                    float atRest[3];
+                    WeightedAtRest(rest.rows[f.jointIndex], vertices[i].normal, f.weight, atRest);
+                    nx.data[at] = atRest[0];
+                    ny.data[at] = atRest[1];
+                    nz.data[at] = atRest[2];
                     // The eight products of a register are stored lane 0, 4, 1, 5, 2, 6, 3, 7.
                     const std::uint32_t inRegister = lane & 7u;
                     record[4 * static_cast<std::size_t>(i) + k] =
@@ -372,10 +466,28 @@ __attribute__((target("avx2"))) void SkinRangeAvx2(const PackedJoints& joints, c
     }
 }
 
+// Eight (x, y, z, 0) quadruples from three registers of eight, lanes i and
+// i + 4 in one register: 0 and 4, 1 and 5, 2 and 6, 3 and 7.
+struct Quadruples {
+    __m256 lanes[4];
+};
+__attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE Quadruples Interleave(__m256 x, __m256 y, __m256 z) {
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 xy0 = _mm256_unpacklo_ps(x, y), xy1 = _mm256_unpackhi_ps(x, y);
+    const __m256 z0 = _mm256_unpacklo_ps(z, zero), z1 = _mm256_unpackhi_ps(z, zero);
+    return {{_mm256_shuffle_ps(xy0, z0, 0x44), _mm256_shuffle_ps(xy0, z0, 0xEE),
+             _mm256_shuffle_ps(xy1, z1, 0x44), _mm256_shuffle_ps(xy1, z1, 0xEE)}};
+}
+
+// With normals, each lane's normal product goes beside its position's, at
+// the same place of a second buffer.
+template <bool kNormals>
 __attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& joints,
-                                                        const TransposedSkin& skin, float* out) {
+                                                        const TransposedSkin& skin, float* out,
+                                                        float* normals) {
     // Locals, so the stores below cannot be taken to change them.
     float* const products = skin.products.data;
+    float* const normalProducts = skin.normalProducts.data;
     const AnimatedVertex* const vertices = skin.source;
     const std::uint8_t* const influenceCount = skin.influenceCount.data();
     const std::uint16_t* const records = skin.record.data();
@@ -385,6 +497,8 @@ __attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& join
         const std::size_t base = skin.blockLanes[b];
         const float *const xs = skin.x.data + base, *const ys = skin.y.data + base,
                            *const zs = skin.z.data + base, *const weights = skin.weight.data + base;
+        const float *const nxs = skin.nx.data + base, *const nys = skin.ny.data + base,
+                           *const nzs = skin.nz.data + base;
         const std::uint32_t groupEnd = skin.blockGroups[b + 1];
         for (std::uint32_t g = skin.blockGroups[b]; g < groupEnd; ++g) {
             const float* e = joints.rows[groups[g].joint];
@@ -409,15 +523,25 @@ __attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& join
                 tz = _mm256_add_ps(tz, _mm256_mul_ps(e6, py));
                 tz = _mm256_add_ps(tz, _mm256_mul_ps(e10, pz));
                 tz = _mm256_mul_ps(w, _mm256_add_ps(tz, e14));
-                // Eight (x, y, z, 0) quadruples, lanes i and i + 4 in one register.
-                const __m256 zero = _mm256_setzero_ps();
-                const __m256 xy0 = _mm256_unpacklo_ps(tx, ty), xy1 = _mm256_unpackhi_ps(tx, ty);
-                const __m256 z0 = _mm256_unpacklo_ps(tz, zero), z1 = _mm256_unpackhi_ps(tz, zero);
-                float* p = products + 4 * static_cast<std::size_t>(lane);
-                _mm256_store_ps(p, _mm256_shuffle_ps(xy0, z0, 0x44));
-                _mm256_store_ps(p + 8, _mm256_shuffle_ps(xy0, z0, 0xEE));
-                _mm256_store_ps(p + 16, _mm256_shuffle_ps(xy1, z1, 0x44));
-                _mm256_store_ps(p + 24, _mm256_shuffle_ps(xy1, z1, 0xEE));
+                const Quadruples p = Interleave(tx, ty, tz);
+                float* at = products + 4 * static_cast<std::size_t>(lane);
+                for (int k = 0; k < 4; ++k) _mm256_store_ps(at + 8 * k, p.lanes[k]);
+                if constexpr (kNormals) {
+                    const __m256 nx = _mm256_load_ps(nxs + lane), ny = _mm256_load_ps(nys + lane),
+                                 nz = _mm256_load_ps(nzs + lane);
+                    __m256 ux = _mm256_mul_ps(e0, nx);
+                    ux = _mm256_add_ps(ux, _mm256_mul_ps(e4, ny));
+                    ux = _mm256_add_ps(ux, _mm256_mul_ps(e8, nz));
+                    __m256 uy = _mm256_mul_ps(e1, nx);
+                    uy = _mm256_add_ps(uy, _mm256_mul_ps(e5, ny));
+                    uy = _mm256_add_ps(uy, _mm256_mul_ps(e9, nz));
+                    __m256 uz = _mm256_mul_ps(e2, nx);
+                    uz = _mm256_add_ps(uz, _mm256_mul_ps(e6, ny));
+                    uz = _mm256_add_ps(uz, _mm256_mul_ps(e10, nz));
+                    const Quadruples n = Interleave(ux, uy, uz);
+                    float* normalAt = normalProducts + 4 * static_cast<std::size_t>(lane);
+                    for (int k = 0; k < 4; ++k) _mm256_store_ps(normalAt + 8 * k, n.lanes[k]);
+                }
             }
         }
         const std::uint32_t b0 = static_cast<std::uint32_t>(b) * kBlockVertices;
@@ -425,23 +549,50 @@ __attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& join
         for (std::uint32_t i = b0; i < b1; ++i) {
             float* at = out + 3 * static_cast<std::size_t>(i);
             const unsigned used = influenceCount[i];
-            if (!used) {
-                SkinInto(joints, vertices[i], at);
-                continue;
-            }
             const std::uint16_t* r = records + 4 * static_cast<std::size_t>(i);
-            __m128 sum = _mm_setzero_ps();
-            if (used == kMaxInfluences) {
-                sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[0])));
-                sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[1])));
-                sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[2])));
-                sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[3])));
+            if constexpr (kNormals) {
+                float* normalAt = normals + 3 * static_cast<std::size_t>(i);
+                if (!used) {
+                    SkinInto(joints, vertices[i], at);
+                    SkinNormalInto(joints, skin.rest, vertices[i], normalAt);
+                    continue;
+                }
+                __m128 sum = _mm_setzero_ps(), normal = _mm_setzero_ps();
+                auto add = [&](unsigned k) {
+                    const std::size_t product = 4 * static_cast<std::size_t>(r[k]);
+                    sum = _mm_add_ps(sum, _mm_load_ps(products + product));
+                    normal = _mm_add_ps(normal, _mm_load_ps(normalProducts + product));
+                };
+                if (used == kMaxInfluences) {
+                    add(0);
+                    add(1);
+                    add(2);
+                    add(3);
+                } else {
+                    for (unsigned k = 0; k < used; ++k) add(k);
+                }
+                _mm_storel_pi(reinterpret_cast<__m64*>(at), sum);
+                _mm_store_ss(at + 2, _mm_movehl_ps(sum, sum));
+                _mm_storel_pi(reinterpret_cast<__m64*>(normalAt), normal);
+                _mm_store_ss(normalAt + 2, _mm_movehl_ps(normal, normal));
             } else {
-                for (unsigned k = 0; k < used; ++k)
-                    sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[k])));
+                if (!used) {
+                    SkinInto(joints, vertices[i], at);
+                    continue;
+                }
+                __m128 sum = _mm_setzero_ps();
+                if (used == kMaxInfluences) {
+                    sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[0])));
+                    sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[1])));
+                    sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[2])));
+                    sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[3])));
+                } else {
+                    for (unsigned k = 0; k < used; ++k)
+                        sum = _mm_add_ps(sum, _mm_load_ps(products + 4 * static_cast<std::size_t>(r[k])));
+                }
+                _mm_storel_pi(reinterpret_cast<__m64*>(at), sum);
+                _mm_store_ss(at + 2, _mm_movehl_ps(sum, sum));
             }
-            _mm_storel_pi(reinterpret_cast<__m64*>(at), sum);
-            _mm_store_ss(at + 2, _mm_movehl_ps(sum, sum));
         }
     }
 }
@@ -449,8 +600,14 @@ __attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& join
 
 }  // namespace
 
-void SkinVertices(const CZelvansModelAnimated& model, std::uint32_t count, float* out) {
+void SkinVertices(const CZelvansModelAnimated& model, std::uint32_t count, float* out, float* normals) {
     const PackedJoints joints(model);
+    if (normals) {
+        RestRotations rest;
+        RestRotationsOf(model, rest);
+        for (std::uint32_t i = 0; i < count; ++i)
+            SkinNormalInto(joints, rest, model.vertices[i], normals + 3 * static_cast<std::size_t>(i));
+    }
 #if ZELVANER_SKIN_AVX
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {
@@ -473,7 +630,7 @@ void SkinCopy::Release() {
     skin_.reset();
 }
 
-void SkinVertices(const CZelvansModelAnimated& model, SkinCopy& copy, float* out) {
+void SkinVertices(const CZelvansModelAnimated& model, SkinCopy& copy, float* out, float* normals) {
 #if ZELVANER_SKIN_AVX
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && model.vertices) {
@@ -481,18 +638,23 @@ void SkinVertices(const CZelvansModelAnimated& model, SkinCopy& copy, float* out
         if (!copy.skin_) copy.skin_.reset(new (std::nothrow) TransposedSkin);
         TransposedSkin* skin = copy.skin_.get();
         const PackedJoints joints(model);
-        if (skin && !skin->IsCopyOf(model, joints, edits) &&
-            !skin->Build(model.vertices, model.numVertices, joints, edits))
-            skin = nullptr;
+        if (skin && !skin->IsCopyOf(model, joints, edits)) {
+            RestRotations rest;
+            RestRotationsOf(model, rest);
+            if (!skin->Build(model.vertices, model.numVertices, joints, rest, edits)) skin = nullptr;
+        }
         if (skin) {
-            SkinTransposedAvx2(joints, *skin, out);
+            if (normals)
+                SkinTransposedAvx2<true>(joints, *skin, out, normals);
+            else
+                SkinTransposedAvx2<false>(joints, *skin, out, nullptr);
             return;
         }
     }
 #else
     static_cast<void>(copy);  // without the wide kernel there is nothing to copy for
 #endif
-    SkinVertices(model, model.numVertices, out);
+    SkinVertices(model, model.numVertices, out, normals);
 }
 
 void SkinWorld(const CZelvansWorld& world) {
@@ -509,10 +671,11 @@ void SkinWorld(const CZelvansWorld& world) {
             // Grown only, never shrunk between frames, so a steady scene
             // allocates nothing per frame.
             entry.positions.reset(new (std::nothrow) float[floats]);
-            entry.capacity = entry.positions ? floats : 0;
-            if (!entry.positions) continue;
+            entry.normals.reset(entry.positions ? new (std::nothrow) float[floats] : nullptr);
+            entry.capacity = entry.positions && entry.normals ? floats : 0;
+            if (!entry.capacity) continue;
         }
-        SkinVertices(animated, entry.copy, entry.positions.get());
+        SkinVertices(animated, entry.copy, entry.positions.get(), entry.normals.get());
         entry.model = &animated;
     }
 }
@@ -522,10 +685,16 @@ const float* SkinnedPositions(unsigned slot, const CZelvansModelAnimated* model)
     return g_scratch[slot].positions.get();
 }
 
+const float* SkinnedNormals(unsigned slot, const CZelvansModelAnimated* model) {
+    if (slot >= MAX_MODELS || !model || g_scratch[slot].model != model) return nullptr;
+    return g_scratch[slot].normals.get();
+}
+
 void ReleaseSkinningScratch() {
     for (SkinnedModel& entry : g_scratch) {
         entry.model = nullptr;
         entry.positions.reset();
+        entry.normals.reset();
         entry.capacity = 0;
         entry.copy.Release();
     }

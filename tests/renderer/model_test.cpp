@@ -59,6 +59,49 @@ TEST_F(ModelDrawing, SkinnedVerticesFollowTheirJointsPoseAndFlatShadingIsChosenB
     EXPECT_EQ(shade, GL_SMOOTH);
 }
 
+// A limb of two segments under a light from the viewer, the lower one bent
+// 60 degrees about the vertical: its surface now meets the light at 60
+// degrees and shows half as bright, while the upper one stays fully lit.
+TEST_F(ModelDrawing, ShadingOfABentLimbFollowsItsPose) {
+    MeshSpec upper = QuadMesh(-20, -5, 0, 5, 0);
+    const MeshSpec lower = QuadMesh(0, -5, 20, 5, 0);
+    for (const auto& p : lower.positions) upper.positions.push_back(p);
+    upper.triangles.push_back({4, 5, 6});
+    upper.triangles.push_back({4, 6, 7});
+    upper.groupMaterial = {0};
+    Material white = EmissiveMaterial(0, 0, 0);
+    white.diffuse = Vector(1, 1, 1, 1);
+    upper.materials = {white};
+    CZelvansModelAnimated* model = AddAnimatedModel(*world_, upper);
+    CZelvansJoint* joints[2] = {nullptr, nullptr};
+    ASSERT_EQ(model->AddNewJoint(&joints[0], NO_INDEX), 0u);
+    ASSERT_EQ(model->AddNewJoint(&joints[1], 0), 0u);
+    for (std::uint32_t i = 0; i < model->numVertices; ++i) {
+        AnimatedVertex& v = model->vertices[i];
+        v.jointIndex = i < 4 ? 0 : 1;
+        v.numInfluences = 1;
+        v.influences[0].jointIndex = v.jointIndex;
+        v.influences[0].weight = 1.0f;
+    }
+    model->InitJoints(0);
+    MatrixRotationY(&joints[1]->finalMatrix, 60.0f * 3.14159265f / 180.0f);
+
+    ASSERT_EQ(world_->AddLight(LIGHT_DIRECTIONAL, "sun"), 0u);
+    CZelvansLight& sun = *world_->lights[0];
+    sun.lightPosition = Vector(0, 0, 1, 0);
+    sun.ambient = Vector(0, 0, 0, 1);
+    sun.diffuse = Vector(1, 1, 1, 1);
+    sun.specular = Vector(0, 0, 0, 1);
+    plugin_->Set(ZELVANER_SET_LIGHTS, nullptr);
+    for (unsigned flags : {RF_GAME, 0u}) {
+        SCOPED_TRACE(flags);
+        Frame(flags);
+        EXPECT_TRUE(ColourNear(PixelAt(ScreenX(-10), 300), Rgb{255, 255, 255}, 3));
+        // The bent segment spans x 0 to 10 in this view.
+        EXPECT_TRUE(ColourNear(PixelAt(ScreenX(5), 300), Rgb{128, 128, 128}, 4));
+    }
+}
+
 TEST_F(ModelDrawing, ModelIsPlacedAtItsLocationAndTurnedByItsHeadingInGameMode) {
     MeshSpec mesh = QuadMesh(0, -2, 10, 2, 0);  // a bar along +x
     mesh.groupMaterial = {0};

@@ -196,9 +196,11 @@ TEST_F(Text, PrintedTextShowsInItsColourWhereItIsPlaced) {
 
 // A capital stands on the baseline at the print position, starts at its x,
 // and is as tall as the record asks: a negative height is the character
-// height (the em), a positive one the cell (ascent plus descent), so the same
-// number gives smaller capitals when positive. Capitals of the usual sans
-// faces are about 0.72 of the em.
+// height (the em), a positive one the cell (the face's ascent plus descent),
+// so the same number gives smaller capitals when positive. Capitals of the
+// usual sans faces are about 0.72 of the em. The same for each face family a
+// machine may pick for Arial (a family not installed gives the machine's
+// nearest face, which must hold as well).
 TEST_F(Text, CapitalsStandAtThePrintPositionInTheRecordsHeight) {
     struct Case {
         std::int32_t height;
@@ -213,27 +215,29 @@ TEST_F(Text, CapitalsStandAtThePrintPositionInTheRecordsHeight) {
     };
     float green[3] = {0, 1, 0};
     char text[] = "H";
-    int capOfNegative32 = 0, capOfPositive32 = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "height " << c.height);
-        const std::uint32_t base = CreateFont("Arial", sizeof(FontRecord), c.height);
-        ASSERT_NE(base, ZELVANER_FAIL);
-        Frames();
-        plugin_->Print(base, c.x, c.y, green, text);
-        const Ink ink = FindInk();
-        ASSERT_GE(ink.right, ink.left) << "nothing printed";
-        const int size = c.height < 0 ? -c.height : c.height;
-        const int cap = ink.top - ink.bottom + 1;
-        EXPECT_NEAR(ink.bottom, c.y, 1);
-        EXPECT_GE(ink.left, c.x);
-        EXPECT_LE(ink.left, c.x + size / 4);
-        EXPECT_GE(cap, c.minCap * size);
-        EXPECT_LE(cap, c.maxCap * size);
-        EXPECT_LT(ink.right - ink.left + 1, size);
-        if (c.height == -32) capOfNegative32 = cap;
-        if (c.height == 32) capOfPositive32 = cap;
+    for (const char* face : {"Arial", "DejaVu Sans", "Nimbus Sans", "Noto Sans", "Liberation Sans"}) {
+        int capOfNegative32 = 0, capOfPositive32 = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << face << ", height " << c.height);
+            const std::uint32_t base = CreateFont(face, sizeof(FontRecord), c.height);
+            ASSERT_NE(base, ZELVANER_FAIL);
+            Frames();
+            plugin_->Print(base, c.x, c.y, green, text);
+            const Ink ink = FindInk();
+            ASSERT_GE(ink.right, ink.left) << "nothing printed";
+            const int size = c.height < 0 ? -c.height : c.height;
+            const int cap = ink.top - ink.bottom + 1;
+            EXPECT_NEAR(ink.bottom, c.y, 1);
+            EXPECT_GE(ink.left, c.x);
+            EXPECT_LE(ink.left, c.x + size / 4);
+            EXPECT_GE(cap, c.minCap * size);
+            EXPECT_LE(cap, c.maxCap * size);
+            EXPECT_LT(ink.right - ink.left + 1, size);
+            if (c.height == -32) capOfNegative32 = cap;
+            if (c.height == 32) capOfPositive32 = cap;
+        }
+        EXPECT_LT(capOfPositive32, capOfNegative32) << face;
     }
-    EXPECT_LT(capOfPositive32, capOfNegative32);
 }
 
 TEST_F(Text, UnknownFaceFallsBackAndBytesOutsideTheFontAreSkipped) {

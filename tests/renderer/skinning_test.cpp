@@ -1,4 +1,5 @@
 // Skinning once per vertex gives the very values of skinning at every corner.
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -43,6 +44,7 @@ protected:
             CZelvansJoint* joint = nullptr;
             ASSERT_EQ(model_.AddNewJoint(&joint, j == 0 ? NO_INDEX : 0u), 0u);
             for (float& m : joint->finalMatrix.m) m = value(random);
+            for (RotationChannel& r : joint->rotation) r.initial = value(random);
         }
         model_.numVertices = 200;
         model_.vertices = new AnimatedVertex[model_.numVertices];
@@ -142,13 +144,21 @@ TEST_F(Skinning, OncePerVertexMatchesTheCornerPathOnMissingJointsAndOddCounts) {
 }
 
 // Every vertex from the renderer's copy of the skin against the corner path.
+// Positions alone, and positions with normals, from the copy.
 void ExpectCopyMatchesCorners(const CZelvansModelAnimated& model, SkinCopy& copy, const char* what) {
-    std::vector<float> skinned(3 * model.numVertices);
+    std::vector<float> skinned(3 * model.numVertices), withNormals(3 * model.numVertices),
+        normals(3 * model.numVertices);
     SkinVertices(model, copy, skinned.data());
+    SkinVertices(model, copy, withNormals.data(), normals.data());
+    RestRotations rest;
+    RestRotationsOf(model, rest);
     for (std::uint32_t i = 0; i < model.numVertices; ++i) {
-        float corner[3];
+        float corner[3], normal[3];
         SkinVertexAtCorner(model, model.vertices[i], corner);
+        SkinNormalAtCorner(model, rest, model.vertices[i], normal);
         ASSERT_EQ(std::memcmp(corner, &skinned[3 * i], sizeof corner), 0) << what << ", vertex " << i;
+        ASSERT_EQ(std::memcmp(corner, &withNormals[3 * i], sizeof corner), 0) << what << ", vertex " << i;
+        ASSERT_EQ(std::memcmp(normal, &normals[3 * i], sizeof normal), 0) << what << ", normal " << i;
     }
 }
 
@@ -162,6 +172,7 @@ AnimatedVertex* MixedSkin(std::uint32_t count, unsigned seed) {
     for (std::uint32_t i = 0; i < count; ++i) {
         AnimatedVertex& v = vertices[i];
         for (float& c : v.location) c = value(random);
+        for (float& c : v.normal) c = value(random);
         v.jointIndex = i % 53 == 0 ? NO_INDEX : 1;
         v.numInfluences = i % 17 == 0 ? static_cast<std::uint8_t>(random() % 4) : (i % 29 == 0 ? 200 : 4);
         for (auto& influence : v.influences) {
@@ -215,6 +226,57 @@ TEST_F(Skinning, TheCopyIsMadeAgainWhenTheSkinChanges) {
     ExpectCopyMatchesCorners(model_, copy, "fewer vertices");
     copy.Release();
     ExpectCopyMatchesCorners(model_, copy, "after release");
+}
+
+// A normal turns with its joints as its vertex does: skinning the point one
+// normal away gives the same direction (the joints are rigid). Unskinned
+// vertices keep theirs.
+TEST(SkinnedNormals, TurnWithTheJointsAndStayForUnskinnedVertices) {
+    CZelvansModelAnimated model;
+    CZelvansJoint* joints[2] = {nullptr, nullptr};
+    ASSERT_EQ(model.AddNewJoint(&joints[0], NO_INDEX), 0u);
+    ASSERT_EQ(model.AddNewJoint(&joints[1], 0), 0u);
+    const float rest[2][3] = {{0.2f, -0.4f, 0.3f}, {0.5f, 0.1f, -0.7f}};
+    for (int j = 0; j < 2; ++j) {
+        for (int k = 0; k < 3; ++k) joints[j]->rotation[k].initial = rest[j][k];
+        joints[j]->translation[1].initial = 2.0f * static_cast<float>(j);
+    }
+    const float location[3] = {1.0f, 3.0f, -0.5f}, normal[3] = {0.6f, 0.0f, 0.8f};
+    model.numVertices = 3;
+    model.vertices = new AnimatedVertex[3];
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        AnimatedVertex& v = model.vertices[i];
+        for (int c = 0; c < 3; ++c) {
+            v.location[c] = location[c] + (i == 1 ? normal[c] : 0.0f);
+            v.normal[c] = normal[c];
+        }
+        v.jointIndex = i == 2 ? NO_INDEX : 0;
+        v.numInfluences = 2;
+        v.influences[0].jointIndex = 0;
+        v.influences[0].weight = 0.25f;
+        v.influences[1].jointIndex = 1;
+        v.influences[1].weight = 0.75f;
+    }
+    model.InitJoints(0);
+    joints[0]->rotation[2].current += 0.9f;
+    joints[1]->rotation[0].current -= 1.3f;
+    model.UpdateJoint(0);
+
+    float positions[9], normals[9];
+    SkinCopy copy;
+    SkinVertices(model, copy, positions, normals);
+    float expected[3], length = 0.0f;
+    for (int c = 0; c < 3; ++c) {
+        expected[c] = positions[3 + c] - positions[c];
+        length += expected[c] * expected[c];
+    }
+    EXPECT_NEAR(std::sqrt(length), 1.0f, 0.2f) << "the pose bends the normal as it does the skin";
+    EXPECT_GT(std::fabs(expected[0] - normal[0]) + std::fabs(expected[2] - normal[2]), 0.3f)
+        << "the pose turns";
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(normals[c], expected[c], 1e-4f) << c;
+        EXPECT_EQ(normals[6 + c], normal[c]) << "unskinned, " << c;
+    }
 }
 
 TEST_F(Skinning, VertexWithoutInfluencesButWithAJointStandsAtTheOrigin) {

@@ -7,6 +7,7 @@
 #include <lib3ds/material.h>
 #include <lib3ds/mesh.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -600,6 +601,163 @@ TEST(Add3DSModel, RealFiles) {
     CZelvansWorld world;
     EXPECT_EQ(world.Add3DSModel(empty.c_str(), 1.0f), ZELVANS_FAIL);
     EXPECT_EQ(world.numModels, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A file of the small cases beside the real test files, imported.
+ReaderStatus ImportCase(const char* name, CZelvansModelAnimated& model) {
+    const std::string path = zelvans::testing::RealTestFile(std::string("../3ds-cases/") + name);
+    if (path.empty()) return ReaderStatus::kCannotOpen;
+    return Import(zelvans::testing::ReadFileBytes(path), model);
+}
+
+struct Face {
+    float normal[3];  // unit, from the winding
+    float doubleSignedVolume;
+};
+
+Face FaceOf(const CZelvansModelAnimated& model, const Triangle& t) {
+    const float* p0 = model.vertices[t.indices[0]].location;
+    const float* p1 = model.vertices[t.indices[1]].location;
+    const float* p2 = model.vertices[t.indices[2]].location;
+    const float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const float b[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+    float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    Face face{{n[0] / length, n[1] / length, n[2] / length}, p0[0] * n[0] + p0[1] * n[1] + p0[2] * n[2]};
+    return face;
+}
+
+float Dot(const float* a, const float* b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The two corners of the roof's ridge at one point: the left slope's
+// (facing -x) and the right one's.
+std::pair<const float*, const float*> RidgeNormals(const CZelvansModelAnimated& model) {
+    const float* left = nullptr;
+    const float* right = nullptr;
+    for (unsigned t = 0; t < model.numTriangles; ++t) {
+        const Face face = FaceOf(model, model.triangles[t]);
+        for (std::uint32_t i : model.triangles[t].indices) {
+            const float* p = model.vertices[i].location;
+            if (std::fabs(p[0]) > 1e-3f || p[2] < 0.0f) continue;
+            (face.normal[0] < 0.0f ? left : right) = model.vertices[i].normal;
+        }
+    }
+    return {left, right};
+}
+
+// Each small case file shows one rule of the format as its authoring tool
+// computes it.
+TEST(Import3dsCases, NormalsAndPlacesAsAuthored) {
+    using Check = void (*)(const CZelvansModelAnimated&);
+    struct Case {
+        const char* file;
+        Check check;
+    };
+    const Case cases[] = {
+        // Copies with different texture coordinates are one vertex, even
+        // one float step apart: the ridge is smooth.
+        {"split_uv_seam.3ds",
+         [](const CZelvansModelAnimated& m) {
+             const auto [left, right] = RidgeNormals(m);
+             ASSERT_TRUE(left && right);
+             EXPECT_GT(Dot(left, right), 0.9999f);
+         }},
+        {"split_ulp.3ds",
+         [](const CZelvansModelAnimated& m) {
+             const auto [left, right] = RidgeNormals(m);
+             ASSERT_TRUE(left && right);
+             EXPECT_GT(Dot(left, right), 0.9999f);
+         }},
+        // Two vertices at one place with the same coordinates: a hard edge.
+        {"split_same_uv.3ds",
+         [](const CZelvansModelAnimated& m) {
+             const auto [left, right] = RidgeNormals(m);
+             ASSERT_TRUE(left && right);
+             EXPECT_NEAR(Dot(left, right), 0.0f, 1e-5f);
+         }},
+        // Faces weighted by area: the large face wins the shared corner.
+        {"weighting.3ds",
+         [](const CZelvansModelAnimated& m) {
+             unsigned shared = 0;
+             for (unsigned t = 0; t < m.numTriangles; ++t) {
+                 for (std::uint32_t i : m.triangles[t].indices) {
+                     const float* p = m.vertices[i].location;
+                     if (p[0] != 0.0f || p[1] != 0.0f || p[2] != 0.0f) continue;
+                     const float* n = m.vertices[i].normal;
+                     EXPECT_NEAR(n[0], -0.020f, 0.001f);
+                     EXPECT_NEAR(n[1], 1.000f, 0.001f);
+                     EXPECT_NEAR(n[2], 0.0f, 1e-6f);
+                     ++shared;
+                 }
+             }
+             EXPECT_EQ(shared, 3u);
+         }},
+        // Group 0: every corner is flat.
+        {"sg0_box.3ds",
+         [](const CZelvansModelAnimated& m) {
+             for (unsigned t = 0; t < m.numTriangles; ++t) {
+                 const Face face = FaceOf(m, m.triangles[t]);
+                 for (std::uint32_t i : m.triangles[t].indices)
+                     EXPECT_NEAR(Dot(m.vertices[i].normal, face.normal), 1.0f, 1e-5f) << t;
+             }
+         }},
+        // Sides in one group smooth among themselves (round the corners,
+        // not up onto the top); top and bottom flat.
+        {"sg_mixed_box.3ds",
+         [](const CZelvansModelAnimated& m) {
+             for (unsigned t = 0; t < m.numTriangles; ++t) {
+                 const Face face = FaceOf(m, m.triangles[t]);
+                 const bool side = std::fabs(face.normal[1]) < 0.5f;
+                 for (std::uint32_t i : m.triangles[t].indices) {
+                     const float* n = m.vertices[i].normal;
+                     if (side) {
+                         EXPECT_NEAR(n[1], 0.0f, 1e-5f) << t;
+                         EXPECT_GT(Dot(n, face.normal), 0.3f) << t;
+                         EXPECT_LT(Dot(n, face.normal), 0.95f) << t;
+                     } else {
+                         EXPECT_NEAR(Dot(n, face.normal), 1.0f, 1e-5f) << t;
+                     }
+                 }
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CZelvansModelAnimated model;
+        const ReaderStatus status = ImportCase(c.file, model);
+        if (status == ReaderStatus::kCannotOpen) GTEST_SKIP() << "case files not present";
+        ASSERT_EQ(status, ReaderStatus::kOk);
+        c.check(model);
+    }
+}
+
+// A mirrored mesh (with or without a keyframer) lands where it was placed
+// and faces out, each corner along its face.
+TEST(Import3dsCases, MirroredBoxesFaceOut) {
+    for (const char* file : {"mirrored_box.3ds", "mirrored_box_nokf.3ds"}) {
+        SCOPED_TRACE(file);
+        CZelvansModelAnimated model;
+        const ReaderStatus status = ImportCase(file, model);
+        if (status == ReaderStatus::kCannotOpen) GTEST_SKIP() << "case files not present";
+        ASSERT_EQ(status, ReaderStatus::kOk);
+        float volume = 0.0f;
+        for (unsigned t = 0; t < model.numTriangles; ++t) {
+            const Face face = FaceOf(model, model.triangles[t]);
+            volume += face.doubleSignedVolume / 6.0f;
+            for (std::uint32_t i : model.triangles[t].indices) {
+                EXPECT_GT(Dot(model.vertices[i].normal, face.normal), 0.0f) << t;
+                EXPECT_GE(model.vertices[i].location[0], -5.0f);
+                EXPECT_LE(model.vertices[i].location[0], 5.0f);
+            }
+        }
+        EXPECT_NEAR(volume, 1000.0f, 0.01f);
+    }
 }
 
 }  // namespace
