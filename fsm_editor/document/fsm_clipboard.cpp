@@ -11,12 +11,22 @@ std::int32_t Shifted(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-std::uint8_t JointIn(const FsmDocument& into, const FsmDocumentData& from, std::uint8_t joint) {
+std::uint32_t JointIn(const FsmDocument& into, const FsmDocumentData& from, std::uint32_t joint) {
     if (joint >= from.numJoints || joint >= kMaxJoints) return joint;
     for (int j = 0; j < into.numJoints && j < kMaxJoints; ++j) {
-        if (NamesEqualIgnoringCase(into.jointNames[j], from.jointNames[joint])) return std::uint8_t(j);
+        if (NamesEqualIgnoringCase(into.jointNames[j], from.jointNames[joint])) return std::uint32_t(j);
     }
     return kNoJoint;
+}
+
+// The hit joints by name in the file pasted into; those it lacks are dropped.
+void HitJointsIn(const FsmDocument& into, const FsmDocumentData& from, FsmMoveRules& rules) {
+    int kept = 0;
+    for (int i = 0; i < rules.numHitJoints && i < kMaxHitJoints; ++i) {
+        const std::uint32_t j = JointIn(into, from, rules.hitJoints[i]);
+        if (j < into.numJoints) rules.hitJoints[kept++] = static_cast<std::uint8_t>(j);
+    }
+    rules.numHitJoints = static_cast<std::uint8_t>(kept);
 }
 
 }  // namespace
@@ -52,6 +62,7 @@ std::vector<std::int32_t> PasteStates(FsmDocument& into, const FsmClipboard& cli
         }
         CopyName(into.states[c].name, name);
         into.states[c].attackingJoint = JointIn(into, from, original.attackingJoint);
+        HitJointsIn(into, from, into.states[c].rules);
         copyOf[s] = c;
         copies.push_back(c);
     }

@@ -631,8 +631,14 @@ std::vector<std::int32_t> FsmDocument::statesLosingJoint(const char* const* name
     std::vector<std::int32_t> lost;
     for (std::int32_t s = 0; s < kMaxStates; ++s) {
         const FsmState& st = states[s];
-        if (!st.inUse || st.moveType != kAttackMove || st.attackingJoint >= numJoints) continue;
-        if (FindName(names, count, jointNames[st.attackingJoint]) < 0) lost.push_back(s);
+        if (!st.inUse) continue;
+        bool loses = st.moveType == kAttackMove && st.attackingJoint < numJoints &&
+                     FindName(names, count, jointNames[st.attackingJoint]) < 0;
+        for (int i = 0; i < st.rules.numHitJoints && i < kMaxHitJoints; ++i) {
+            const std::uint8_t j = st.rules.hitJoints[i];
+            loses = loses || (j < numJoints && FindName(names, count, jointNames[j]) < 0);
+        }
+        if (loses) lost.push_back(s);
     }
     return lost;
 }
@@ -647,8 +653,24 @@ void FsmDocument::replaceJointNames(const char* const* names, int count) {
         const int found = FindName(names, count, jointNames[old]);
         remapped[s] = found < 0 ? kNoJoint : static_cast<std::uint32_t>(found);
     }
+    // Hit joints follow their names too; one the new list lacks is dropped.
+    FsmMoveRules rules[kMaxStates];
+    for (std::int32_t s = 0; s < kMaxStates; ++s) {
+        FsmMoveRules& r = rules[s];
+        r = states[s].rules;
+        int kept = 0;
+        for (int i = 0; i < r.numHitJoints && i < kMaxHitJoints; ++i) {
+            const std::uint8_t j = r.hitJoints[i];
+            const int found = j < numJoints ? FindName(names, count, jointNames[j]) : -1;
+            if (found >= 0) r.hitJoints[kept++] = static_cast<std::uint8_t>(found);
+        }
+        r.numHitJoints = static_cast<std::uint8_t>(kept);
+    }
     setJointNames(names, count);
-    for (std::int32_t s = 0; s < kMaxStates; ++s) states[s].attackingJoint = remapped[s];
+    for (std::int32_t s = 0; s < kMaxStates; ++s) {
+        states[s].attackingJoint = remapped[s];
+        states[s].rules = rules[s];
+    }
 }
 
 // ---------------------------------------------------------------- copies

@@ -497,11 +497,18 @@ TEST(FsmDocument, ReplacedJointsKeepEachStateOnItsJointByName) {
     doc->states[elbow].attackingJoint = 1;
     const std::int32_t walk = NamedState(*doc, "Walk", 0, 0);
     doc->states[walk].attackingJoint = 1;  // not an attack: not listed
+    // Hit joints follow their names as well; a lost one is listed and dropped.
+    FsmMoveRules& hits = doc->states[punch].rules;
+    hits.numHitJoints = 2;
+    hits.hitJoints[0] = 1;  // Spine: lost
+    hits.hitJoints[1] = 0;  // Hips
     const char* after[] = {"rightfist", "Hips"};
-    EXPECT_EQ(doc->statesLosingJoint(after, 2), std::vector<std::int32_t>{elbow});
+    EXPECT_EQ(doc->statesLosingJoint(after, 2), (std::vector<std::int32_t>{punch, elbow}));
     doc->replaceJointNames(after, 2);
     EXPECT_EQ(doc->numJoints, 2);
     EXPECT_EQ(doc->states[punch].attackingJoint, 0);
+    ASSERT_EQ(doc->states[punch].rules.numHitJoints, 1);
+    EXPECT_EQ(doc->states[punch].rules.hitJoints[0], 1);
     EXPECT_EQ(doc->states[elbow].attackingJoint, kNoJoint);
     EXPECT_EQ(doc->states[walk].attackingJoint, kNoJoint);
 }
