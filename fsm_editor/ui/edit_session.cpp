@@ -10,6 +10,7 @@
 #include "document/fsm_strings.h"
 #include "import/joint_import.h"
 #include "ui/canvas.h"
+#include "ui/character_dialog.h"
 #include "ui/main_window.h"
 #include "ui/state_dialog.h"
 #include "ui/transition_dialog.h"
@@ -291,6 +292,18 @@ void MainWindow::applyStateDialog(std::int32_t state, const StateDialog& dialog)
             doc.startingState = kNone;
         }
     });
+}
+
+}  // namespace movegraph
+
+namespace movegraph {
+
+void MainWindow::editCharacterRules() {
+    FsmDocument& doc = *document_;
+    CharacterDialog dialog(this, doc.character, hooks_);
+    if (hooks_.runDialog(dialog) != QDialog::Accepted) return;
+    const FsmCharacterRules rules = dialog.edited();
+    edit(text::kUndoCharacterRules, [&] { doc.character = rules; });
 }
 
 }  // namespace movegraph

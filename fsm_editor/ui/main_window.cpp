@@ -248,6 +248,7 @@ void MainWindow::buildMenus() {
     QMenu* tools = menuBar()->addMenu(text::kMenuTools);
     addCommand(tools, text::kMenuLockIntoGrids, "actionLockIntoGrids", &MainWindow::lockIntoGrids);
     addCommand(tools, text::kMenuImportJoints, "actionImportJoints", &MainWindow::importJoints);
+    addCommand(tools, text::kMenuCharacterRules, "actionCharacterRules", &MainWindow::editCharacterRules);
     tools->addSeparator();
     addCommand(tools, text::kMenuPlay, "actionPlay", &MainWindow::play, QKeySequence(Qt::Key_F5));
 }

@@ -83,6 +83,7 @@ public:
     void createShortcut();
     void lockIntoGrids();
     void importJoints();
+    void editCharacterRules();
     // Writes the graph to a temporary file and starts the fight host with it
     // as player 1 against the demo opponent; says where it looked when the
     // host is not found.

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QtTest>
 
 #include <cstring>
@@ -321,6 +322,40 @@ private slots:
         QCOMPARE(int(r.numHitJoints), 1);
         QCOMPARE(int(r.hitJoints[0]), 1);
         QCOMPARE(int(r.releaseEnds), 0);
+    }
+
+    void characterRulesAreEditedAsOneUndoableChange() {
+        int refused = 0;
+        answers_.dialog = [&](QDialog& d) {
+            auto* ok = d.findChild<QPushButton*>("ok");
+            for (const char* bad : {"0", "-3", "x"}) {
+                d.findChild<QLineEdit*>("pushWidth")->setText(bad);
+                ok->click();
+                refused += d.result() != QDialog::Accepted;
+            }
+            d.findChild<QLineEdit*>("pushWidth")->setText("40");
+            d.findChild<QLineEdit*>("damageScaling")->setText("100 80 1001");
+            ok->click();
+            refused += d.result() != QDialog::Accepted;
+            d.findChild<QLineEdit*>("damageScaling")->setText("100 80 60");
+            d.findChild<QLineEdit*>("stunDecay")->setText("2.5");
+            ok->click();
+            refused += d.result() != QDialog::Accepted;
+            d.findChild<QLineEdit*>("stunDecay")->setText("3");
+            ok->click();
+            return d.result();
+        };
+        window_->findChild<QAction*>("actionCharacterRules")->trigger();
+        QCOMPARE(refused, 5);
+        const FsmCharacterRules& c = doc().character;
+        QCOMPARE(c.pushWidth, 40.0f);
+        QCOMPARE(int(c.scalingSteps), 3);
+        QCOMPARE(c.damageScaling[2], 60.0f);
+        QVERIFY(c.scalingFloor < 0);  // left blank: the default
+        QCOMPARE(c.stunDecay, 3);
+        window_->undoStack()->undo();
+        QCOMPARE(doc().character.pushWidth, 0.0f);
+        QCOMPARE(int(doc().character.scalingSteps), 0);
     }
 
     void stateDialogRefusesNamesTheFileCannotHold() {
