@@ -98,10 +98,9 @@ void EndMove(MatchImpl& m, int p) {
     if (move.defaultTransition >= 0) {
         const Transition& t = g.transitions[move.defaultTransition];
         Enter(m, p, t.to, t.blendMs, MOVE_CAUSE_DEFAULT, 0, 0);
-    } else if (move.type == MOVE_TYPE_MOVEMENT && f.heldEntry == 0) {
-        Enter(m, p, f.move, 0.0f, MOVE_CAUSE_REPEAT, 0, 0);
     } else if (move.type == MOVE_TYPE_MOVEMENT &&
                !Released(f.heldEntry, HeldCommand(f.input.directions, FacingRight(f.heading)))) {
+        // A Movement move starts again, unless the direction that holds it is let go.
         Enter(m, p, f.move, 0.0f, MOVE_CAUSE_REPEAT, 0, 0);
     } else {
         Enter(m, p, g.start, 0.0f, MOVE_CAUSE_RETURN, 0, 0);
@@ -520,7 +519,9 @@ unsigned long CZelvansMatch::Step(ZelvansMoveInput first, ZelvansMoveInput secon
         return ZELVANS_OK;
     }
     for (int p = 0; p < 2; ++p) {
-        ++s.fighters[p].frame;
+        // A move held past its end by a stun stays on its last frame.
+        FighterState& f = s.fighters[p];
+        if (f.frame < GraphOf(m, p).moves[f.move].totalFrames) ++f.frame;
         Travel(m, p);
         Push(m, p);
         s.fighters[p].x = ClampToStage(m, p, s.fighters[p].x);

@@ -42,8 +42,10 @@ CharacterDialog::CharacterDialog(QWidget* parent, const FsmCharacterRules& rules
         return edit;
     };
     QStringList steps;
-    for (int i = 0; i < rules.scalingSteps && i < kMaxScalingSteps; ++i) steps << Number(rules.damageScaling[i]);
-    pushWidth_ = field(text::kPushWidth, "pushWidth", rules.pushWidth > 0 ? Number(rules.pushWidth) : QString());
+    for (int i = 0; i < rules.scalingSteps && i < kMaxScalingSteps; ++i)
+        steps << Number(rules.damageScaling[i]);
+    pushWidth_ =
+        field(text::kPushWidth, "pushWidth", rules.pushWidth > 0 ? Number(rules.pushWidth) : QString());
     scaling_ = field(text::kDamageScaling, "damageScaling", steps.join(' '));
     floor_ = field(text::kScalingFloor, "scalingFloor",
                    rules.scalingFloor >= 0 ? Number(rules.scalingFloor) : QString());
@@ -84,7 +86,8 @@ void CharacterDialog::accept() {
     r.scalingSteps = static_cast<std::uint8_t>(steps.size());
     if (!ReadOptional(floor_, 0.0f, 1000.0f, given, value)) return refuse(floor_, text::kScalingFloor);
     r.scalingFloor = given ? value : -1.0f;
-    if (!ReadOptional(stunDecay_, 0.0f, 600.0f, given, value) || value != static_cast<float>(static_cast<int>(value)))
+    if (!ReadOptional(stunDecay_, 0.0f, 600.0f, given, value) ||
+        value != static_cast<float>(static_cast<int>(value)))
         return refuse(stunDecay_, text::kStunDecay);
     r.stunDecay = given ? static_cast<std::int32_t>(value) : -1;
     rules_ = r;

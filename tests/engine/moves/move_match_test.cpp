@@ -505,6 +505,23 @@ struct ComboGraph : Graph {
     }
 };
 
+// A stun longer than the Hit move holds its last frame, and the state saved
+// then loads back.
+TEST(FightRules, AStunOutlastingItsReactionHoldsItAndSavesAndLoads) {
+    Graph g1, g2;
+    g1.d[g1.punch].rules.hitstunFrames = 50;  // HitStand lasts 30 frames
+    Match m(g1.d, g2.d);
+    m.Step(Hold(0, MOVE_BUTTON_LP));
+    for (int f = 1; f <= 18 + 40; ++f) m.Step();
+    ASSERT_EQ(m.Status(1).move, g2.hitStand);
+    EXPECT_EQ(m.Status(1).frame, 30);
+    std::vector<std::uint8_t> saved(m.match.SaveSize());
+    ASSERT_EQ(m.match.Save(saved.data(), saved.size()), ZELVANS_OK);
+    EXPECT_EQ(m.match.Load(saved.data(), saved.size()), ZELVANS_OK);
+    for (int f = 0; f < 10; ++f) m.Step();
+    EXPECT_EQ(m.Status(1).move, g2.idle);
+}
+
 TEST(FightRules, CombosCountScaleToTheirFloorAndEnd) {
     ComboGraph g1;
     Graph g2;
