@@ -85,8 +85,10 @@ int FirstFrameToAct(DemoMatch& m, const std::vector<std::uint8_t>& atContact, in
 }
 
 TEST(DemoFrameData, AdvantageInPlayEqualsTheTable) {
-    DemoMatch probe;
-    const CZelvansMoveGraph& graph = probe.graphs[0];
+    // One world at a time: every case starts again from the saved start.
+    DemoMatch m;
+    const auto start = m.Save();
+    const CZelvansMoveGraph& graph = m.graphs[0];
     const int idle = graph.StartingMove();
     int checked = 0;
     for (unsigned t = 0; t < graph.NumTransitions(static_cast<unsigned>(idle)); ++t) {
@@ -105,8 +107,6 @@ TEST(DemoFrameData, AdvantageInPlayEqualsTheTable) {
         if (seen) continue;
         for (bool guard : {false, true}) {
             SCOPED_TRACE(std::string(attack.name) + (guard ? " on block" : " on hit"));
-            DemoMatch m;
-            const auto start = m.Save();
             m.match.Load(start.data(), start.size());
             // The attacker's command; the defender turns to guard on the frame of contact.
             const std::uint8_t guardDirections = static_cast<std::uint8_t>(
