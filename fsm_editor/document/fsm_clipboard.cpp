@@ -13,10 +13,8 @@ std::int32_t Shifted(std::int32_t a, std::int32_t b) {
 
 std::uint32_t JointIn(const FsmDocument& into, const FsmDocumentData& from, std::uint32_t joint) {
     if (joint >= from.numJoints || joint >= kMaxJoints) return joint;
-    for (int j = 0; j < into.numJoints && j < kMaxJoints; ++j) {
-        if (NamesEqualIgnoringCase(into.jointNames[j], from.jointNames[joint])) return std::uint32_t(j);
-    }
-    return kNoJoint;
+    const std::int32_t found = into.findJointByName(from.jointNames[joint]);
+    return found == kNone ? kNoJoint : static_cast<std::uint32_t>(found);
 }
 
 // The hit joints by name in the file pasted into; those it lacks are dropped.

@@ -58,15 +58,6 @@ void ClipEnd(FsmLineShape& shape, int end, int neighbour, const Box* box) {
     shape.points[end] = BorderPoint(*box, n.x, n.y, e.x, e.y);
 }
 
-double SegmentDistance(const FsmPixel& a, const FsmPixel& b, double px, double py) {
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-    const double length2 = dx * dx + dy * dy;
-    double u = length2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0.0;
-    u = std::clamp(u, 0.0, 1.0);
-    const double cx = a.x + u * dx - px, cy = a.y + u * dy - py;
-    return std::sqrt(cx * cx + cy * cy);
-}
-
 }  // namespace
 
 std::vector<FsmLineShape> LineShapes(const FsmDocument& doc) {
@@ -136,7 +127,8 @@ FsmPointRef FindDrawnSegmentAt(const std::vector<FsmLineShape>& shapes, std::int
     for (std::size_t t = 0; t < shapes.size(); ++t) {
         for (int k = 0; k + 1 < shapes[t].count; ++k) {
             // Later lines are drawn over earlier ones: at equal distance they win.
-            const double d = SegmentDistance(shapes[t].points[k], shapes[t].points[k + 1], x, y);
+            const FsmPixel &a = shapes[t].points[k], &b = shapes[t].points[k + 1];
+            const double d = DistanceToSegment(a.x, a.y, b.x, b.y, x, y);
             if (d <= best) {
                 best = d;
                 hit = FsmPointRef{std::int32_t(t), k};

@@ -210,11 +210,8 @@ bool StateDialog::readRules(FsmMoveRules& rules) {
     std::uint8_t indices[kMaxHitJoints] = {};
     bool known = names.size() <= kMaxHitJoints;
     for (int i = 0; known && i < names.size(); ++i) {
-        int found = -1;
-        const QByteArray name = names[i].toUtf8();
-        for (int j = 0; j < document_.numJoints && found < 0; ++j)
-            if (NamesEqualIgnoringCase(document_.jointNames[j], name.constData())) found = j;
-        known = found >= 0;
+        const std::int32_t found = document_.findJointByName(names[i].toUtf8().constData());
+        known = found != kNone;
         indices[i] = static_cast<std::uint8_t>(found);
     }
     if (!known) {

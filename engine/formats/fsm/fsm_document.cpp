@@ -310,6 +310,12 @@ std::int32_t FsmDocument::findStateByName(const char* name) const {
     return kNone;
 }
 
+std::int32_t FsmDocument::findJointByName(const char* name) const {
+    for (std::int32_t j = 0; j < numJoints && j < kMaxJoints; ++j)
+        if (NamesEqualIgnoringCase(jointNames[j], name)) return j;
+    return kNone;
+}
+
 FsmPointRef FsmDocument::findTransitionPointAt(std::int32_t px, std::int32_t py, std::int32_t reach) const {
     for (std::int32_t t = 0; t < kMaxTransitions; ++t) {
         if (!transitions[t].inUse) continue;
@@ -324,19 +330,14 @@ FsmPointRef FsmDocument::findTransitionPointAt(std::int32_t px, std::int32_t py,
     return FsmPointRef{};
 }
 
-namespace {
-
-// Distance from (px, py) to the segment a-b.
-double SegmentDistance(const FsmPoint& a, const FsmPoint& b, double px, double py) {
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+double DistanceToSegment(double ax, double ay, double bx, double by, double px, double py) {
+    const double dx = bx - ax, dy = by - ay;
     const double length2 = dx * dx + dy * dy;
-    double u = length2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / length2 : 0.0;
+    double u = length2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / length2 : 0.0;
     u = std::clamp(u, 0.0, 1.0);
-    const double cx = a.x + u * dx - px, cy = a.y + u * dy - py;
+    const double cx = ax + u * dx - px, cy = ay + u * dy - py;
     return std::sqrt(cx * cx + cy * cy);
 }
-
-}  // namespace
 
 FsmPointRef FsmDocument::findTransitionSegmentAt(std::int32_t px, std::int32_t py, double reach) const {
     FsmPointRef hit;
@@ -347,7 +348,8 @@ FsmPointRef FsmDocument::findTransitionSegmentAt(std::int32_t px, std::int32_t p
         const int n = countPoints(t);
         for (int k = 0; k + 1 < n; ++k) {
             // Later lines are drawn over earlier ones: at equal distance they win.
-            const double d = SegmentDistance(tr.points[k], tr.points[k + 1], px, py);
+            const FsmPoint &a = tr.points[k], &b = tr.points[k + 1];
+            const double d = DistanceToSegment(a.x, a.y, b.x, b.y, px, py);
             if (d <= best) {
                 best = d;
                 hit = FsmPointRef{t, k};

@@ -161,6 +161,9 @@ struct FsmDocumentData {
     FsmPointRef selectedPoint;
 };
 
+// Distance from (px, py) to the segment from (ax, ay) to (bx, by).
+double DistanceToSegment(double ax, double ay, double bx, double by, double px, double py);
+
 class FsmDocument : public FsmDocumentData {
 public:
     FsmDocument();
@@ -220,6 +223,8 @@ public:
     std::int32_t findShortcutAt(std::int32_t px, std::int32_t py) const;
     // First state whose name matches, ASCII letters compared without case.
     std::int32_t findStateByName(const char* name) const;
+    // The index of the joint name (letter case aside), or kNone.
+    std::int32_t findJointByName(const char* name) const;
     // A point within `reach` pixels along each axis.
     FsmPointRef findTransitionPointAt(std::int32_t px, std::int32_t py, std::int32_t reach = 5) const;
     // The segment nearest to the point, within `reach` pixels of it. The

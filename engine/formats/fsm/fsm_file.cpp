@@ -269,10 +269,8 @@ bool ReadHitJoints(Words& in, const FsmDocument& doc, FsmMoveRules& rules) {
     for (std::int64_t i = 0; i < n; ++i) {
         char name[kNameSize] = {};
         if (!in.name(name)) return false;
-        int joint = -1;
-        for (int j = 0; j < doc.numJoints && joint < 0; ++j)
-            if (NamesEqualIgnoringCase(doc.jointNames[j], name)) joint = j;
-        if (joint < 0) return in.fail(text::kReasonRuleValue);
+        const std::int32_t joint = doc.findJointByName(name);
+        if (joint == kNone) return in.fail(text::kReasonRuleValue);
         rules.hitJoints[i] = static_cast<std::uint8_t>(joint);
     }
     rules.numHitJoints = static_cast<std::uint8_t>(n);
