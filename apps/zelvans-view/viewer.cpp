@@ -423,8 +423,8 @@ void Viewer::LayoutOverlay() {
         set(frames_[i], x1[i] + 6, h - 44, x2[i] - 6, h - 24);
         set(bars_[i], x1[i] + 6, h - 44, x2[i] - 6, h - 24);
     }
-    // The title flashes low over the floor, where additive blending still shows it.
-    const float cy = h * 0.22f;
+    // The title flashes above the fighters' heads, below the names and the bars.
+    const float cy = h * 0.76f;
     const float start[4] = {half - 70, cy - 18, half + 70, cy + 18};
     const float end[4] = {half - 150, cy - 38, half + 150, cy + 38};
     std::memcpy(hitTitle_->startRect, start, sizeof start);

@@ -32,9 +32,11 @@ bool ParseBox(const FsmDocument& doc, const std::vector<std::string>& words, Fsm
     const std::int32_t joint = doc.findJointByName(words[0].c_str());
     if (joint == kNone) return false;
     box.joint = static_cast<std::uint8_t>(joint);
-    float* const values[] = {&box.width, &box.height, &box.depth, &box.offset[0], &box.offset[1], &box.offset[2]};
+    float* const values[] = {&box.width,     &box.height,    &box.depth,
+                             &box.offset[0], &box.offset[1], &box.offset[2]};
     for (int i = 0; i < 6; ++i)
-        if (!ParseFiniteNumber(words[i + 1], *values[i]) || std::fabs(*values[i]) > kMaxBoxValue) return false;
+        if (!ParseFiniteNumber(words[i + 1], *values[i]) || std::fabs(*values[i]) > kMaxBoxValue)
+            return false;
     return box.width > 0.0f && box.height > 0.0f && box.depth > 0.0f;
 }
 
