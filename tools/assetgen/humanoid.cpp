@@ -141,7 +141,9 @@ PoseOverrides Merge(PoseOverrides a, const PoseOverrides& b) {
 // that the bent legs still reach the ground from the lowered hips.
 void AddFightMoves(std::vector<Move>& moves, const PoseOverrides& guard) {
     const auto& st = Stance();
-    const Vec3 down{0, -34, 0};
+    // Thighs at -1.2 and shins bent 1.6 stand 52.6 tall: lowered by 29.4 the
+    // ankles stay where they are at rest, so the feet stay on the floor.
+    const Vec3 down{0, -29.4f, 0};
     const PoseOverrides crouch = {{"spine", {0.25f, 0, 0}},   {"head", {-0.15f, 0, 0}},
                                   {"l_thigh", {-1.2f, 0, 0}}, {"l_shin", {1.6f, 0, 0}},
                                   {"l_foot", {-0.4f, 0, 0}},  {"r_thigh", {-1.2f, 0, 0}},
