@@ -300,6 +300,8 @@ constexpr std::uint32_t kSharedSetMin = 8;
 constexpr std::size_t kSharedFloats = 8 * 8;
 // influenceCount of a vertex skinned in a shared set.
 constexpr std::uint8_t kInSharedSet = 0x80;
+// Running sums of one register of a set: position x, y, z, normal x, y, z.
+constexpr std::size_t kSumFloats = 6 * 8;
 constexpr std::uint32_t kNoVertex = 0xFFFFFFFFu;
 
 struct SharedSet {
@@ -324,13 +326,14 @@ struct TransposedSkin {
     // Per vertex: 1 to 4 in the blocks, 0 for one skinned from its record, or kInSharedSet.
     std::vector<std::uint8_t> influenceCount;
     std::vector<SharedSet> sets;
-    std::vector<std::uint32_t> setVertex;  // per lane of the sets' chunks: its vertex, or kNoVertex
-    AlignedFloats setData;                 // kSharedFloats per chunk and influence
-    std::vector<JointGroup> groups;            // block after block
-    std::vector<std::uint32_t> blockGroups;    // first group of each block, and the end
-    std::vector<std::uint32_t> blockLanes;     // first lane of each block
-    std::vector<std::uint16_t> record;         // per (vertex, influence): its product in the block
-    std::uint8_t present[MAX_JOINTS] = {};     // the skeleton's joints when the copy was made
+    std::vector<std::uint32_t> setVertex;    // per lane of the sets' chunks: its vertex, or kNoVertex
+    AlignedFloats setData;                   // kSharedFloats per chunk and influence
+    AlignedFloats setSums;                   // kSumFloats per chunk of the largest set
+    std::vector<JointGroup> groups;          // block after block
+    std::vector<std::uint32_t> blockGroups;  // first group of each block, and the end
+    std::vector<std::uint32_t> blockLanes;   // first lane of each block
+    std::vector<std::uint16_t> record;       // per (vertex, influence): its product in the block
+    std::uint8_t present[MAX_JOINTS] = {};   // the skeleton's joints when the copy was made
     std::uint32_t maxBlockLanes = 0;
     AlignedFloats x, y, z, weight;
     RestRotations rest;            // of the skeleton when the copy was made
@@ -466,6 +469,10 @@ private:
             floats += (set.endChunk - set.firstChunk) * set.used * kSharedFloats;
             sets.push_back(set);
         }
+        std::size_t largest = 0;
+        for (const SharedSet& set : sets)
+            largest = std::max<std::size_t>(largest, set.endChunk - set.firstChunk);
+        setSums.Resize(largest * kSumFloats);
         setData.Resize(floats);
         // Empty lanes hold zeros, never stray bits that could be slow denormals.
         std::memset(setData.data, 0, floats * sizeof(float));
@@ -573,57 +580,79 @@ ZELVANER_ALWAYS_INLINE void StoreThree(float* at, __m128 v) {
 }
 
 // The eight (x, y, z) of a register, each to its vertex's place.
-__attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE void ScatterThree(float* out, const std::uint32_t* vertex,
+__attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE void ScatterThree(float* out,
+                                                                         const std::uint32_t* vertex,
                                                                          __m256 x, __m256 y, __m256 z) {
     const Quadruples q = Interleave(x, y, z);
     for (int lane = 0; lane < 8; ++lane) {
         if (vertex[lane] == kNoVertex) return;  // empty lanes come last
-        const __m128 v = lane < 4 ? _mm256_castps256_ps128(q.lanes[lane]) : _mm256_extractf128_ps(q.lanes[lane - 4], 1);
+        const __m128 v =
+            lane < 4 ? _mm256_castps256_ps128(q.lanes[lane]) : _mm256_extractf128_ps(q.lanes[lane - 4], 1);
         StoreThree(out + 3 * static_cast<std::size_t>(vertex[lane]), v);
     }
 }
 
-// One shared set: per lane exactly SkinInto's (and SkinNormalInto's)
-// arithmetic for its vertex, the influences added in their order from +0.
+// One influence of a shared set, over all its registers: per lane exactly
+// SkinInto's (and SkinNormalInto's) arithmetic for its vertex, added to the
+// running sums, which the first influence starts from +0. Influence by
+// influence, so that its joint's matrix stays in registers; the sums wait in
+// a small buffer that stays in cache.
+template <bool kFirst>
+__attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE void AddToSum(float* sum, __m256 v) {
+    _mm256_store_ps(sum, _mm256_add_ps(kFirst ? _mm256_setzero_ps() : _mm256_load_ps(sum), v));
+}
+
+template <bool kFirst, bool kNormals>
+__attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE void AddSharedInfluence(const float* e, const float* f,
+                                                                               std::size_t stride,
+                                                                               std::uint32_t chunks,
+                                                                               float* sum) {
+    const __m256 e0 = _mm256_set1_ps(e[0]), e1 = _mm256_set1_ps(e[1]), e2 = _mm256_set1_ps(e[2]);
+    const __m256 e4 = _mm256_set1_ps(e[4]), e5 = _mm256_set1_ps(e[5]), e6 = _mm256_set1_ps(e[6]);
+    const __m256 e8 = _mm256_set1_ps(e[8]), e9 = _mm256_set1_ps(e[9]), e10 = _mm256_set1_ps(e[10]);
+    const __m256 e12 = _mm256_set1_ps(e[12]), e13 = _mm256_set1_ps(e[13]), e14 = _mm256_set1_ps(e[14]);
+    for (std::uint32_t c = 0; c < chunks; ++c, f += stride, sum += kSumFloats) {
+        const __m256 px = _mm256_load_ps(f), py = _mm256_load_ps(f + 8), pz = _mm256_load_ps(f + 16),
+                     w = _mm256_load_ps(f + 24);
+        __m256 t = _mm256_add_ps(_mm256_mul_ps(e0, px), _mm256_mul_ps(e4, py));
+        AddToSum<kFirst>(sum + 0,
+                         _mm256_mul_ps(w, _mm256_add_ps(_mm256_add_ps(t, _mm256_mul_ps(e8, pz)), e12)));
+        t = _mm256_add_ps(_mm256_mul_ps(e1, px), _mm256_mul_ps(e5, py));
+        AddToSum<kFirst>(sum + 8,
+                         _mm256_mul_ps(w, _mm256_add_ps(_mm256_add_ps(t, _mm256_mul_ps(e9, pz)), e13)));
+        t = _mm256_add_ps(_mm256_mul_ps(e2, px), _mm256_mul_ps(e6, py));
+        AddToSum<kFirst>(sum + 16,
+                         _mm256_mul_ps(w, _mm256_add_ps(_mm256_add_ps(t, _mm256_mul_ps(e10, pz)), e14)));
+        if constexpr (kNormals) {
+            const __m256 ux = _mm256_load_ps(f + 32), uy = _mm256_load_ps(f + 40),
+                         uz = _mm256_load_ps(f + 48);
+            t = _mm256_add_ps(_mm256_mul_ps(e0, ux), _mm256_mul_ps(e4, uy));
+            AddToSum<kFirst>(sum + 24, _mm256_add_ps(t, _mm256_mul_ps(e8, uz)));
+            t = _mm256_add_ps(_mm256_mul_ps(e1, ux), _mm256_mul_ps(e5, uy));
+            AddToSum<kFirst>(sum + 32, _mm256_add_ps(t, _mm256_mul_ps(e9, uz)));
+            t = _mm256_add_ps(_mm256_mul_ps(e2, ux), _mm256_mul_ps(e6, uy));
+            AddToSum<kFirst>(sum + 40, _mm256_add_ps(t, _mm256_mul_ps(e10, uz)));
+        }
+    }
+}
+
 template <unsigned kUsed, bool kNormals>
 __attribute__((target("avx2"))) void SkinSharedSet(const PackedJoints& joints, const SharedSet& set,
                                                    const float* data, const std::uint32_t* setVertex,
-                                                   float* out, float* normals) {
-    __m256 e[kUsed][12];
-    for (unsigned k = 0; k < kUsed; ++k) {
-        const float* m = joints.rows[set.joints[k]];
-        static constexpr int kElements[12] = {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14};
-        for (int c = 0; c < 12; ++c) e[k][c] = _mm256_set1_ps(m[kElements[c]]);
-    }
-    for (std::uint32_t chunk = set.firstChunk; chunk < set.endChunk; ++chunk, data += kUsed * kSharedFloats) {
-        __m256 x = _mm256_setzero_ps(), y = x, z = x, nx = x, ny = x, nz = x;
-        for (unsigned k = 0; k < kUsed; ++k) {
-            const float* f = data + k * kSharedFloats;
-            const __m256 px = _mm256_load_ps(f), py = _mm256_load_ps(f + 8), pz = _mm256_load_ps(f + 16),
-                         w = _mm256_load_ps(f + 24);
-            const __m256* r = e[k];
-            __m256 t = _mm256_add_ps(_mm256_mul_ps(r[0], px), _mm256_mul_ps(r[1], py));
-            t = _mm256_add_ps(t, _mm256_mul_ps(r[2], pz));
-            x = _mm256_add_ps(x, _mm256_mul_ps(w, _mm256_add_ps(t, r[3])));
-            t = _mm256_add_ps(_mm256_mul_ps(r[4], px), _mm256_mul_ps(r[5], py));
-            t = _mm256_add_ps(t, _mm256_mul_ps(r[6], pz));
-            y = _mm256_add_ps(y, _mm256_mul_ps(w, _mm256_add_ps(t, r[7])));
-            t = _mm256_add_ps(_mm256_mul_ps(r[8], px), _mm256_mul_ps(r[9], py));
-            t = _mm256_add_ps(t, _mm256_mul_ps(r[10], pz));
-            z = _mm256_add_ps(z, _mm256_mul_ps(w, _mm256_add_ps(t, r[11])));
-            if constexpr (kNormals) {
-                const __m256 ux = _mm256_load_ps(f + 32), uy = _mm256_load_ps(f + 40), uz = _mm256_load_ps(f + 48);
-                t = _mm256_add_ps(_mm256_mul_ps(r[0], ux), _mm256_mul_ps(r[1], uy));
-                nx = _mm256_add_ps(nx, _mm256_add_ps(t, _mm256_mul_ps(r[2], uz)));
-                t = _mm256_add_ps(_mm256_mul_ps(r[4], ux), _mm256_mul_ps(r[5], uy));
-                ny = _mm256_add_ps(ny, _mm256_add_ps(t, _mm256_mul_ps(r[6], uz)));
-                t = _mm256_add_ps(_mm256_mul_ps(r[8], ux), _mm256_mul_ps(r[9], uy));
-                nz = _mm256_add_ps(nz, _mm256_add_ps(t, _mm256_mul_ps(r[10], uz)));
-            }
-        }
+                                                   float* sums, float* out, float* normals) {
+    const std::uint32_t chunks = set.endChunk - set.firstChunk;
+    constexpr std::size_t kStride = kUsed * kSharedFloats;
+    AddSharedInfluence<true, kNormals>(joints.rows[set.joints[0]], data, kStride, chunks, sums);
+    for (unsigned k = 1; k < kUsed; ++k)
+        AddSharedInfluence<false, kNormals>(joints.rows[set.joints[k]], data + k * kSharedFloats, kStride,
+                                            chunks, sums);
+    const float* sum = sums;
+    for (std::uint32_t chunk = set.firstChunk; chunk < set.endChunk; ++chunk, sum += kSumFloats) {
         const std::uint32_t* vertex = setVertex + 8 * static_cast<std::size_t>(chunk);
-        ScatterThree(out, vertex, x, y, z);
-        if constexpr (kNormals) ScatterThree(normals, vertex, nx, ny, nz);
+        ScatterThree(out, vertex, _mm256_load_ps(sum), _mm256_load_ps(sum + 8), _mm256_load_ps(sum + 16));
+        if constexpr (kNormals)
+            ScatterThree(normals, vertex, _mm256_load_ps(sum + 24), _mm256_load_ps(sum + 32),
+                         _mm256_load_ps(sum + 40));
     }
 }
 
@@ -633,11 +662,20 @@ __attribute__((target("avx2"))) void SkinSharedSets(const PackedJoints& joints, 
     for (const SharedSet& set : skin.sets) {
         const float* data = skin.setData.data + set.data;
         const std::uint32_t* vertex = skin.setVertex.data();
+        float* const sums = skin.setSums.data;
         switch (set.used) {
-            case 1: SkinSharedSet<1, kNormals>(joints, set, data, vertex, out, normals); break;
-            case 2: SkinSharedSet<2, kNormals>(joints, set, data, vertex, out, normals); break;
-            case 3: SkinSharedSet<3, kNormals>(joints, set, data, vertex, out, normals); break;
-            default: SkinSharedSet<4, kNormals>(joints, set, data, vertex, out, normals); break;
+            case 1:
+                SkinSharedSet<1, kNormals>(joints, set, data, vertex, sums, out, normals);
+                break;
+            case 2:
+                SkinSharedSet<2, kNormals>(joints, set, data, vertex, sums, out, normals);
+                break;
+            case 3:
+                SkinSharedSet<3, kNormals>(joints, set, data, vertex, sums, out, normals);
+                break;
+            default:
+                SkinSharedSet<4, kNormals>(joints, set, data, vertex, sums, out, normals);
+                break;
         }
     }
 }
