@@ -295,9 +295,8 @@ struct JointGroup {
 // would leave too many lanes empty; those vertices go in the blocks.
 constexpr std::uint32_t kSharedSetMin = 8;
 // Per register of eight vertices and per influence: offsets x, y, z, weight,
-// normal x, y, z at rest in the joint's axes times the weight, and a spare
-// register that keeps each influence on whole cache lines.
-constexpr std::size_t kSharedFloats = 8 * 8;
+// and the normal x, y, z in the joint's axes at rest times the weight.
+constexpr std::size_t kSharedFloats = 7 * 8;
 // influenceCount of a vertex skinned in a shared set.
 constexpr std::uint8_t kInSharedSet = 0x80;
 // Running sums of one register of a set: position x, y, z, normal x, y, z.
