@@ -57,5 +57,9 @@ AnimationLoader FolderLoader(CZelvansModelAnimated& model, const char* folder);
 // Compiles a document already read; `model` may be null (see Compile).
 unsigned long CompileDocument(CZelvansMoveGraph& graph, const movegraph::FsmDocument& doc,
                               const AnimationLoader& loader, CZelvansModelAnimated* model);
+// Poses the model at a frame of the move as the match poses a fighter that is
+// not blending in from another move (the move's time held at its end).
+void PoseMoveAt(CZelvansModelAnimated& model, const Move& move, std::int32_t frame);
+void Rewind(CZelvansAnimationData* animation);
 
 }  // namespace zelvans::moves

@@ -204,7 +204,18 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     for (int i = 0; i < m.numHitJoints; ++i) info->hitJoints[i] = m.hitJoints[i];
     info->advantageOnHit = zelvans::moves::Advantage(m, info->hitstunFrames);
     info->advantageOnBlock = zelvans::moves::Advantage(m, info->blockstunFrames);
+    info->blendInFrames = zelvans::moves::FrameAt(m.blendInMs);
     return true;
+}
+
+unsigned long CZelvansMoveGraph::PoseMove(unsigned move, std::int32_t frame) {
+    if (impl->model == nullptr || move >= NumMoves() || frame < 0) return ZELVANS_FAIL;
+    zelvans::moves::PoseMoveAt(*impl->model, impl->graph.moves[move], frame);
+    return ZELVANS_OK;
+}
+
+std::int32_t ZelvansMoveFrameAt(double ms) {
+    return zelvans::moves::FrameAt(ms);
 }
 
 unsigned CZelvansMoveGraph::NumTransitions(unsigned move) const {

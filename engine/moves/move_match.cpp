@@ -218,12 +218,6 @@ void TurnAround(MatchImpl& m, int p) {
     f.moveHeading = f.heading;
 }
 
-void Rewind(CZelvansAnimationData* animation) {
-    if (animation == nullptr || animation->tracks == nullptr) return;
-    for (unsigned j = 0; j < animation->numJoints; ++j)
-        if (animation->tracks[j] != nullptr) animation->tracks[j]->Rewind();
-}
-
 void PoseFighter(MatchImpl& m, int p) {
     const FighterState& f = m.state.fighters[p];
     const Graph& g = GraphOf(m, p);
@@ -232,24 +226,23 @@ void PoseFighter(MatchImpl& m, int p) {
     model.position.location = Vector(f.x, f.y, f.z, 0.0f);
     model.position.orientation = Vector(0.0f, f.heading * kDegreesPerRadian, 0.0f, 0.0f);
     const double ms = PoseMs(move, f.frame);
+    const bool blending =
+        f.previousMove >= 0 && ms < f.blendMs && g.moves[f.previousMove].animation != move.animation;
+    if (!blending) {
+        PoseMoveAt(model, move, f.frame);
+        return;
+    }
     // The model's clock shows the move's time, so playback poses what the
     // state says, also right after a Load.
     model.timer->Pause();
     model.timer->pausedTime = ms;
     // Cursors start from the first key: the pose depends on the time alone.
     Rewind(model.animations[move.animation]);
-    const bool blending =
-        f.previousMove >= 0 && ms < f.blendMs && g.moves[f.previousMove].animation != move.animation;
-    if (blending) {
-        const Move& previous = g.moves[f.previousMove];
-        Rewind(model.animations[previous.animation]);
-        const float weight = static_cast<float>(ms / f.blendMs);
-        model.BlendAnimation(previous.animation, move.animation, previous.animationScale, move.animationScale,
-                             weight, static_cast<float>(f.previousMs - ms));
-    } else {
-        model.BlendAnimation(move.animation, move.animation, move.animationScale, move.animationScale, 1.0f,
-                             0.0f);
-    }
+    const Move& previous = g.moves[f.previousMove];
+    Rewind(model.animations[previous.animation]);
+    const float weight = static_cast<float>(ms / f.blendMs);
+    model.BlendAnimation(previous.animation, move.animation, previous.animationScale, move.animationScale,
+                         weight, static_cast<float>(f.previousMs - ms));
 }
 
 bool HitsWith(const Move& attack, std::uint8_t joint) {
@@ -611,3 +604,27 @@ unsigned long CZelvansMatch::Load(const void* buffer, std::size_t size) {
 std::uint64_t CZelvansMatch::Hash() const {
     return HashState(impl->state);
 }
+
+namespace zelvans::moves {
+
+void Rewind(CZelvansAnimationData* animation) {
+    if (animation == nullptr || animation->tracks == nullptr) return;
+    for (unsigned j = 0; j < animation->numJoints; ++j)
+        if (animation->tracks[j] != nullptr) animation->tracks[j]->Rewind();
+}
+
+void PoseMoveAt(CZelvansModelAnimated& model, const Move& move, std::int32_t frame) {
+    const double ms = PoseMs(move, frame);
+    // The model's clock shows the move's time, so playback poses what the
+    // state says, also right after a Load.
+    if (model.timer != nullptr) {
+        model.timer->Pause();
+        model.timer->pausedTime = ms;
+    }
+    // Cursors start from the first key: the pose depends on the time alone.
+    Rewind(model.animations[move.animation]);
+    model.BlendAnimation(move.animation, move.animation, move.animationScale, move.animationScale, 1.0f,
+                         0.0f);
+}
+
+}  // namespace zelvans::moves

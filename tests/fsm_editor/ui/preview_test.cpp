@@ -1,0 +1,237 @@
+// The preview and its timeline on the demo graph: a stepped frame shows the
+// pose the match poses at that frame, the attack's boxes are live on its
+// active frames only, a drag on the timeline moves a phase by whole frames as
+// one undo entry, the panel copes without a model, OpenGL or an animation,
+// and a line is drawn by dragging from one state to another.
+#include <zelvans/joint.h>
+#include <zelvans/model.h>
+#include <zelvans/file_import.h>
+#include <zelvans/moves.h>
+#include <zelvans/world.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QUndoStack>
+
+#include <cmath>
+
+#include "move_text.h"
+#include "ui/frame_data_panel.h"
+#include "ui/preview_panel.h"
+#include "ui/preview_scene.h"
+#include "window_driver.h"
+
+using namespace movegraph;
+using movegraph::testing::SendMouse;
+using movegraph::testing::WindowDriver;
+
+namespace {
+
+const QString kAssets = MOVEGRAPH_ASSET_DIR;
+
+std::vector<Vector> JointPositions(const CZelvansModelAnimated& model) {
+    std::vector<Vector> at;
+    for (unsigned j = 0; j < model.numJoints; ++j) {
+        const Matrix& m = model.joints[j]->finalMatrix;
+        at.emplace_back(m.m[12], m.m[13], m.m[14], 0.0f);
+    }
+    return at;
+}
+
+}  // namespace
+
+class PreviewTest : public QObject {
+    Q_OBJECT
+
+private:
+    WindowDriver driver_;
+    std::unique_ptr<MainWindow> window_;
+
+    FsmDocument& doc() { return window_->document(); }
+    PreviewPanel& preview() { return *window_->preview(); }
+    bool openDemoAt(const QString& state) {
+        if (!window_->openFile(kAssets + "/fighter.fsm")) return false;
+        window_->findBox()->setText(state);
+        window_->findState();
+        return QTest::qWaitFor([&] { return preview().timeline()->move().valid; }, 10000);
+    }
+    ZelvansMoveInfo shownMove() {
+        ZelvansMoveInfo info{};
+        const int move = preview().scene().moveNamed(preview().stateShown());
+        if (preview().graph()) preview().graph()->GetMove(unsigned(std::max(0, move)), &info);
+        return info;
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init() {
+        window_ = driver_.open();
+        QVERIFY(window_);
+    }
+    void cleanup() {
+        doc().setModified(false);
+        window_.reset();
+    }
+
+    void steppedFrameShowsTheMatchPose() {
+        QVERIFY(openDemoAt("Punch"));
+        PreviewScene& scene = preview().scene();
+        QVERIFY2(scene.hasModel() && scene.compiled(), qPrintable(preview().message()));
+        QCOMPARE(QFileInfo(scene.modelFile()).fileName(), QString("fighter.ms3d"));
+        const ZelvansMoveInfo punch = shownMove();
+        QCOMPARE(punch.startupFrames, 5);
+        const int frame = 20;  // well past the blend-in from Idle
+        QVERIFY(frame > punch.blendInFrames + 6 && frame < punch.totalFrames);
+        for (int i = 0; i < frame + 1; ++i) preview().stepForward();
+        preview().stepBack();
+        QCOMPARE(preview().frame(), frame);
+        QVERIFY(!scene.live());
+        const std::vector<Vector> shown = JointPositions(*scene.model());
+
+        // The match, in the same world, with P1 punching from the start.
+        CZelvansWorld* world = scene.world();
+        CZelvansModelAnimated* models[2] = {nullptr, nullptr};
+        CZelvansMoveGraph graphs[2];
+        const QByteArray model = (kAssets + "/fighter.ms3d").toLocal8Bit(), fsm = (kAssets + "/fighter.fsm").toLocal8Bit(),
+                         folder = kAssets.toLocal8Bit();
+        for (int p = 0; p < 2; ++p) {
+            QCOMPARE(ZelvansImportFile(world, model.constData(), 0.0f, &models[p], nullptr), 0u);
+            std::snprintf(models[p]->name, sizeof models[p]->name, "reference%d", p);
+            movetext::AddJointBoxes(*models[p]);
+            QCOMPARE(graphs[p].Compile(fsm.constData(), folder.constData(), models[p]), 0ul);
+        }
+        CZelvansMatch match;
+        QCOMPARE(match.Create(&graphs[0], &graphs[1], nullptr), 0ul);
+        const int punchMove = preview().scene().moveNamed("Punch");
+        ZelvansFighterStatus status{};
+        bool reached = false;
+        for (int step = 0; step < 200 && !reached; ++step) {
+            match.Step(ZelvansMoveInput{0, std::uint8_t(step == 2 ? MOVE_BUTTON_LP : 0)}, ZelvansMoveInput{0, 0});
+            match.GetFighter(0, &status);
+            reached = status.move == punchMove && status.frame == frame;
+        }
+        QVERIFY(reached);
+        const std::vector<Vector> posed = JointPositions(*models[0]);
+        QCOMPARE(posed.size(), shown.size());
+        for (std::size_t j = 0; j < posed.size(); ++j) {
+            QVERIFY2(std::fabs(posed[j].x - shown[j].x) < 1e-4f && std::fabs(posed[j].y - shown[j].y) < 1e-4f &&
+                         std::fabs(posed[j].z - shown[j].z) < 1e-4f,
+                     qPrintable(QString("joint %1").arg(j)));
+        }
+        for (int p = 0; p < 2; ++p) world->DeleteModel(models[p]->name);
+
+        // The attacking boxes are live on the active frames only, as the match tests them.
+        preview().setFrame(punch.startupFrames - 1);
+        QVERIFY(!scene.live());
+        preview().stepForward();
+        QVERIFY(scene.live());
+        preview().setFrame(punch.startupFrames + punch.activeFrames);
+        QVERIFY(!scene.live());
+    }
+
+    void timelineDragMovesStartupByFrames() {
+        QVERIFY(openDemoAt("Punch"));
+        Timeline* line = preview().timeline();
+        QCOMPARE(line->move().startupFrames, 5);
+        const int active = line->move().activeFrames;
+        const int entries = window_->undoStack()->count();
+        const int y = 20;
+        const auto x = [&](int frame) { return int(std::lround(line->frameX(frame))); };
+        SendMouse(line, QEvent::MouseButtonPress, QPoint(x(5), y), Qt::LeftButton);
+        for (int f = 6; f <= 7; ++f) SendMouse(line, QEvent::MouseMove, QPoint(x(f), y), Qt::LeftButton);
+        // The table follows the drag before it ends.
+        QTRY_COMPARE_WITH_TIMEOUT(line->move().startupFrames, 7, 5000);
+        SendMouse(line, QEvent::MouseButtonRelease, QPoint(x(7), y), Qt::LeftButton);
+        QCOMPARE(window_->undoStack()->count(), entries + 1);
+        QCOMPARE(line->move().activeFrames, active - 2);
+        const FsmState& punch = doc().states[doc().findStateByName("Punch")];
+        QVERIFY(std::fabs(punch.startupPercentage + punch.attackPercentage + punch.recoveryPercentage - 100.0f) <
+                1e-3f);
+        QTableWidget* table = window_->frameData()->table();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int r = 0; r < table->rowCount(); ++r)
+                    if (table->item(r, 0)->text() == "Punch") return table->item(r, 3)->text() == "7";
+                return false;
+            }(),
+            5000);
+        // The inspector shows frames beside the percentages.
+        auto* startup = window_->inspector()->findChild<QLabel*>("startupLengthFrames");
+        QVERIFY(startup);
+        QTRY_VERIFY(startup->text().startsWith("7 f"));
+        window_->undoStack()->undo();
+        QTRY_COMPARE_WITH_TIMEOUT(line->move().startupFrames, 5, 5000);
+    }
+
+    void copesWithoutModelOrAnimation() {
+        // No model, no file: the timeline still counts the frames.
+        FsmDocument& d = doc();
+        const std::int32_t s = d.createState(10, 10);
+        CopyName(d.states[s].name, "Lone");
+        CopyName(d.states[s].animationFileName, "missing.zva");
+        d.states[s].animationLength = 400;
+        window_->findBox()->setText("Lone");
+        window_->findState();
+        window_->refreshFrameData();
+        QCOMPARE(preview().stateShown(), QString("Lone"));
+        QVERIFY(!preview().message().isEmpty());
+        preview().stepForward();
+        preview().play();
+        QTest::qWait(50);
+        preview().pause();
+
+        // The demo with one animation file gone: said, and stepping does nothing harmful.
+        doc().setModified(false);
+        QVERIFY(openDemoAt("Punch"));
+        const std::int32_t punch = doc().findStateByName("Punch");
+        window_->edit("animation", [&] { CopyName(doc().states[punch].animationFileName, "gone.zva"); });
+        window_->refreshFrameData();
+        QVERIFY(preview().message().contains("gone.zva"));
+        preview().stepForward();
+        preview().stepBack();
+        // A model file that is no model.
+        QVERIFY(!preview().useModel(kAssets + "/idle.zva"));
+        QVERIFY(!preview().message().isEmpty());
+        preview().stepForward();
+    }
+
+    void lineDrawnByDragging() {
+        FsmDocument& d = doc();
+        const std::int32_t a = d.createState(0, 0), b = d.createState(300, 0);
+        CopyName(d.states[a].name, "A");
+        CopyName(d.states[b].name, "B");
+        window_->fitToView();
+        Canvas* canvas = window_->canvas();
+        const auto centre = [&](std::int32_t s) {
+            return canvas->toScreen(QPointF(d.states[s].x + 50, d.states[s].y + 50)).toPoint();
+        };
+        const int entries = window_->undoStack()->count();
+        SendMouse(canvas, QEvent::MouseButtonPress, centre(a), Qt::LeftButton, Qt::ShiftModifier);
+        SendMouse(canvas, QEvent::MouseMove, (centre(a) + centre(b)) / 2, Qt::LeftButton, Qt::ShiftModifier);
+        SendMouse(canvas, QEvent::MouseMove, centre(b), Qt::LeftButton, Qt::ShiftModifier);
+        SendMouse(canvas, QEvent::MouseButtonRelease, centre(b), Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(d.numTransitions, 1);
+        QCOMPARE(window_->undoStack()->count(), entries + 1);
+        std::int32_t t = 0;
+        while (!d.validTransition(t)) ++t;
+        QCOMPARE(d.transitions[t].fromState, a);
+        QCOMPARE(d.transitions[t].toState, b);
+        QCOMPARE(d.transitions[t].activeTimePercentage, 100.0f);
+        QCOMPARE(d.states[a].x, 0);  // the box stayed where it was
+
+        // Let go over nothing: no line, no entry.
+        const QPoint empty = canvas->toScreen(QPointF(150, 400)).toPoint();
+        SendMouse(canvas, QEvent::MouseButtonPress, centre(a), Qt::LeftButton, Qt::ShiftModifier);
+        SendMouse(canvas, QEvent::MouseMove, empty, Qt::LeftButton, Qt::ShiftModifier);
+        SendMouse(canvas, QEvent::MouseButtonRelease, empty, Qt::LeftButton, Qt::ShiftModifier);
+        QCOMPARE(d.numTransitions, 1);
+        QCOMPARE(window_->undoStack()->count(), entries + 1);
+        window_->undoStack()->undo();
+        QCOMPARE(doc().numTransitions, 0);
+    }
+};
+
+QTEST_MAIN(PreviewTest)
+#include "preview_test.moc"
