@@ -54,7 +54,9 @@ QString ModelBeside(const QString& documentPath) {
 }  // namespace
 
 PreviewPanel::PreviewPanel(QWidget* parent)
-    : QWidget(parent), scene_(std::make_unique<PreviewScene>()), framesOnly_(std::make_unique<CZelvansMoveGraph>()) {
+    : QWidget(parent),
+      scene_(std::make_unique<PreviewScene>()),
+      framesOnly_(std::make_unique<CZelvansMoveGraph>()) {
     setObjectName("previewPanel");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -266,10 +268,9 @@ TimelineMove PreviewPanel::timelineMove(int move) const {
         TimelineLine line;
         line.commanded = c.commanded != 0;
         line.windowStart = line.commanded ? c.windowStart : info.endingFrame;
-        const QString command =
-            line.commanded ? QString::fromStdString(movetext::DirectionText(c.joystick) + "+" +
-                                                    movetext::ButtonText(c.buttons))
-                           : tr("default");
+        const QString command = line.commanded ? QString::fromStdString(movetext::DirectionText(c.joystick) +
+                                                                        "+" + movetext::ButtonText(c.buttons))
+                                               : tr("default");
         line.label = QString("%1 \u2192 %2  from %3")
                          .arg(command, QString::fromStdString(movetext::MoveName(*graph_, c.toMove)))
                          .arg(line.windowStart);
@@ -283,9 +284,11 @@ void PreviewPanel::showFrame() {
     const bool known = graph_ && move_ >= 0 && graph_->GetMove(unsigned(move_), &info);
     if (!known) {
         frameLabel_->setText(QString());
-        say(state_.isEmpty() ? tr("Select a state to see its move.")
-                             : !sceneProblem_.isEmpty() ? sceneProblem_
-                                                        : tr("%1 has no move to show.").arg(state_));
+        say(state_.isEmpty()           ? tr("Select a state to see its move.")
+            : !sceneProblem_.isEmpty() ? sceneProblem_
+                                       : tr("%1 has no move to show.").arg(state_));
+        // No move: no picture of a pose that belongs to none.
+        stack_->setCurrentWidget(message_);
         return;
     }
     frame_ = std::clamp(frame_, 0, std::max(0, info.totalFrames - 1));
@@ -296,7 +299,10 @@ void PreviewPanel::showFrame() {
                 : frame_ < info.startupFrames + info.activeFrames ? " active"
                                                                   : " recovery";
     }
-    frameLabel_->setText(tr("frame %1 / %2%3").arg(frame_).arg(info.totalFrames).arg(tr(phase)));
+    QString label = tr("frame %1 / %2%3").arg(frame_).arg(info.totalFrames).arg(tr(phase));
+    if (playing() && view_ && drawRate_ > 0)
+        label += tr("  %1 fps at %2x%3").arg(drawRate_, 0, 'f', 0).arg(view_->width()).arg(view_->height());
+    frameLabel_->setText(label);
     if (graph_ == &scene_->graph()) scene_->pose(move_, frame_);
     say(sceneProblem_.isEmpty() ? QString() : sceneProblem_);
     if (view_ && stack_->currentWidget() == view_) view_->update();
@@ -325,13 +331,18 @@ void PreviewPanel::play() {
     if (move_ < 0) return;
     carriedFrames_ = 0;
     clock_.start();
+    rateClock_.start();
+    rateFrames_ = view_ ? view_->framesDrawn() : 0;
+    drawRate_ = 0;
     playTimer_->start();
     playButton_->setText(QString::fromUtf8("\u2016"));
 }
 
 void PreviewPanel::pause() {
+    const bool was = playing();
     playTimer_->stop();
     playButton_->setText(QString::fromUtf8("\u25B6"));
+    if (was && move_ >= 0) showFrame();  // the frame rate goes from the label
 }
 
 bool PreviewPanel::playing() const {
@@ -352,6 +363,11 @@ void PreviewPanel::setSpeed(double speed) {
 void PreviewPanel::tick() {
     ZelvansMoveInfo info{};
     if (!graph_ || move_ < 0 || !graph_->GetMove(unsigned(move_), &info)) return pause();
+    // The frames the view really drew over the last second.
+    if (view_ && rateClock_.elapsed() >= 1000) {
+        drawRate_ = (view_->framesDrawn() - rateFrames_) * 1000.0 / rateClock_.restart();
+        rateFrames_ = view_->framesDrawn();
+    }
     // Whole frames of 1/60 s of the clock, scaled by the speed; the rest carries over.
     carriedFrames_ += clock_.restart() / 1000.0 * kFramesPerSecond * speed_;
     const int steps = int(std::floor(carriedFrames_));

@@ -95,6 +95,9 @@ private:
     double speed_ = 1.0;
     double carriedFrames_ = 0;
     QElapsedTimer clock_;
+    QElapsedTimer rateClock_;  // the frame rate shown while playing
+    long long rateFrames_ = 0;
+    double drawRate_ = 0;
     QString sceneProblem_;
 
     QStackedWidget* stack_ = nullptr;

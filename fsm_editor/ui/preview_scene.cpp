@@ -182,9 +182,9 @@ void PreviewScene::frameCamera(float width, float height) {
     }
     auto* camera = static_cast<CZelvansAutoTrackballCamera*>(camera_);
     camera->SetPerspective(45.0f, width, height, 0.05f * tall, 200.0f * tall);
-    // From the fight camera's side, turned a little towards the fighter's
-    // front, so the attacking limb and its box stand clear of the body.
-    camera->eye = Vector(tall * 1.1f, tall * 0.7f, tall * 2.2f, 0.0f);
+    // From in front of the fighter and to its right, so the attacking limb
+    // and its box stand clear of the body.
+    camera->eye = Vector(tall * 1.8f, tall * 0.8f, -tall * 1.5f, 0.0f);
     camera->center = Vector(0.0f, tall * 0.5f, 0.0f, 0.0f);
     camera->up = Vector(0.0f, 1.0f, 0.0f, 0.0f);
 }

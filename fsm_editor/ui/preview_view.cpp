@@ -82,12 +82,11 @@ void PreviewView::fail(const QString& why) {
 void PreviewView::initializeGL() {
     QString error;
     if (!LoadRenderer(error)) return fail(error);
-    if (!scene_.world() || Renderer().Startup(scene_.world()) != 0) return fail("The renderer could not start.");
+    if (!scene_.world() || Renderer().Startup(scene_.world()) != 0)
+        return fail("The renderer could not start.");
     Renderer().RenderInit();
     Renderer().Create(ZELVANER_CREATE_LISTS, nullptr, 0);
     Renderer().Set(ZELVANER_SET_LIGHTS, nullptr);
-    float clear[4] = {0.16f, 0.18f, 0.22f, 1.0f};
-    Renderer().Set(ZELVANER_SET_CLEAR_COLOR, clear);
     started_ = true;
     texturesOf_ = -1;
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
@@ -121,6 +120,9 @@ void PreviewView::paintGL() {
         resizeGL(width(), height());
     }
     scene_.markLiveBoxes();
+    // Resizing and drawing set the clear colour of their own: the preview's goes last.
+    float clear[4] = {0.16f, 0.18f, 0.22f, 1.0f};
+    Renderer().Set(ZELVANER_SET_CLEAR_COLOR, clear);
     Renderer().Render(scene_.camera(), 0, RF_GAME | RF_TEXTURES | RF_BOXES);
     ++framesDrawn_;
 }

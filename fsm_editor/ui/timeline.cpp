@@ -138,7 +138,7 @@ void Timeline::paintEvent(QPaintEvent*) {
     for (int f = 0; f < total; ++f) {
         QColor c = kNoPhase;
         if (move_.hasPhases) {
-            c = f < move_.startupFrames                         ? kStartup
+            c = f < move_.startupFrames                        ? kStartup
                 : f < move_.startupFrames + move_.activeFrames ? kActive
                                                                : kRecovery;
         }
@@ -169,8 +169,8 @@ void Timeline::paintEvent(QPaintEvent*) {
     const double ending = frameX(std::min(total, move_.endingFrame));
     p.setPen(QPen(QColor(240, 240, 240), 2));
     p.setBrush(QColor(30, 30, 30));
-    p.drawPolygon(QPolygonF({QPointF(ending - 4, marks), QPointF(ending + 4, marks),
-                             QPointF(ending, marks + kMarkHeight - 2)}));
+    p.drawPolygon(QPolygonF(
+        {QPointF(ending - 4, marks), QPointF(ending + 4, marks), QPointF(ending, marks + kMarkHeight - 2)}));
     // Command windows of the lines out of the state.
     int y = marks + kMarkHeight;
     for (const TimelineLine& line : move_.lines) {
@@ -178,8 +178,8 @@ void Timeline::paintEvent(QPaintEvent*) {
         const QRectF bar(x0, y + 2, frameX(total) - x0, kLineHeight - 4);
         p.fillRect(bar, line.commanded ? QColor(120, 150, 200, 160) : QColor(160, 160, 160, 90));
         p.setPen(palette().color(QPalette::Text));
-        p.drawText(QRectF(kMargin + 2, y, width() - 2 * kMargin, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   line.label);
+        p.drawText(QRectF(kMargin + 2, y, width() - 2 * kMargin, kLineHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter, line.label);
         y += kLineHeight;
     }
     // The frame shown.

@@ -3,9 +3,9 @@
 // active frames only, a drag on the timeline moves a phase by whole frames as
 // one undo entry, the panel copes without a model, OpenGL or an animation,
 // and a line is drawn by dragging from one state to another.
+#include <zelvans/file_import.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
-#include <zelvans/file_import.h>
 #include <zelvans/moves.h>
 #include <zelvans/world.h>
 
@@ -94,8 +94,8 @@ private slots:
         CZelvansWorld* world = scene.world();
         CZelvansModelAnimated* models[2] = {nullptr, nullptr};
         CZelvansMoveGraph graphs[2];
-        const QByteArray model = (kAssets + "/fighter.ms3d").toLocal8Bit(), fsm = (kAssets + "/fighter.fsm").toLocal8Bit(),
-                         folder = kAssets.toLocal8Bit();
+        const QByteArray model = (kAssets + "/fighter.ms3d").toLocal8Bit(),
+                         fsm = (kAssets + "/fighter.fsm").toLocal8Bit(), folder = kAssets.toLocal8Bit();
         for (int p = 0; p < 2; ++p) {
             QCOMPARE(ZelvansImportFile(world, model.constData(), 0.0f, &models[p], nullptr), 0u);
             std::snprintf(models[p]->name, sizeof models[p]->name, "reference%d", p);
@@ -108,7 +108,8 @@ private slots:
         ZelvansFighterStatus status{};
         bool reached = false;
         for (int step = 0; step < 200 && !reached; ++step) {
-            match.Step(ZelvansMoveInput{0, std::uint8_t(step == 2 ? MOVE_BUTTON_LP : 0)}, ZelvansMoveInput{0, 0});
+            match.Step(ZelvansMoveInput{0, std::uint8_t(step == 2 ? MOVE_BUTTON_LP : 0)},
+                       ZelvansMoveInput{0, 0});
             match.GetFighter(0, &status);
             reached = status.move == punchMove && status.frame == frame;
         }
@@ -116,7 +117,8 @@ private slots:
         const std::vector<Vector> posed = JointPositions(*models[0]);
         QCOMPARE(posed.size(), shown.size());
         for (std::size_t j = 0; j < posed.size(); ++j) {
-            QVERIFY2(std::fabs(posed[j].x - shown[j].x) < 1e-4f && std::fabs(posed[j].y - shown[j].y) < 1e-4f &&
+            QVERIFY2(std::fabs(posed[j].x - shown[j].x) < 1e-4f &&
+                         std::fabs(posed[j].y - shown[j].y) < 1e-4f &&
                          std::fabs(posed[j].z - shown[j].z) < 1e-4f,
                      qPrintable(QString("joint %1").arg(j)));
         }
@@ -147,8 +149,8 @@ private slots:
         QCOMPARE(window_->undoStack()->count(), entries + 1);
         QCOMPARE(line->move().activeFrames, active - 2);
         const FsmState& punch = doc().states[doc().findStateByName("Punch")];
-        QVERIFY(std::fabs(punch.startupPercentage + punch.attackPercentage + punch.recoveryPercentage - 100.0f) <
-                1e-3f);
+        QVERIFY(std::fabs(punch.startupPercentage + punch.attackPercentage + punch.recoveryPercentage -
+                          100.0f) < 1e-3f);
         QTableWidget* table = window_->frameData()->table();
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
