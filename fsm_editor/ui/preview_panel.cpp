@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -92,7 +93,7 @@ PreviewPanel::PreviewPanel(QWidget* parent)
     QPushButton* forward = button(QString::fromUtf8("|\u25B6"), "previewForward", tr("One frame forward"));
     connect(back, &QPushButton::clicked, this, &PreviewPanel::stepBack);
     connect(forward, &QPushButton::clicked, this, &PreviewPanel::stepForward);
-    connect(playButton_, &QPushButton::clicked, this, [this] { playing() ? pause() : play(); });
+    connect(playButton_, &QPushButton::clicked, this, &PreviewPanel::togglePlaying);
     loopBox_ = new QCheckBox(tr("Loop"), this);
     loopBox_->setObjectName("previewLoop");
     loopBox_->setChecked(loop_);
@@ -132,6 +133,16 @@ PreviewPanel::PreviewPanel(QWidget* parent)
         if (onPhaseDragFinished) onPhaseDragFinished();
     };
     layout->addWidget(timeline_);
+
+    // Keys while the dock has the focus, as in animation tools: , and . step, Space plays.
+    const auto key = [this](const QKeySequence& keys, void (PreviewPanel::*action)()) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::Key_Comma), &PreviewPanel::stepBack);
+    key(QKeySequence(Qt::Key_Period), &PreviewPanel::stepForward);
+    key(QKeySequence(Qt::Key_Space), &PreviewPanel::togglePlaying);
 
     playTimer_ = new QTimer(this);
     playTimer_->setTimerType(Qt::PreciseTimer);
@@ -343,6 +354,10 @@ void PreviewPanel::pause() {
     playTimer_->stop();
     playButton_->setText(QString::fromUtf8("\u25B6"));
     if (was && move_ >= 0) showFrame();  // the frame rate goes from the label
+}
+
+void PreviewPanel::togglePlaying() {
+    playing() ? pause() : play();
 }
 
 bool PreviewPanel::playing() const {

@@ -52,6 +52,7 @@ public:
     void play();
     void pause();
     bool playing() const;
+    void togglePlaying();
     void stepForward();
     void stepBack();
     void setLoop(bool loop);

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QUndoStack>
 
 #include <cmath>
@@ -197,6 +199,28 @@ private slots:
         QVERIFY(!preview().useModel(kAssets + "/idle.zva"));
         QVERIFY(!preview().message().isEmpty());
         preview().stepForward();
+    }
+
+    void modelChosenOnceIsRememberedForTheDocument() {
+        // A graph in a folder of its own: no model beside it.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString graph = dir.filePath("alone.fsm");
+        QVERIFY(QFile::copy(kAssets + "/fighter.fsm", graph));
+        QVERIFY(window_->openFile(graph));
+        QVERIFY(!preview().scene().hasModel());
+        QVERIFY(!preview().message().isEmpty());
+        driver_.answers.openPath = kAssets + "/opponent.ms3d";
+        window_->preview()->findChild<QToolButton*>("previewModel")->click();
+        QVERIFY(preview().scene().hasModel());
+
+        // Opened again (in another window too), the graph finds the model chosen for it.
+        window_.reset();
+        window_ = driver_.open();
+        QVERIFY(window_->openFile(graph));
+        QCOMPARE(QFileInfo(preview().scene().modelFile()).fileName(), QString("opponent.ms3d"));
+        // Its animations are not beside it: nothing to pose, and the panel says why.
+        QVERIFY(!preview().scene().compiled());
     }
 
     void lineDrawnByDragging() {
