@@ -169,6 +169,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(line->move().startupFrames, 5, 5000);
     }
 
+    void percentForFrameLandsOnTheFrame() {
+        // Every frame of short, odd and ten-minute moves, read back as the
+        // runtime reads a phase (percentages shared in proportion, in float).
+        for (const double length : {100.0, 400.0, 416.7, 1300.0, 33.3, 600000.0}) {
+            const int total = ZelvansMoveFrameAt(length);
+            for (int frame = 0; frame <= total; frame += length > 10000 ? 997 : 1) {
+                const float s = PercentForFrame(frame, length), a = 100.0f - s;
+                const float share = s * 100.0f / (s + a);
+                QVERIFY2(ZelvansMoveFrameAt(share / 100.0 * length) == std::min(frame, total),
+                         qPrintable(QString("frame %1 of a %2 ms move").arg(frame).arg(length)));
+            }
+        }
+        // Both boundaries, and a boundary dragged past the other stops there.
+        FsmState st;
+        st.startupPercentage = 20;
+        st.attackPercentage = 20;
+        st.recoveryPercentage = 60;
+        QVERIFY(MovePhaseBoundary(st, PhaseBoundary::RecoveryStart, 12, 400));
+        QCOMPARE(ZelvansMoveFrameAt((st.startupPercentage + st.attackPercentage) / 100.0 * 400), 12);
+        QCOMPARE(st.startupPercentage, 20.0f);
+        QVERIFY(MovePhaseBoundary(st, PhaseBoundary::ActiveStart, 20, 400));
+        QCOMPARE(st.attackPercentage, 0.0f);
+        QVERIFY(std::fabs(st.startupPercentage + st.recoveryPercentage - 100.0f) < 1e-3f);
+        FsmState none;  // no phases: nothing to move
+        QVERIFY(!MovePhaseBoundary(none, PhaseBoundary::ActiveStart, 3, 400));
+    }
+
     void copesWithoutModelOrAnimation() {
         // No model, no file: the timeline still counts the frames.
         FsmDocument& d = doc();
@@ -181,6 +208,8 @@ private slots:
         window_->refreshFrameData();
         QCOMPARE(preview().stateShown(), QString("Lone"));
         QVERIFY(!preview().message().isEmpty());
+        // Here (offscreen) there is no OpenGL: the panel says so instead of drawing.
+        if (!preview().view()) QVERIFY(preview().message().contains("OpenGL"));
         preview().stepForward();
         preview().play();
         QTest::qWait(50);
