@@ -108,6 +108,9 @@ PreviewPanel::PreviewPanel(QWidget* parent)
     controls->addWidget(speedBox_);
     frameLabel_ = new QLabel(this);
     frameLabel_->setObjectName("previewFrame");
+    // Its text changes with every frame: the dock must not change width with it.
+    frameLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    frameLabel_->setMinimumWidth(frameLabel_->fontMetrics().horizontalAdvance("frame 000 / 000 recovery"));
     controls->addWidget(frameLabel_, 1);
     auto* model = new QToolButton(this);
     model->setObjectName("previewModel");
