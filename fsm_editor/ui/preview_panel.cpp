@@ -220,11 +220,20 @@ void PreviewPanel::refresh() {
 }
 
 void PreviewPanel::compile() {
+    const std::string text = doc_ ? WriteFsm(*doc_) : std::string();
+    const QString folder = path_.isEmpty() ? QDir::currentPath() : QFileInfo(path_).absolutePath();
+    // The window refreshes after every click; the animations load again only when the graph changed.
+    if (doc_ && graph_ && text == compiledText_ && folder == compiledFolder_ &&
+        scene_->generation() == compiledGeneration_) {
+        showState(state_);
+        return;
+    }
+    compiledText_ = text;
+    compiledFolder_ = folder;
+    compiledGeneration_ = scene_->generation();
     graph_ = nullptr;
     move_ = -1;
     if (!doc_) return showFrame();
-    const std::string text = WriteFsm(*doc_);
-    const QString folder = path_.isEmpty() ? QDir::currentPath() : QFileInfo(path_).absolutePath();
     QString why;
     if (scene_->hasModel()) {
         if (scene_->compile(text, folder, &why)) {

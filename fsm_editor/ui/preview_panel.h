@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QElapsedTimer>
 #include <QString>
@@ -100,6 +101,10 @@ private:
     long long rateFrames_ = 0;
     double drawRate_ = 0;
     QString sceneProblem_;
+    // What the graph shown was compiled from.
+    std::string compiledText_;
+    QString compiledFolder_;
+    int compiledGeneration_ = -1;
 
     QStackedWidget* stack_ = nullptr;
     PreviewView* view_ = nullptr;
