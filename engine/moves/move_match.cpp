@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "animation/pose.h"
 #include "formats/fsm/fsm_values.h"
 #include "moves/move_api.h"
 
@@ -218,11 +219,19 @@ void TurnAround(MatchImpl& m, int p) {
     f.moveHeading = f.heading;
 }
 
+// An attack's authored hit boxes are on the model exactly on its active
+// frames, so what is drawn is what is tested.
+void PlaceHitBoxes(MatchImpl& m, int p) {
+    const FighterState& f = m.state.fighters[p];
+    PlaceMoveHitBoxes(GraphOf(m, p), *m.models[p], f.move, f.frame, m.hitBoxesOf[p]);
+}
+
 void PoseFighter(MatchImpl& m, int p) {
     const FighterState& f = m.state.fighters[p];
     const Graph& g = GraphOf(m, p);
     CZelvansModelAnimated& model = *m.models[p];
     const Move& move = g.moves[f.move];
+    PlaceHitBoxes(m, p);
     model.position.location = Vector(f.x, f.y, f.z, 0.0f);
     model.position.orientation = Vector(0.0f, f.heading * kDegreesPerRadian, 0.0f, 0.0f);
     const double ms = PoseMs(move, f.frame);
@@ -245,21 +254,29 @@ void PoseFighter(MatchImpl& m, int p) {
                          weight, static_cast<float>(f.previousMs - ms));
 }
 
-bool HitsWith(const Move& attack, std::uint8_t joint) {
+// The boxes an attack hits with: its authored hit boxes, else the hurt
+// boxes on its hit joints.
+bool HitsWith(const Move& attack, const CZelvansOBB& box) {
+    if (attack.numHitBoxes > 0) return box.secondJointIndex == MOVE_HIT_BOX_KEY;
+    if (box.secondJointIndex == MOVE_HIT_BOX_KEY) return false;
     for (int i = 0; i < attack.numHitJoints; ++i)
-        if (attack.hitJoints[i] == joint) return true;
+        if (attack.hitJoints[i] == box.jointIndex) return true;
     return false;
 }
 
-// The attack's boxes (those on its hit joints) against every box of the
-// defender, both ways: the engine's test finds corners of one box inside the other.
+// The attack's boxes against every hurt box of the defender: any shared
+// point is a touch, so crossing limbs touch too. The touched box is marked
+// for drawing.
 bool Touches(CZelvansModelAnimated& attacker, const Move& attack, CZelvansModelAnimated& defender,
              Vector* point) {
     for (CZelvansOBB* weapon : attacker.obbs) {
-        if (weapon == nullptr || !HitsWith(attack, weapon->jointIndex)) continue;
-        if (defender.CheckCollsion(weapon, point)) return true;
-        for (CZelvansOBB* body : defender.obbs)
-            if (body != nullptr && !body->skipCollision && weapon->Contains(body, point)) return true;
+        if (weapon == nullptr || !HitsWith(attack, *weapon)) continue;
+        for (CZelvansOBB* body : defender.obbs) {
+            if (body == nullptr || body->skipCollision || !zelvans::BoxesOverlap(*weapon, *body, point))
+                continue;
+            body->collided = 1;
+            return true;
+        }
     }
     return false;
 }
@@ -432,12 +449,6 @@ void NextRound(MatchImpl& m) {
     AddMatchEvent(m, MOVE_EVENT_ROUND_START, MOVE_DRAW);
 }
 
-float ModelHeight(const CZelvansModelAnimated& model) {
-    const float h = model.boundingBox.max.y - model.boundingBox.min.y;
-    if (std::isfinite(h) && h > 0.0f) return h;
-    return model.height > 0.0f ? model.height : 1.0f;
-}
-
 bool SettingsValid(const ZelvansMatchSettings& s) {
     return std::isfinite(s.health) && std::isfinite(s.startDistance) && std::isfinite(s.bodyWidth) &&
            std::isfinite(s.stageWidth) && s.roundsToWin <= kMaxRoundsToWin && s.health < 1.0e9f &&
@@ -487,6 +498,8 @@ unsigned long CZelvansMatch::Create(CZelvansMoveGraph* first, CZelvansMoveGraph*
         fresh.models[p] = graphs[p]->impl->model;
     }
     fresh.rules = RulesOf(settings, fresh.graphs, fresh.models);
+    for (int p = 0; p < 2; ++p)
+        PlaceHurtBoxes(fresh.graphs[p]->graph.character, *fresh.models[p], ModelHeight(*fresh.models[p]));
     PlaceForRound(fresh);
     *impl = fresh;
     Pose();
@@ -625,6 +638,53 @@ void PoseMoveAt(CZelvansModelAnimated& model, const Move& move, std::int32_t fra
     Rewind(model.animations[move.animation]);
     model.BlendAnimation(move.animation, move.animation, move.animationScale, move.animationScale, 1.0f,
                          0.0f);
+}
+
+void AddBox(CZelvansModelAnimated& model, const JointBox& box, std::uint8_t key, bool skipCollision) {
+    if (model.AddOBB(box.joint, key, box.width, box.height, box.depth, skipCollision) != ZELVANS_OK) return;
+    Vector offset(box.offset[0], box.offset[1], box.offset[2], 0.0f), turn(0.0f, 0.0f, 0.0f, 0.0f);
+    model.AdjustOBBTranslationRotation(box.joint, key, offset, turn);
+}
+
+// The character's hurt boxes: authored ones replace the model's boxes; a
+// model without boxes and a character without them get a cube on every joint.
+void PlaceHurtBoxes(const Character& character, CZelvansModelAnimated& model, float height) {
+    const bool authored = !character.hurtBoxes.empty();
+    for (unsigned slot = 0; slot < MAX_OBBS; ++slot) {
+        const CZelvansOBB* box = model.obbs[slot];
+        if (box != nullptr && (authored || box->secondJointIndex == MOVE_HIT_BOX_KEY))
+            model.RemoveOBB(box->jointIndex, box->secondJointIndex);
+    }
+    for (const JointBox& box : character.hurtBoxes) AddBox(model, box, box.joint, false);
+    if (model.numOBBs != 0) return;
+    const float edge = height / 8.0f;
+    for (unsigned j = 0; j < model.numJoints; ++j) {
+        JointBox cube;
+        cube.joint = static_cast<std::uint8_t>(j);
+        cube.width = cube.height = cube.depth = edge;
+        cube.offset[1] = -edge / 2.0f;
+        AddBox(model, cube, cube.joint, false);
+    }
+}
+
+float ModelHeight(const CZelvansModelAnimated& model) {
+    const float h = model.boundingBox.max.y - model.boundingBox.min.y;
+    if (std::isfinite(h) && h > 0.0f) return h;
+    return model.height > 0.0f ? model.height : 1.0f;
+}
+
+void PlaceMoveHitBoxes(const Graph& g, CZelvansModelAnimated& model, std::int32_t moveIndex,
+                       std::int32_t frame, std::int32_t& placed) {
+    const Move& move = g.moves[moveIndex];
+    const std::int32_t wanted =
+        move.numHitBoxes > 0 && PhaseAt(move, frame) == MOVE_PHASE_ACTIVE ? moveIndex : -1;
+    if (wanted == placed) return;
+    if (placed >= 0)
+        for (int i = 0; i < g.moves[placed].numHitBoxes; ++i)
+            model.RemoveOBB(g.moves[placed].hitBoxes[i].joint, MOVE_HIT_BOX_KEY);
+    for (int i = 0; wanted >= 0 && i < move.numHitBoxes; ++i)
+        AddBox(model, move.hitBoxes[i], MOVE_HIT_BOX_KEY, true);
+    placed = wanted;
 }
 
 }  // namespace zelvans::moves

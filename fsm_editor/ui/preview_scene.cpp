@@ -11,8 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "move_text.h"
-
 namespace movegraph {
 
 namespace {
@@ -94,7 +92,6 @@ bool PreviewScene::loadModel(const QString& file, QString* reason) {
         std::snprintf(texture, sizeof model->materials[m].textureFile, "%s",
                       QDir::toNativeSeparators(full).toLocal8Bit().constData());
     }
-    movetext::AddJointBoxes(*model);
     for (unsigned s = 0; s < MAX_ANIMATIONS; ++s) ownAnimation_[s] = model->animations[s] != nullptr;
     model->position.location = Vector(0.0f, 0.0f, 0.0f, 0.0f);
     model->position.orientation = Vector(0.0f, kFacingRightDegrees, 0.0f, 0.0f);
@@ -163,8 +160,12 @@ void PreviewScene::markLiveBoxes() {
     if (!graph_.GetMove(unsigned(move_), &info)) return;
     for (CZelvansOBB* box : model_->obbs) {
         if (!box) continue;
-        bool attacking = false;
-        for (unsigned j = 0; j < info.numHitJoints; ++j) attacking |= box->jointIndex == info.hitJoints[j];
+        // The boxes the match hits with: the authored hit boxes, else the
+        // hurt boxes on the attack's hit joints.
+        const bool hitBox = box->secondJointIndex == MOVE_HIT_BOX_KEY;
+        bool attacking = info.numHitBoxes > 0 && hitBox;
+        for (unsigned j = 0; info.numHitBoxes == 0 && !hitBox && j < info.numHitJoints; ++j)
+            attacking |= box->jointIndex == info.hitJoints[j];
         box->collided = live_ && attacking ? 1 : 0;
     }
 }

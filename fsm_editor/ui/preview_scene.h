@@ -27,9 +27,9 @@ public:
     PreviewScene(const PreviewScene&) = delete;
     PreviewScene& operator=(const PreviewScene&) = delete;
 
-    // Imports the model file (.ms3d, .zvm, .3ds) in place of the one shown,
-    // with a box on every joint when the file has none (as the fight host
-    // gives it). False with the reason; the scene then has no model.
+    // Imports the model file (.ms3d, .zvm, .3ds) in place of the one shown;
+    // posing gives it the boxes a match gives a fighter. False with the
+    // reason; the scene then has no model.
     bool loadModel(const QString& file, QString* reason);
     bool hasModel() const { return model_ != nullptr; }
     QString modelFile() const { return modelFile_; }

@@ -80,6 +80,7 @@ private:
     QLineEdit* pushbackHit_ = nullptr;
     QLineEdit* pushbackBlock_ = nullptr;
     QLineEdit* hitJoints_ = nullptr;
+    QLineEdit* hitBoxes_ = nullptr;
     QCheckBox* releaseEnds_ = nullptr;
 
     // Frames at 60 Hz and milliseconds beside each timing percentage, as the

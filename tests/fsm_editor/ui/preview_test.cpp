@@ -7,6 +7,7 @@
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/moves.h>
+#include <zelvans/obb.h>
 #include <zelvans/world.h>
 
 #include <QLabel>
@@ -19,7 +20,6 @@
 
 #include <cmath>
 
-#include "move_text.h"
 #include "ui/frame_data_panel.h"
 #include "ui/preview_panel.h"
 #include "ui/preview_scene.h"
@@ -101,7 +101,6 @@ private slots:
         for (int p = 0; p < 2; ++p) {
             QCOMPARE(ZelvansImportFile(world, model.constData(), 0.0f, &models[p], nullptr), 0u);
             std::snprintf(models[p]->name, sizeof models[p]->name, "reference%d", p);
-            movetext::AddJointBoxes(*models[p]);
             QCOMPARE(graphs[p].Compile(fsm.constData(), folder.constData(), models[p]), 0ul);
         }
         CZelvansMatch match;
@@ -118,6 +117,7 @@ private slots:
         QVERIFY(reached);
         const std::vector<Vector> posed = JointPositions(*models[0]);
         QCOMPARE(posed.size(), shown.size());
+        QCOMPARE(scene.model()->numOBBs, models[0]->numOBBs);  // the hurt boxes the match gives
         for (std::size_t j = 0; j < posed.size(); ++j) {
             QVERIFY2(std::fabs(posed[j].x - shown[j].x) < 1e-4f &&
                          std::fabs(posed[j].y - shown[j].y) < 1e-4f &&
@@ -129,10 +129,21 @@ private slots:
         // The attacking boxes are live on the active frames only, as the match tests them.
         preview().setFrame(punch.startupFrames - 1);
         QVERIFY(!scene.live());
+        const unsigned hurtBoxes = scene.model()->numOBBs;
         preview().stepForward();
         QVERIFY(scene.live());
+        // What is red is what the match hits with: the authored hit boxes, there on live frames only.
+        int red = 0;
+        for (const CZelvansOBB* box : scene.model()->obbs) {
+            if (!box || !box->collided) continue;
+            ++red;
+            if (punch.numHitBoxes > 0) QCOMPARE(box->secondJointIndex, MOVE_HIT_BOX_KEY);
+        }
+        QVERIFY(red > 0);
+        QCOMPARE(scene.model()->numOBBs, hurtBoxes + punch.numHitBoxes);
         preview().setFrame(punch.startupFrames + punch.activeFrames);
         QVERIFY(!scene.live());
+        QCOMPARE(scene.model()->numOBBs, hurtBoxes);
     }
 
     void timelineDragMovesStartupByFrames() {
