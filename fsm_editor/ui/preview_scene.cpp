@@ -93,6 +93,7 @@ bool PreviewScene::loadModel(const QString& file, QString* reason) {
                       QDir::toNativeSeparators(full).toLocal8Bit().constData());
     }
     for (unsigned s = 0; s < MAX_ANIMATIONS; ++s) ownAnimation_[s] = model->animations[s] != nullptr;
+    ownBoxes_ = model->numOBBs != 0;
     model->position.location = Vector(0.0f, 0.0f, 0.0f, 0.0f);
     model->position.orientation = Vector(0.0f, kFacingRightDegrees, 0.0f, 0.0f);
     model_ = model;
@@ -121,6 +122,12 @@ bool PreviewScene::compile(const std::string& fsmText, const QString& folder, QS
         return false;
     }
     dropCompiledAnimations();
+    // The boxes come from the graph (posing sets them up again): a model
+    // whose file has none keeps none of the last graph's, such as hurt boxes
+    // since deleted.
+    for (unsigned b = 0; !ownBoxes_ && b < MAX_OBBS; ++b)
+        if (const CZelvansOBB* box = model_->obbs[b])
+            model_->RemoveOBB(box->jointIndex, box->secondJointIndex);
     const QByteArray dir = QDir::toNativeSeparators(folder).toLocal8Bit();
     compiled_ = graph_.CompileText(fsmText.data(), fsmText.size(), dir.constData(), model_) == 0;
     if (!compiled_ && reason) {

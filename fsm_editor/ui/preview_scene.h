@@ -74,6 +74,7 @@ private:
     std::string modelName_;
     QString modelFile_;
     std::array<bool, 256> ownAnimation_{};  // slots the model file itself filled
+    bool ownBoxes_ = false;                 // the model file has boxes of its own
     CZelvansMoveGraph graph_;
     bool compiled_ = false;
     int move_ = -1;

@@ -180,6 +180,37 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(line->move().startupFrames, 5, 5000);
     }
 
+    void editedBoxesShowInThePreview() {
+        QVERIFY(openDemoAt("Punch"));
+        PreviewScene& scene = preview().scene();
+        const ZelvansMoveInfo punch = shownMove();
+        QVERIFY(punch.numHitBoxes > 0);
+        preview().setFrame(punch.startupFrames);
+        const auto hitBoxWidth = [&] {
+            for (const CZelvansOBB* box : scene.model()->obbs)
+                if (box && box->secondJointIndex == MOVE_HIT_BOX_KEY) {
+                    float low = box->localCorners[0].x, high = low;
+                    for (const Vector& c : box->localCorners) {
+                        low = std::min(low, c.x);
+                        high = std::max(high, c.x);
+                    }
+                    return high - low;
+                }
+            return 0.0f;
+        };
+        const float before = hitBoxWidth();
+        QVERIFY(before > 0);
+        const std::int32_t s = doc().findStateByName("Punch");
+        window_->edit("box", [&] { doc().states[s].rules.hitBoxes[0].width = before * 2; });
+        window_->refreshFrameData();
+        QVERIFY(std::fabs(hitBoxWidth() - before * 2) < 1e-3f * before);
+        // The character's hurt boxes all deleted: the match's fallback, a cube on every joint.
+        window_->edit("hurt", [&] { doc().character.numHurtBoxes = 0; });
+        window_->refreshFrameData();
+        preview().setFrame(0);
+        QCOMPARE(unsigned(scene.model()->numOBBs), unsigned(scene.model()->numJoints));
+    }
+
     void percentForFrameLandsOnTheFrame() {
         // Every frame of short, odd and ten-minute moves, read back as the
         // runtime reads a phase (percentages shared in proportion, in float).
