@@ -37,8 +37,7 @@ cmake --build build/portable --target zelvans_animation_tests zelvans_netplay_te
 ctest --test-dir build/portable -R '^(PoseReference|FlatKeys|KeyTimes/FlatKeysTwin|Playback|Blend|Evaluate|Determinism)' -j "$jobs" --output-on-failure
 # The same random matches as the release build's Determinism test, compiled by
 # Clang: the committed hashes hold across compilers. (The Windows leg runs the
-# test too, under Wine; it skips there, with the reason, until the runtime
-# gives the same bits with that C library.)
+# test too, under Wine, against the same list: other C library, same bits.)
 echo "=== clang: the determinism test built by Clang"
 CC=clang CXX=clang++ cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELVANS_WERROR=ON \
   -DZELVANS_BUILD_RENDERER=OFF -DZELVANS_BUILD_EDITOR=OFF -DZELVANS_BUILD_TOOLS=OFF \

@@ -294,6 +294,7 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(
                 realStart + std::chrono::microseconds(static_cast<long long>((frame + 1) * frameMs * 1000)));
     }
+    if (online) viewer.QuitOnline(platform.NowMs());
     if (viewer.Fighting()) viewer.PrintHash();
     if (!options.outDir.empty() && status == 0)
         std::printf("frames written to %s (%d hits shown)\n", options.outDir.c_str(), viewer.Hits());

@@ -72,6 +72,9 @@ public:
     bool Online() const { return net_ != nullptr; }
     bool OnlineDone() const;
     int OnlineStatus() const;
+    // The player closed the window mid-session: tell the other side at once
+    // and write the replay of the confirmed frames if --record asks.
+    void QuitOnline(double nowMs);
 
 private:
     struct Fighter;

@@ -118,6 +118,20 @@ int Viewer::OnlineStatus() const {
     return net_ ? net_->status : 0;
 }
 
+void Viewer::QuitOnline(double nowMs) {
+    if (!net_ || net_->replaying || net_->ended || net_->doneAtMs >= 0) return;  // already said and written
+    OnlineRun& net = *net_;
+    const bool started = net.lastState != NETPLAY_CONNECTING;
+    net.session.Leave(nowMs);
+    if (started && !options_.record.empty()) {
+        if (net.session.WriteReplay(options_.record.c_str()) != 0)
+            std::fprintf(stderr, "zelvans-view: %s: cannot write the replay\n", options_.record.c_str());
+        else
+            std::printf("online: replay of %u frames written to %s\n", net.session.ConfirmedFrame(),
+                        options_.record.c_str());
+    }
+}
+
 // This side's controller: its player's script lines, else the keyboard and
 // pad (all of them: the other player is on the other machine).
 ZelvansMoveInput Viewer::LocalOnlineInput() {

@@ -14,6 +14,11 @@ set(CMAKE_CXX_COMPILER ${_zelvans_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${_zelvans_triple}-windres)
 set(CMAKE_AR ${_zelvans_triple}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${_zelvans_triple}-gcc-ranlib-posix CACHE FILEPATH "")
+# Float arithmetic in SSE registers, rounded to float or double at every step
+# as on x86-64: the x87 unit's wider registers would give matches other bits
+# than the 64-bit build's.
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 
 # Passed on to try_compile projects, which read the toolchain file again.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZELVANS_WINDOWS_PREFIX)

@@ -6,6 +6,7 @@
 
 #include "animation/pose.h"
 #include "math/sin_cos.h"
+#include "math/vector_paths.h"
 
 // SSE is part of every x86-64 target, and of 32-bit ones built for it.
 // ZELVANS_NO_SIMD builds the portable path alone, so that it can be tested
@@ -175,7 +176,7 @@ void PoseJoints(CZelvansModelAnimated& model, const LocalPoses& poses, unsigned 
     SinCosMany(&poses.angles[0][0], 3 * static_cast<std::size_t>(count), &sines[0][0], &cosines[0][0]);
 #if ZELVANS_POSE_AVX
     static const bool avx = __builtin_cpu_supports("avx");
-    if (avx) {
+    if (avx && WidestVectorPath() >= VectorPath::kAvx) {
         PoseAllAvx(model, poses, count, sines, cosines);
         return;
     }

@@ -9,6 +9,7 @@
 
 #include "animation/rotation_order.h"
 #include "formats/names.h"
+#include "math/det_math.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ void ApplyRotationOrder(unsigned char order, float x, float y, float z, Matrix* 
     if (order < 1 || order > 6) return;
     const float angles[3] = {x, y, z};
     for (unsigned char axis : kSequences[order - 1]) {
-        const float c = std::cos(angles[axis]), s = std::sin(angles[axis]);
+        float s, c;
+        zelvans::det::SinCos(angles[axis], &s, &c);
         // Rows mixed by MatrixRotationX, Y and Z; Y keeps -s in its first row.
         if (axis == 0) MixRows(*m, 1, 2, c, s);
         if (axis == 1) MixRows(*m, 0, 2, c, -s);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "math/det_math.h"
 #include "math/matrix_rows.h"
 
 namespace zelvans {
@@ -128,8 +129,8 @@ Matrix* MatrixTranslation(Matrix* out, float tx, float ty, float tz) {
 }
 
 Matrix* MatrixRotationX(Matrix* out, float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
+    float s, c;
+    zelvans::det::SinCos(angle, &s, &c);
     MatrixIdentity(out);
     out->m[5] = c;
     out->m[6] = s;
@@ -139,8 +140,8 @@ Matrix* MatrixRotationX(Matrix* out, float angle) {
 }
 
 Matrix* MatrixRotationY(Matrix* out, float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
+    float s, c;
+    zelvans::det::SinCos(angle, &s, &c);
     MatrixIdentity(out);
     out->m[0] = c;
     out->m[2] = -s;
@@ -150,8 +151,8 @@ Matrix* MatrixRotationY(Matrix* out, float angle) {
 }
 
 Matrix* MatrixRotationZ(Matrix* out, float angle) {
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
+    float s, c;
+    zelvans::det::SinCos(angle, &s, &c);
     MatrixIdentity(out);
     out->m[0] = c;
     out->m[1] = s;
@@ -164,13 +165,14 @@ Matrix* MatrixRotationZ(Matrix* out, float angle) {
 // normalize, which this builder must not do.
 Matrix* MatrixRotationAxis(Matrix* out, const Vector* axis, float angle) {
     const float half = angle * 0.5f;
-    const float s = std::sin(half);
+    float s, w;
+    zelvans::det::SinCos(half, &s, &w);
     const float length = axis->Magnitude();
     Quaternion q;
     q.x = axis->x * s / length;
     q.y = axis->y * s / length;
     q.z = axis->z * s / length;
-    q.w = std::cos(half);
+    q.w = w;
     return MatrixRotationQuaternion(out, &q);
 }
 
@@ -178,9 +180,10 @@ Matrix* MatrixRotationYawPitchRoll(Matrix* out, float yaw, float pitch, float ro
     const float h1 = yaw * 0.5f;
     const float h2 = pitch * 0.5f;
     const float h3 = roll * 0.5f;
-    const float c1 = std::cos(h1), s1 = std::sin(h1);
-    const float c2 = std::cos(h2), s2 = std::sin(h2);
-    const float c3 = std::cos(h3), s3 = std::sin(h3);
+    float c1, s1, c2, s2, c3, s3;
+    zelvans::det::SinCos(h1, &s1, &c1);
+    zelvans::det::SinCos(h2, &s2, &c2);
+    zelvans::det::SinCos(h3, &s3, &c3);
     Quaternion q;
     q.x = c1 * c2 * s3 - s1 * s2 * c3;
     q.y = s1 * c2 * s3 + c1 * s2 * c3;

@@ -1,5 +1,8 @@
 #include "math/sin_cos.h"
 
+#include "math/det_math.h"
+#include "math/vector_paths.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -26,60 +29,14 @@
 namespace zelvans {
 namespace {
 
-// Past this the three-part reduction below loses bits of the remainder.
-constexpr float kLargestReduced = 8192.0f;
-
-// Every path below does exactly this arithmetic, operation for operation and
-// with no fused multiply-add, so that poses (and the hit boxes that follow
-// them) come out the same to the bit on every processor: rollback across
-// machines depends on it.
-//
-// x = q * pi/2 + r with |r| <= pi/4: pi/2 in three parts, the first two short
-// enough that q times them is exact for |q| below 2^13, then polynomials for
-// sin and cos on r, swapped and signed by the quadrant q mod 4. Angles beyond
-// kLargestReduced are first brought into [-pi, pi] in double precision (the
-// library's sine is not the same on every processor either); infinities and
-// NaN give NaN.
-void SinCos1(float x, float* sine, float* cosine) {
-    if (!(std::fabs(x) <= kLargestReduced)) {
-        if (!std::isfinite(x)) {
-            *sine = *cosine = x - x;
-            return;
-        }
-        x = static_cast<float>(std::remainder(static_cast<double>(x), 6.283185307179586));
-    }
-    const float q = x * 0.63661977236758134f;  // 2/pi
-    // Round half away from zero by truncation, whatever the rounding mode.
-    const std::int32_t quadrant = static_cast<std::int32_t>(q + std::copysign(0.5f, x));
-    const float n = static_cast<float>(quadrant);
-    float r = x - n * 1.5703125f;
-    r = r - n * 4.837512969970703125e-4f;
-    r = r - n * 7.54978995489188216e-8f;
-    const float z = r * r;
-
-    float s = -1.9515295891e-4f * z + 8.3321608736e-3f;
-    s = s * z + -1.6666654611e-1f;
-    s = s * z * r + r;
-    float c = 2.443315711809948e-5f * z + -1.388731625493765e-3f;
-    c = c * z + 4.166664568298827e-2f;
-    c = c * z * z;
-    c = (c - z * 0.5f) + 1.0f;
-
-    // Odd quadrants swap the two; quadrants 2 and 3 negate the sine, 1 and 2
-    // the cosine.
-    const bool swap = (quadrant & 1) != 0;
-    const float sinR = swap ? c : s, cosR = swap ? s : c;
-    *sine = (quadrant & 2) != 0 ? -sinR : sinR;
-    *cosine = ((quadrant + 1) & 2) != 0 ? -cosR : cosR;
-}
-
 void PortableSinCos(const float* angles, std::size_t count, float* sines, float* cosines) {
-    for (std::size_t i = 0; i < count; ++i) SinCos1(angles[i], sines + i, cosines + i);
+    for (std::size_t i = 0; i < count; ++i) det::SinCos(angles[i], sines + i, cosines + i);
 }
 
 #if ZELVANS_SINCOS_SSE2
 
-// SinCos1 four lanes wide.
+// det::SinCos four lanes wide, the same arithmetic operation for operation
+// (no fused multiply-add), so that every path gives the same bits.
 void SinCos4(__m128 x, float* sines, float* cosines) {
     const __m128 signBit = _mm_set1_ps(-0.0f);
     const __m128 q = _mm_mul_ps(x, _mm_set1_ps(0.63661977236758134f));  // 2/pi
@@ -118,12 +75,12 @@ void SinCos4(__m128 x, float* sines, float* cosines) {
 // false, so it is caught too).
 bool AllReducible(__m128 x) {
     const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
-    return _mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_set1_ps(kLargestReduced))) == 0xF;
+    return _mm_movemask_ps(_mm_cmple_ps(magnitude, _mm_set1_ps(det::kLargestReduced))) == 0xF;
 }
 #endif
 
 #if ZELVANS_SINCOS_AVX2
-// SinCos1 eight lanes wide. No "fma" in the target: the compiler must not
+// det::SinCos eight lanes wide. No "fma" in the target: the compiler must not
 // fuse these products and sums either.
 __attribute__((target("avx2"))) void SinCos8(__m256 x, float* sines, float* cosines) {
     const __m256 signBit = _mm256_set1_ps(-0.0f);
@@ -167,7 +124,7 @@ __attribute__((target("avx2"))) std::size_t SinCosEights(const float* angles, st
     for (; i + 8 <= count; i += 8) {
         const __m256 x = _mm256_loadu_ps(angles + i);
         const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
-        if (_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(kLargestReduced), _CMP_LE_OQ)) ==
+        if (_mm256_movemask_ps(_mm256_cmp_ps(magnitude, _mm256_set1_ps(det::kLargestReduced), _CMP_LE_OQ)) ==
             0xFF) {
             SinCos8(x, sines + i, cosines + i);
         } else {
@@ -243,8 +200,9 @@ bool SinCosManyOn(SinCosPath path, const float* angles, std::size_t count, float
 }
 
 void SinCosMany(const float* angles, std::size_t count, float* sines, float* cosines) {
-    if (SinCosManyOn(SinCosPath::kAvx2, angles, count, sines, cosines)) return;
-    if (SinCosManyOn(SinCosPath::kSse2, angles, count, sines, cosines)) return;
+    const VectorPath widest = WidestVectorPath();
+    if (widest >= VectorPath::kAvx2 && SinCosManyOn(SinCosPath::kAvx2, angles, count, sines, cosines)) return;
+    if (widest >= VectorPath::kSse2 && SinCosManyOn(SinCosPath::kSse2, angles, count, sines, cosines)) return;
     PortableSinCos(angles, count, sines, cosines);
 }
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "math/det_math.h"
+
 namespace {
 
 constexpr float kEqualityTolerance = 0.0001f;
@@ -10,6 +12,17 @@ constexpr double kPolarThreshold = 0.001;
 constexpr double kAzimuthThreshold = 0.0001;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kLargeAngle = 1.0e6f;
+
+// x, y and z at distance r, polar angle phi from +y, azimuth theta from +x
+// towards +z.
+void PlaceOnSphere(Vector& v, float r, float phi, float theta) {
+    float sinPhi, cosPhi, sinTheta, cosTheta;
+    zelvans::det::SinCos(phi, &sinPhi, &cosPhi);
+    zelvans::det::SinCos(theta, &sinTheta, &cosTheta);
+    v.x = r * sinPhi * cosTheta;
+    v.y = r * cosPhi;
+    v.z = r * sinPhi * sinTheta;
+}
 
 }  // namespace
 
@@ -170,19 +183,19 @@ float Vector::Distance(const Vector& v) {
 }
 
 float Vector::GetAngleBetween(const Vector& v) {
-    return std::acos(Dot(v) / (v.Magnitude() * Magnitude()));
+    return zelvans::det::Acos(Dot(v) / (v.Magnitude() * Magnitude()));
 }
 
 float Vector::GetPhi() const {
     const float squared = x * x + y * y + z * z;
     if (static_cast<double>(squared) < kPolarThreshold) return 0.0f;
-    return std::acos(y / Magnitude());
+    return zelvans::det::Acos(y / Magnitude());
 }
 
 float Vector::GetTheta() const {
     const float squared = x * x + z * z;
     if (static_cast<double>(squared) < kAzimuthThreshold) return 0.0f;
-    const float theta = std::acos(x / std::sqrt(squared));
+    const float theta = zelvans::det::Acos(x / std::sqrt(squared));
     return z < 0.0f ? kTwoPi - theta : theta;
 }
 
@@ -190,17 +203,18 @@ void Vector::SetPhi(float phi) {
     ZeroToTwoPi(&phi);
     const float theta = GetTheta();
     const float r = Magnitude();
-    x = r * std::sin(phi) * std::cos(theta);
-    y = r * std::cos(phi);
-    z = r * std::sin(phi) * std::sin(theta);
+    PlaceOnSphere(*this, r, phi, theta);
 }
 
 void Vector::SetTheta(float theta) {
     ZeroToTwoPi(&theta);
     const float phi = GetPhi();
     const float r = Magnitude();
-    x = r * std::sin(phi) * std::cos(theta);
-    z = r * std::sin(phi) * std::sin(theta);
+    float sinPhi, cosPhi, sinTheta, cosTheta;
+    zelvans::det::SinCos(phi, &sinPhi, &cosPhi);
+    zelvans::det::SinCos(theta, &sinTheta, &cosTheta);
+    x = r * sinPhi * cosTheta;
+    z = r * sinPhi * sinTheta;
 }
 
 void Vector::Rotate(float dTheta, float dPhi) {
@@ -209,9 +223,7 @@ void Vector::Rotate(float dTheta, float dPhi) {
     float theta = GetTheta() + dTheta;
     ZeroToTwoPi(&phi);
     ZeroToTwoPi(&theta);
-    x = r * std::sin(phi) * std::cos(theta);
-    y = r * std::cos(phi);
-    z = r * std::sin(phi) * std::sin(theta);
+    PlaceOnSphere(*this, r, phi, theta);
 }
 
 void Vector::ZeroToTwoPi(float* angle) {
@@ -231,8 +243,8 @@ void Vector::GetRotMatrix(float* m, float angle) const {
     const float a = x / length;
     const float b = y / length;
     const float c = z / length;
-    const float s = std::sin(angle);
-    const float co = std::cos(angle);
+    float s, co;
+    zelvans::det::SinCos(angle, &s, &co);
     const float t = 1.0f - co;
     m[0] = t * a * a + co;
     m[1] = t * a * b + s * c;

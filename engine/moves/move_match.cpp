@@ -12,6 +12,7 @@
 
 #include "animation/pose.h"
 #include "formats/fsm/fsm_values.h"
+#include "math/det_math.h"
 #include "moves/move_api.h"
 
 namespace {
@@ -54,7 +55,7 @@ void FaceOpponent(MatchImpl& m, int p) {
     FighterState& f = m.state.fighters[p];
     const FighterState& o = m.state.fighters[1 - p];
     const float dx = o.x - f.x, dz = o.z - f.z;
-    if (dx != 0.0f || dz != 0.0f) f.heading = std::atan2(dx, dz);
+    if (dx != 0.0f || dz != 0.0f) f.heading = zelvans::det::Atan2(dx, dz);
 }
 
 void Enter(MatchImpl& m, int p, std::int32_t to, float blendMs, std::uint8_t cause, std::uint32_t joystick,
@@ -159,7 +160,8 @@ void Travel(MatchImpl& m, int p) {
     const float forward = move.forward * (ForwardShare(move, now) - ForwardShare(move, before));
     const float whole = Share(now, move.lengthMs) - Share(before, move.lengthMs);
     const float side = move.side * whole;
-    const float s = std::sin(f.moveHeading), c = std::cos(f.moveHeading);
+    float s, c;
+    zelvans::det::SinCos(f.moveHeading, &s, &c);
     // Forward is (sin, 0, cos); the character's right is (-cos, 0, sin).
     f.x += forward * s - side * c;
     f.z += forward * c + side * s;

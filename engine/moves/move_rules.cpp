@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "formats/fsm/fsm_values.h"
+#include "math/det_math.h"
 
 namespace zelvans::moves {
 namespace {
@@ -24,7 +25,7 @@ std::uint8_t PhaseAt(const Move& move, std::int32_t frame) {
 }
 
 bool FacingRight(float heading) {
-    return std::sin(heading) >= 0.0f;
+    return zelvans::det::Sin(heading) >= 0.0f;
 }
 
 std::int32_t ChooseCommand(const Graph& graph, const FighterState& f, std::uint32_t held) {

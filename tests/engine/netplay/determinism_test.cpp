@@ -1,7 +1,8 @@
 // The same inputs give the same states on every build and machine: random
 // matches between two 21-joint fighters (blended rotation keys, boxes on
 // every third joint, hits and pushes) must end with the hashes committed in
-// determinism_hashes.inc, whichever compiler, vector path or system runs them.
+// determinism_hashes.inc, whichever compiler, vector path, C library or system
+// runs them.
 // After a change of the rules, scripts/determinism-hashes.sh writes the list
 // again.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "math/vector_paths.h"
 #include "netplay_fixture.h"
 
 namespace {
@@ -127,17 +129,22 @@ std::uint64_t PlayRandomMatch(std::uint32_t seed) {
     return folded;
 }
 
-TEST(Determinism, RandomMatchesGiveTheCommittedHashes) {
-#if defined(_WIN32)
-    // Known: this build's hashes differ from the list. The likely cause is the
-    // match's movement calling std::atan2, std::sin and std::cos, whose last
-    // bits differ between C libraries; until the runtime avoids them, the
-    // test says so here instead of failing the Windows leg.
-    GTEST_SKIP()
-        << "known: the Windows build gives other hashes (the C library's atan2/sin/cos, most likely)";
-#endif
+std::vector<Committed> PlayEverySeed() {
     std::vector<Committed> found;
     for (const std::uint32_t seed : kSeeds) found.push_back(Committed{seed, PlayRandomMatch(seed)});
+    return found;
+}
+
+void ExpectCommitted(const std::vector<Committed>& found, const char* path) {
+    ASSERT_EQ(sizeof kCommitted / sizeof kCommitted[0], found.size()) << "run scripts/determinism-hashes.sh";
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_EQ(kCommitted[i].seed, found[i].seed);
+        EXPECT_EQ(kCommitted[i].hash, found[i].hash) << "seed " << found[i].seed << ", " << path;
+    }
+}
+
+TEST(Determinism, RandomMatchesGiveTheCommittedHashes) {
+    const std::vector<Committed> found = PlayEverySeed();
     if (const char* out = std::getenv("ZELVANS_DETERMINISM_WRITE")) {
         std::FILE* f = std::fopen(out, "w");
         ASSERT_NE(f, nullptr) << out;
@@ -148,10 +155,22 @@ TEST(Determinism, RandomMatchesGiveTheCommittedHashes) {
         std::fclose(f);
         GTEST_SKIP() << "wrote " << out;
     }
-    ASSERT_EQ(sizeof kCommitted / sizeof kCommitted[0], found.size()) << "run scripts/determinism-hashes.sh";
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        EXPECT_EQ(kCommitted[i].seed, found[i].seed);
-        EXPECT_EQ(kCommitted[i].hash, found[i].hash) << "seed " << found[i].seed;
+    ExpectCommitted(found, "the widest vector path");
+}
+
+// The same matches with posing held to each narrower vector path in turn.
+TEST(Determinism, EveryVectorPathGivesTheCommittedHashes) {
+    if (std::getenv("ZELVANS_DETERMINISM_WRITE")) GTEST_SKIP() << "writing the list";
+    struct Path {
+        zelvans::VectorPath path;
+        const char* name;
+    };
+    for (const Path p : {Path{zelvans::VectorPath::kPortable, "portable sines"},
+                         Path{zelvans::VectorPath::kSse2, "SSE2"}, Path{zelvans::VectorPath::kAvx, "AVX"}}) {
+        zelvans::SetWidestVectorPath(p.path);
+        const std::vector<Committed> found = PlayEverySeed();
+        zelvans::SetWidestVectorPath(zelvans::VectorPath::kAvx2);
+        ExpectCommitted(found, p.name);
     }
 }
 
