@@ -789,6 +789,13 @@ void Viewer::PoseRoundEnd() {
     const double ms = (fight_.Frame() - koFrame_) * kStepMs;
     for (int p = 0; p < 2; ++p) {
         if (roundWinner_ == MOVE_DRAW) break;  // a draw: both play on as they are
+        // A graph with a knockdown move falls in it, posed by the match itself.
+        ZelvansFighterStatus status{};
+        ZelvansMoveInfo move{};
+        fight_.Match().GetFighter(static_cast<unsigned>(p), &status);
+        if (p != roundWinner_ && fight_.Graph(p).GetMove(static_cast<unsigned>(status.move), &move) &&
+            move.knockdown)
+            continue;
         CZelvansAnimationData* anim = p != roundWinner_ ? fighters_[p]->knockdown : fighters_[p]->victory;
         if (!anim || !anim->tracks) continue;
         CZelvansModelAnimated& model = *fighters_[p]->model;

@@ -237,6 +237,15 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         m.pushbackHit = r.hasPushbackHit ? finite(r.pushbackHit) : m.pushback;
         m.pushbackBlock = r.hasPushbackBlock ? finite(r.pushbackBlock) : m.pushback;
         m.releaseEnds = r.releaseEnds != 0;
+        m.knocksDown = r.knocksDown != 0;
+        m.invincibleFirst = r.invincibleFirst;
+        m.invincibleLast = r.invincibleLast;
+        if (r.knockdown != 0) {
+            if (m.type != MOVE_TYPE_HIT)
+                problems.push_back(label + "only a Hit move can be the knockdown");
+            else if (graph.knockdown < 0)
+                graph.knockdown = static_cast<std::int32_t>(graph.moves.size());
+        }
         const std::vector<JointBox> hitBoxes =
             CompileBoxes(doc, r.hitBoxes, std::min<int>(r.numHitBoxes, movegraph::kMaxHitBoxes), findJoint,
                          label + "hit ", problems);

@@ -62,6 +62,9 @@ struct Move {
     std::int32_t hitstun = -1, blockstun = -1, hitstop = 0;
     float pushbackHit = 0, pushbackBlock = 0;
     bool releaseEnds = true;
+    bool knocksDown = false;  // a hit sends the defender to its knockdown move
+    // Frames that cannot be hit, first to last; -1 none.
+    std::int32_t invincibleFirst = -1, invincibleLast = -1;
     std::int32_t firstTransition = 0, numTransitions = 0;
     std::int32_t defaultTransition = -1;  // index into Graph::transitions
 };
@@ -82,6 +85,7 @@ struct Graph {
     std::int32_t start = -1;
     // First Hit and Block move per stance (0 standing, 1 crouching), else any; -1 none.
     std::int32_t reaction[2][2] = {{-1, -1}, {-1, -1}};  // [type Hit=0/Block=1][stance]
+    std::int32_t knockdown = -1;                         // the Hit move marked Knockdown, -1 none
 };
 
 // Loads an animation file for a state: true with the model slot and duration

@@ -205,9 +205,16 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     info->numHitJoints = m.numHitJoints;
     for (int i = 0; i < m.numHitJoints; ++i) info->hitJoints[i] = m.hitJoints[i];
     info->numHitBoxes = m.numHitBoxes;
-    info->advantageOnHit = zelvans::moves::Advantage(m, info->hitstunFrames);
+    const std::int32_t knockdown = impl->graph.knockdown;
+    const bool knocksDown = m.knocksDown && knockdown >= 0;
+    info->advantageOnHit = zelvans::moves::Advantage(
+        m, knocksDown ? impl->graph.moves[knockdown].totalFrames : info->hitstunFrames);
     info->advantageOnBlock = zelvans::moves::Advantage(m, info->blockstunFrames);
     info->blendInFrames = zelvans::moves::FrameAt(m.blendInMs);
+    info->knocksDown = knocksDown ? 1 : 0;
+    info->knockdown = static_cast<std::int32_t>(index) == knockdown ? 1 : 0;
+    info->invincibleFirst = m.invincibleFirst;
+    info->invincibleLast = m.invincibleLast;
     return true;
 }
 

@@ -290,6 +290,7 @@ bool MayTouch(const MatchImpl& m, int a) {
     const Move& move = GraphOf(m, a).moves[f.move];
     if (!Connects(move) || f.contact != 0 || PhaseAt(move, f.frame) != MOVE_PHASE_ACTIVE) return false;
     const FighterState& d = m.state.fighters[1 - a];
+    if (Invincible(GraphOf(m, 1 - a), d.move, d.frame)) return false;
     return !PassesOver(move.area, GraphOf(m, 1 - a).moves[d.move].stance);
 }
 
@@ -347,10 +348,13 @@ void ApplyContact(MatchImpl& m, int a, std::int32_t attackMove, Outcome outcome,
         defender.health = defender.health > damage ? defender.health - damage : 0.0f;
     }
     const std::uint8_t type = blocked ? MOVE_TYPE_BLOCK : MOVE_TYPE_HIT;
-    const int reaction = m.graphs[d]->Reaction(type, defending.stance);
+    const bool knocksDown = !blocked && attack.knocksDown && GraphOf(m, d).knockdown >= 0;
+    const int reaction = knocksDown ? GraphOf(m, d).knockdown : m.graphs[d]->Reaction(type, defending.stance);
     const Move* reactionMove = reaction >= 0 ? &GraphOf(m, d).moves[reaction] : nullptr;
     std::int32_t stun = StunFrames(attack, reactionMove, outcome);
     if (!blocked) stun = DecayedStun(stun, defender.combo, GraphOf(m, a).character.stunDecay);
+    // A knockdown plays to its end, then its own way out (a get-up).
+    if (knocksDown) stun = reactionMove->totalFrames;
     if (reaction >= 0) Enter(m, d, reaction, 0.0f, blocked ? MOVE_CAUSE_BLOCK : MOVE_CAUSE_HIT, 0, 0);
     defender.stun = stun;
     if (attack.hitstop > m.state.hitstop) m.state.hitstop = attack.hitstop;
@@ -408,6 +412,17 @@ void PlaceForRound(MatchImpl& m) {
     m.state.hitstop = 0;
 }
 
+// A knocked-out fighter goes down in its knockdown move and stays on its
+// last frame until the next round.
+void KnockOut(MatchImpl& m, int p) {
+    FighterState& f = m.state.fighters[p];
+    const std::int32_t knockdown = GraphOf(m, p).knockdown;
+    if (knockdown < 0) return;
+    if (f.move != knockdown) Enter(m, p, knockdown, 0.0f, MOVE_CAUSE_HIT, 0, 0);
+    f.stun = GraphOf(m, p).moves[knockdown].totalFrames + kRoundEndFrames;
+    PoseFighter(m, p);
+}
+
 // KO or time over ends the round; the winner's rounds decide the match. A
 // draw round counts for both; both reaching the rounds needed is a drawn match.
 void EndRound(MatchImpl& m, std::uint8_t winner) {
@@ -429,8 +444,11 @@ void CheckRoundEnd(MatchImpl& m) {
     MatchState& s = m.state;
     if (s.over) return;
     const bool ko[2] = {s.fighters[0].health <= 0.0f, s.fighters[1].health <= 0.0f};
-    for (int p = 0; p < 2; ++p)
-        if (ko[p]) AddMatchEvent(m, MOVE_EVENT_KO, static_cast<std::uint8_t>(p));
+    for (int p = 0; p < 2; ++p) {
+        if (!ko[p]) continue;
+        AddMatchEvent(m, MOVE_EVENT_KO, static_cast<std::uint8_t>(p));
+        KnockOut(m, p);
+    }
     if (ko[0] || ko[1]) {
         EndRound(m, ko[0] && ko[1] ? MOVE_DRAW : ko[0] ? 1 : 0);
         return;

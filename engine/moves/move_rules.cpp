@@ -115,6 +115,12 @@ float ScaledDamage(float damage, const Character& attacker, std::uint16_t comboH
     return damage * percent / 100.0f;
 }
 
+bool Invincible(const Graph& graph, std::int32_t move, std::int32_t frame) {
+    if (move == graph.knockdown) return true;
+    const Move& m = graph.moves[move];
+    return m.invincibleFirst >= 0 && frame >= m.invincibleFirst && frame <= m.invincibleLast;
+}
+
 bool Connects(const Move& attack) {
     return attack.type == MOVE_TYPE_ATTACK && attack.area != MOVE_AREA_FAKE && attack.hasPhases &&
            attack.recoveryStart > attack.activeStart && (attack.attackJoint != 255 || attack.numHitBoxes > 0);

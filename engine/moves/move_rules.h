@@ -48,6 +48,10 @@ std::int32_t DecayedStun(std::int32_t stun, std::uint16_t comboHit, std::int32_t
 // Damage of the combo's n-th hit (from 1): the character's scaling step for
 // it (the last step for later hits), never under the floor, in percent.
 float ScaledDamage(float damage, const Character& attacker, std::uint16_t comboHit);
+// Whether a fighter in this move, on this frame, cannot be hit: the move's
+// invincible frames, or any frame of the knockdown (a fighter on the ground
+// is not hit).
+bool Invincible(const Graph& graph, std::int32_t move, std::int32_t frame);
 // Whether the attack can ever connect: an Attack with phases, active frames,
 // a joint and an area other than Fake.
 bool Connects(const Move& attack);

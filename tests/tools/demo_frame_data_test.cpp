@@ -123,6 +123,11 @@ TEST(DemoFrameData, AdvantageInPlayEqualsTheTable) {
             const int defenderFree = FirstFrameToAct(m, atContact, 1);
             ASSERT_GT(attackerFree, 0);
             ASSERT_GT(defenderFree, 0);
+            if (!guard && attack.knocksDown) {
+                // The table says KD: the defender is down and gets up long after the attacker acts.
+                EXPECT_GT(defenderFree - attackerFree, attack.advantageOnHit);
+                continue;
+            }
             EXPECT_EQ(defenderFree - attackerFree, guard ? attack.advantageOnBlock : attack.advantageOnHit);
         }
         ++checked;

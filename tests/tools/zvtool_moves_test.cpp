@@ -115,7 +115,7 @@ TEST(ZvtoolFrames, PrintsTheDemoMovesTable) {
         "Crouch\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
         "CrouchBlock\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
         "HeavyPunch\tAttack\t42\t13\t6\t23\t12.0\tHigh\t34\t23\t10\t-6\t+5\n"
-        "HeavyKick\tAttack\t54\t19\t8\t27\t16.0\tMid\t38\t25\t12\t-10\t+3\n"
+        "HeavyKick\tAttack\t54\t19\t8\t27\t16.0\tMid\t38\t25\t12\t-10\tKD\n"
         "LowKick\tAttack\t33\t9\t6\t18\t6.0\tLow\t25\t19\t6\t-5\t+1\n"
         "StepKick\tAttack\t48\t17\t10\t21\t10.0\tMid\t33\t23\t10\t-8\t+2\n"
         "Hop\tMovement\t36\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"

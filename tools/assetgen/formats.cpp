@@ -597,7 +597,7 @@ std::string MoveGraphText() {
         out += "}\n";
     }
     // Frame advantage (hit / block): jab +3 / -1, kick +2 / -4, heavy punch
-    // +5 / -6, heavy kick +3 / -10, low kick +1 / -5, step kick +2 / -8.
+    // +5 / -6, heavy kick knockdown / -10, low kick +1 / -5, step kick +2 / -8.
     const FsmAttackRules rules[] = {
         {"Punch", 22, 18, 6, 10.0f, 14.0f},       {"Kick", 29, 23, 8, 14.0f, 18.0f},
         {"HeavyPunch", 34, 23, 10, 22.0f, 24.0f}, {"HeavyKick", 38, 25, 12, 30.0f, 30.0f},
@@ -617,10 +617,14 @@ std::string MoveGraphText() {
         out +=
             Format("\t\tHitstun %d\n\t\tBlockstun %d\n\t\tHitstop %d\n", r.hitstun, r.blockstun, r.hitstop);
         out += Format("\t\tPushbackHit %f\n\t\tPushbackBlock %f\n", r.pushbackHit, r.pushbackBlock);
+        if (std::string(r.name) == "HeavyKick") out += "\t\tKnocksDown 1\n";
         out += "\t}\n";
     }
     // A hop is taken with up but plays out whatever the stick does after.
     out += "\tState Hop\n\t{\n\t\tReleaseEnds 0\n\t}\n";
+    // The heavy kick knocks down; the fighter gets up unhittable (700 ms: frames 0 to 41).
+    out += "\tState Knockdown\n\t{\n\t\tKnockdown 1\n\t}\n";
+    out += "\tState GetUp\n\t{\n\t\tInvincible 0 41\n\t}\n";
     out += "}\n";
     return out;
 }

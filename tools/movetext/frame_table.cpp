@@ -50,7 +50,8 @@ std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph) {
         row.cells[11] = !connects                         ? never
                         : m.area != MOVE_AREA_UNBLOCKABLE ? SignedNumber(m.advantageOnBlock)
                                                           : dash;
-        row.cells[12] = connects ? SignedNumber(m.advantageOnHit) : never;
+        // After a knockdown the defender gets up before it acts: no plain number.
+        row.cells[12] = !connects ? never : m.knocksDown ? "KD" : SignedNumber(m.advantageOnHit);
         rows.push_back(row);
     }
     return rows;

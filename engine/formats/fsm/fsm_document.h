@@ -60,6 +60,10 @@ struct FsmMoveRules {
     // of the attacking and hit joints hit.
     std::uint8_t numHitBoxes = 0;
     FsmBox hitBoxes[kMaxHitBoxes];
+    std::uint8_t knocksDown = 0;  // 1: the attack's hit sends the defender to its knockdown
+    std::uint8_t knockdown = 0;   // 1: this Hit move is the character's knockdown
+    // Frames of the move (first and last, from 0) in which it cannot be hit; negative: none.
+    std::int32_t invincibleFirst = -1, invincibleLast = -1;
 };
 
 constexpr int kMaxScalingSteps = 16;

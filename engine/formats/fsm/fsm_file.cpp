@@ -246,17 +246,21 @@ struct MoveRuleField {
     std::int32_t FsmMoveRules::*frames;
     float FsmMoveRules::*amount;
     std::uint8_t FsmMoveRules::*flag;  // the value's flag, or "authored" for an amount
+    std::uint8_t unwritten;            // a flag's default, which is not written
 };
 
 const MoveRuleField kMoveRuleFields[] = {
-    {"Hitstun", RuleKind::kFrames, &FsmMoveRules::hitstunFrames, nullptr, nullptr},
-    {"Blockstun", RuleKind::kFrames, &FsmMoveRules::blockstunFrames, nullptr, nullptr},
-    {"Hitstop", RuleKind::kFrames, &FsmMoveRules::hitstopFrames, nullptr, nullptr},
-    {"PushbackHit", RuleKind::kAmount, nullptr, &FsmMoveRules::pushbackHit, &FsmMoveRules::hasPushbackHit},
+    {"Hitstun", RuleKind::kFrames, &FsmMoveRules::hitstunFrames, nullptr, nullptr, 0},
+    {"Blockstun", RuleKind::kFrames, &FsmMoveRules::blockstunFrames, nullptr, nullptr, 0},
+    {"Hitstop", RuleKind::kFrames, &FsmMoveRules::hitstopFrames, nullptr, nullptr, 0},
+    {"PushbackHit", RuleKind::kAmount, nullptr, &FsmMoveRules::pushbackHit, &FsmMoveRules::hasPushbackHit, 0},
     {"PushbackBlock", RuleKind::kAmount, nullptr, &FsmMoveRules::pushbackBlock,
-     &FsmMoveRules::hasPushbackBlock},
-    {"ReleaseEnds", RuleKind::kFlag, nullptr, nullptr, &FsmMoveRules::releaseEnds},
+     &FsmMoveRules::hasPushbackBlock, 0},
+    {"ReleaseEnds", RuleKind::kFlag, nullptr, nullptr, &FsmMoveRules::releaseEnds, 1},
+    {"KnocksDown", RuleKind::kFlag, nullptr, nullptr, &FsmMoveRules::knocksDown, 0},
+    {"Knockdown", RuleKind::kFlag, nullptr, nullptr, &FsmMoveRules::knockdown, 0},
 };
+constexpr std::int64_t kMaxMoveFrames = 36000;  // ten minutes, the longest move
 
 bool KeyIs(const char* word, const char* key) {
     return std::strcmp(word, key) == 0;
@@ -298,8 +302,19 @@ bool ReadBox(Words& in, const FsmDocument& doc, FsmBox* boxes, std::uint8_t& cou
     return true;
 }
 
+// `FIRST LAST`: frames of the move, in order.
+bool ReadInvincible(Words& in, FsmMoveRules& rules) {
+    std::int64_t first = 0, last = 0;
+    if (!in.integer(first) || !in.integer(last)) return false;
+    if (first < 0 || last < first || last > kMaxMoveFrames) return in.fail(text::kReasonRuleValue);
+    rules.invincibleFirst = static_cast<std::int32_t>(first);
+    rules.invincibleLast = static_cast<std::int32_t>(last);
+    return true;
+}
+
 bool ReadMoveRule(Words& in, const FsmDocument& doc, const char* key, FsmMoveRules& rules) {
     if (KeyIs(key, "HitJoints")) return ReadHitJoints(in, doc, rules);
+    if (KeyIs(key, "Invincible")) return ReadInvincible(in, rules);
     if (KeyIs(key, "HitBox")) return ReadBox(in, doc, rules.hitBoxes, rules.numHitBoxes, kMaxHitBoxes);
     for (const MoveRuleField& f : kMoveRuleFields) {
         if (!KeyIs(key, f.key)) continue;
@@ -530,7 +545,8 @@ void WriteTransition(Writer& w, const FsmDocument& doc, std::int32_t index) {
 
 bool MoveRulesAuthored(const FsmMoveRules& r) {
     return r.hitstunFrames >= 0 || r.blockstunFrames >= 0 || r.hitstopFrames >= 0 || r.hasPushbackHit ||
-           r.hasPushbackBlock || r.releaseEnds != 1 || r.numHitJoints > 0 || r.numHitBoxes > 0;
+           r.hasPushbackBlock || r.releaseEnds != 1 || r.numHitJoints > 0 || r.numHitBoxes > 0 ||
+           r.knocksDown != 0 || r.knockdown != 0 || r.invincibleFirst >= 0;
 }
 
 bool CharacterRulesAuthored(const FsmCharacterRules& c) {
@@ -559,7 +575,8 @@ void WriteMoveRules(Writer& w, const FsmDocument& doc, const FsmState& s) {
         const std::string key = std::string("\t\t") + f.key;
         if (f.kind == RuleKind::kFrames && r.*f.frames >= 0) Line(w, key.c_str(), std::int64_t{r.*f.frames});
         if (f.kind == RuleKind::kAmount && r.*f.flag) Line(w, key.c_str(), r.*f.amount);
-        if (f.kind == RuleKind::kFlag && r.*f.flag != 1) Line(w, key.c_str(), std::int64_t{r.*f.flag});
+        if (f.kind == RuleKind::kFlag && r.*f.flag != f.unwritten)
+            Line(w, key.c_str(), std::int64_t{r.*f.flag});
     }
     if (r.numHitJoints > 0) {
         w.keyword("\t\tHitJoints");
@@ -571,6 +588,13 @@ void WriteMoveRules(Writer& w, const FsmDocument& doc, const FsmState& s) {
         w.end();
     }
     WriteBoxes(w, doc, "\t\tHitBox", r.hitBoxes, r.numHitBoxes < kMaxHitBoxes ? r.numHitBoxes : kMaxHitBoxes);
+    if (r.invincibleFirst >= 0) {
+        w.keyword("\t\tInvincible");
+        w.integer(r.invincibleFirst);
+        w.raw(" ");
+        w.integer(r.invincibleLast);
+        w.end();
+    }
     w.raw("\t}\n");
 }
 

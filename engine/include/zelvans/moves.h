@@ -115,13 +115,20 @@ struct ZelvansMoveInfo {
     /// Frame advantage on hit when the attack connects on its first active
     /// frame, from the rules the match plays, against the graph's own standing
     /// reactions: the frames the attacker can act before the defender
-    /// (negative: after).
+    /// (negative: after). For an attack that knocks down, the knockdown is
+    /// counted as the stun (the get-up comes after it).
     std::int32_t advantageOnHit;
     /// The same on block.
     std::int32_t advantageOnBlock;
     /// Frames the move crossfades in from the move before it when the line
     /// taken sets no blend of its own (0: none).
     std::int32_t blendInFrames;
+    /// 1: a hit sends the defender to its knockdown move (this graph has one).
+    std::uint8_t knocksDown;
+    /// 1: this is the character's knockdown, the Hit move a knockdown or a KO plays; never hit.
+    std::uint8_t knockdown;
+    /// The frames (from 0) in which the move cannot be hit, first and last; -1 none.
+    std::int32_t invincibleFirst, invincibleLast;
 };
 
 /// A transition out of a move, as a player would command it.

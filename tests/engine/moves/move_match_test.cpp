@@ -821,3 +821,54 @@ TEST(FightRules, AModelWithoutBoxesGetsACubeOnEveryJoint) {
     EXPECT_EQ(bare1.model->numOBBs, 2);
     EXPECT_EQ(bare2.model->numOBBs, 2);
 }
+
+// A knockdown plays whole, is never hit, leads to its get-up, and the get-up's
+// invincible frames are not hit either; a KO falls into the knockdown and stays.
+TEST(FightRules, KnockdownsPlayWholeAndWakeUpIsInvincible) {
+    Graph g1, g2;
+    for (Graph* g : {&g1, &g2}) {
+        const int down = g->d.State("Down", MOVE_TYPE_HIT, 500);  // 30 frames
+        const int getUp = g->d.State("GetUp", MOVE_TYPE_MOVEMENT, 300);
+        g->d[down].rules.knockdown = 1;
+        g->d[getUp].rules.invincibleFirst = 0;
+        g->d[getUp].rules.invincibleLast = 17;
+        g->d.Line(down, getUp, 0, 0);
+        g->d.Line(getUp, g->idle, 0, 0);
+        g->d[g->punch].rules.knocksDown = 1;
+        g->d[g->punch].animationLength = 200;  // 12 frames: it comes again and again
+        g->d[g->punch].pushbackSide = 0;       // and still reaches
+    }
+    Match m(g1.d, g2.d);
+    ZelvansMoveInfo info{};
+    ASSERT_TRUE(m.p1.graph.GetMove(static_cast<unsigned>(g1.punch), &info));
+    EXPECT_EQ(info.knocksDown, 1);
+    auto moveName = [&](unsigned p) {
+        ZelvansMoveInfo i{};
+        (p == 0 ? m.p1 : m.p2).graph.GetMove(static_cast<unsigned>(m.Status(p).move), &i);
+        return std::string(i.name);
+    };
+    m.Step(Hold(0, MOVE_BUTTON_LP));
+    while (m.Count(MOVE_EVENT_HIT) == 0 && m.Status(0).frame < 40) m.Step();
+    ASSERT_EQ(moveName(1), "Down");
+    // Punches keep coming; none lands on the fighter on the ground or getting up.
+    int downFrames = 0, getUpFrames = 0;
+    for (int f = 0; f < 60 && moveName(1) != "Idle"; ++f) {
+        downFrames += moveName(1) == "Down";
+        getUpFrames += moveName(1) == "GetUp";
+        m.Step(Hold(0, f % 2 ? 0 : MOVE_BUTTON_LP));
+    }
+    EXPECT_EQ(downFrames, 30);
+    EXPECT_EQ(m.Count(MOVE_EVENT_HIT), 1) << "no hit on the ground or in the get-up's invincible frames";
+    EXPECT_GT(getUpFrames, 0);
+
+    // A KO goes down in the knockdown and stays there until the next round.
+    Graph k1, k2;
+    const int down = k2.d.State("Down", MOVE_TYPE_HIT, 500);
+    k2.d[down].rules.knockdown = 1;
+    Match ko(k1.d, k2.d, movetest::Settings(10, movetest::kDistance, 0.5f));
+    ko.Step(Hold(0, MOVE_BUTTON_LP));
+    for (int f = 0; f < 100; ++f) ko.Step();
+    ASSERT_EQ(ko.Count(MOVE_EVENT_KO), 1);
+    EXPECT_EQ(ko.Status(1).move, down);
+    EXPECT_EQ(ko.Status(1).frame, 30) << "held on its last frame";
+}

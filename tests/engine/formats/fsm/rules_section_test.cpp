@@ -83,9 +83,13 @@ TEST(FsmRules, AuthoredRulesComeBackAndNothingElseIsWritten) {
     EXPECT_EQ(WriteFsm(read), text);
 }
 
-TEST(FsmRules, BoxesComeBackByJointName) {
+TEST(FsmRules, BoxesKnockdownsAndInvincibleFramesComeBack) {
     auto doc = TwoStates();
     FsmMoveRules& kick = doc->states[1].rules;
+    kick.knocksDown = 1;
+    doc->states[0].rules.knockdown = 1;
+    doc->states[0].rules.invincibleFirst = 0;
+    doc->states[0].rules.invincibleLast = 41;
     kick.numHitBoxes = 2;
     kick.hitBoxes[0] = FsmBox{2, 14, 12, 24, {0, -10, 4}};
     kick.hitBoxes[1] = FsmBox{1, 13, 41, 13, {0, -41, 0}};
@@ -95,6 +99,9 @@ TEST(FsmRules, BoxesComeBackByJointName) {
     EXPECT_NE(text.find("\tHurtBox hips 30.000000 20.000000 22.000000 0.000000 -10.000000 0.500000\n"),
               std::string::npos)
         << text;
+    EXPECT_NE(text.find("\tState Idle\n\t{\n\t\tKnockdown 1\n\t\tInvincible 0 41\n\t}\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\t\tKnocksDown 1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\t\tHitBox r_foot 14.000000 12.000000 24.000000 0.000000 -10.000000 4.000000\n"
                         "\t\tHitBox r_shin "),
               std::string::npos)
@@ -108,6 +115,8 @@ TEST(FsmRules, BoxesComeBackByJointName) {
     EXPECT_FLOAT_EQ(read.states[1].rules.hitBoxes[0].offset[2], 4.0f);
     ASSERT_EQ(read.character.numHurtBoxes, 1);
     EXPECT_FLOAT_EQ(read.character.hurtBoxes[0].depth, 22.0f);
+    EXPECT_EQ(read.states[1].rules.knocksDown, 1);
+    EXPECT_EQ(read.states[0].rules.invincibleLast, 41);
     EXPECT_EQ(WriteFsm(read), text);
 }
 
@@ -127,6 +136,10 @@ TEST(FsmRules, ABadSectionIsRefusedWithItsReason) {
         {"Rules\n{\nState Idle\n{\nHitJoints 5 hips hips hips hips hips\n}\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nDamageScaling 17 1\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nHurtBox tail 1 1 1 0 0 0\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nKnocksDown 2\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nInvincible 5 3\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nInvincible -1 3\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nInvincible 0 36001\n}\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nHurtBox hips 0 1 1 0 0 0\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nHurtBox hips 1 1 1 0 nan 0\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nHurtBox hips 1 1 1 0 0 2000000\n}\n", text::kReasonRuleValue},
