@@ -51,6 +51,8 @@ CharacterDialog::CharacterDialog(QWidget* parent, const FsmCharacterRules& rules
                    rules.scalingFloor >= 0 ? Number(rules.scalingFloor) : QString());
     stunDecay_ = field(text::kStunDecay, "stunDecay",
                        rules.stunDecay >= 0 ? QString::number(rules.stunDecay) : QString());
+    chargeFrames_ = field(text::kChargeFrames, "chargeFrames",
+                          rules.chargeFrames > 0 ? QString::number(rules.chargeFrames) : QString());
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(text::kOk, QDialogButtonBox::AcceptRole);
     ok->setObjectName("ok");
@@ -90,6 +92,10 @@ void CharacterDialog::accept() {
         value != static_cast<float>(static_cast<int>(value)))
         return refuse(stunDecay_, text::kStunDecay);
     r.stunDecay = given ? static_cast<std::int32_t>(value) : -1;
+    if (!ReadOptional(chargeFrames_, 1.0f, 250.0f, given, value) ||
+        value != static_cast<float>(static_cast<int>(value)))
+        return refuse(chargeFrames_, text::kChargeFrames);
+    r.chargeFrames = given ? static_cast<std::int32_t>(value) : -1;
     rules_ = r;
     QDialog::accept();
 }

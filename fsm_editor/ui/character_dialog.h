@@ -33,6 +33,7 @@ private:
     QLineEdit* scaling_ = nullptr;
     QLineEdit* floor_ = nullptr;
     QLineEdit* stunDecay_ = nullptr;
+    QLineEdit* chargeFrames_ = nullptr;
 };
 
 }  // namespace movegraph

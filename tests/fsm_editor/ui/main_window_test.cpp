@@ -342,11 +342,16 @@ private slots:
             ok->click();
             refused += d.result() != QDialog::Accepted;
             d.findChild<QLineEdit*>("stunDecay")->setText("3");
+            d.findChild<QLineEdit*>("chargeFrames")->setText("251");
+            ok->click();
+            refused += d.result() != QDialog::Accepted;
+            d.findChild<QLineEdit*>("chargeFrames")->setText("45");
             ok->click();
             return d.result();
         };
         window_->findChild<QAction*>("actionCharacterRules")->trigger();
-        QCOMPARE(refused, 5);
+        QCOMPARE(refused, 6);
+        QCOMPARE(doc().character.chargeFrames, 45);
         const FsmCharacterRules& c = doc().character;
         QCOMPARE(c.pushWidth, 40.0f);
         QCOMPARE(int(c.scalingSteps), 3);
