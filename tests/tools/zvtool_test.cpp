@@ -201,6 +201,7 @@ TEST(Zvtool, InfoDescribesAnimationsAndMoveGraphs) {
     EXPECT_NE(fsm.out.find("Idle (start): Movement, animation idle.zva"), std::string::npos) << fsm.out;
     EXPECT_NE(fsm.out.find("attacking joint r_hand"), std::string::npos);
     EXPECT_NE(fsm.out.find("Idle -> Punch: N + LP"), std::string::npos);
+    EXPECT_NE(fsm.out.find("Idle -> RushPunch: 236 + LP"), std::string::npos) << fsm.out;
     EXPECT_NE(fsm.out.find("    to Idle"), std::string::npos);
     const CommandResult prop = Zvtool("info " + Quoted(AssetPath("lantern.3ds")));
     ASSERT_EQ(prop.exitCode, 0) << prop.err;

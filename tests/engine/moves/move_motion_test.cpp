@@ -185,17 +185,16 @@ TEST(MotionRules, PriorityBetweenCommandsOfOnePress) {
         graph.moves.push_back(target);
     }
     const CommandCase cases[] = {
-        {"5 5 5", true, "LP"},
-        {"5 5 6", true, "F+LP"},
-        {"2 3 6", true, "236+LP"},            // a special beats the normal of the same press
-        {"4 1 2 3 6", true, "41236+LP"},      // the longer motion that contains 236
-        {"4 2 3 6", true, "41236+LP"},        // also through its shortcut
-        {"6 2 3 6", true, "623+LP"},          // both 623 and 236 are in it: 623 wins
-        {"6 2 3", true, "623+LP"},            //
-        {"6 5 6", false, "66"},               // the double tap beats the walk
-        {"5 5 6", false, "F"},                //
-        {"6 5 6", true, "F+LP"},              // buttons come first
-        {"2 3 6 5*9", true, "LP"},            // too late for the motion: the plain button
+        {"5 5 5", true, "LP"},           {"5 5 6", true, "F+LP"},
+        {"2 3 6", true, "236+LP"},        // a special beats the normal of the same press
+        {"4 1 2 3 6", true, "41236+LP"},  // the longer motion that contains 236
+        {"4 2 3 6", true, "41236+LP"},    // also through its shortcut
+        {"6 2 3 6", true, "623+LP"},      // both 623 and 236 are in it: 623 wins
+        {"6 2 3", true, "623+LP"},        //
+        {"6 5 6", false, "66"},           // the double tap beats the walk
+        {"5 5 6", false, "F"},            //
+        {"6 5 6", true, "F+LP"},          // buttons come first
+        {"2 3 6 5*9", true, "LP"},        // too late for the motion: the plain button
     };
     for (const CommandCase& c : cases) {
         FighterState f;
@@ -214,12 +213,22 @@ TEST(MotionRules, TheNotationReadsAndWritesEveryCommand) {
         const char* written;  // the notation written back, or a part of the reason
     };
     const Case cases[] = {
-        {"236+LP", true, "236+LP"},   {" 236 + lp ", true, "236+LP"}, {"[4]6+RP", true, "[4]6+RP"},
-        {"[2]8+rk", true, "[2]8+RK"}, {"66", true, "66"},             {"44", true, "44"},
+        {"236+LP", true, "236+LP"},
+        {" 236 + lp ", true, "236+LP"},
+        {"[4]6+RP", true, "[4]6+RP"},
+        {"[2]8+rk", true, "[2]8+RK"},
+        {"66", true, "66"},
+        {"44", true, "44"},
         {"63214+LP+RP", true, "63214+LP+RP"},
-        {"F+LP", true, "F+LP"},       {"6+LP", true, "F+LP"},         {"3", true, "DF"},
-        {"LP", true, "LP"},           {"N", true, "N"},               {"None", true, "N"},
-        {"5", true, "N"},             {"LK+RK", true, "LK+RK"},       {"DB+LK", true, "DB+LK"},
+        {"F+LP", true, "F+LP"},
+        {"6+LP", true, "F+LP"},
+        {"3", true, "DF"},
+        {"LP", true, "LP"},
+        {"N", true, "N"},
+        {"None", true, "N"},
+        {"5", true, "N"},
+        {"LK+RK", true, "LK+RK"},
+        {"DB+LK", true, "DB+LK"},
         {"2369+LP", false, "is not a motion"},
         {"236+LX", false, "\"LX\" is not a button"},
         {"236+LP+RK", false, "not a command"},
