@@ -139,7 +139,6 @@ void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph&
 bool Fight::Start(const Player players[2], std::string& error) {
     CZelvansMoveGraph* graphs[2] = {&first_, &second_};
     for (int p = 0; p < 2; ++p) {
-        movetext::AddJointBoxes(*players[p].model);
         if (graphs[p]->Compile(players[p].fsm.c_str(), players[p].animations.c_str(), players[p].model) !=
             0) {
             error = players[p].fsm + ": " +

@@ -798,7 +798,8 @@ void Viewer::PoseRoundEnd() {
 }
 
 void Viewer::MarkActiveBoxes() {
-    // Boxes drawn as touched show red: the attacking limb while it can hit.
+    // Boxes drawn as touched show red: the boxes the attack hits with while it
+    // can hit (its own hit boxes, else the boxes on its hit joints).
     for (unsigned p = 0; p < 2 && training_; ++p) {
         ZelvansFighterStatus s{};
         ZelvansMoveInfo m{};
@@ -806,9 +807,13 @@ void Viewer::MarkActiveBoxes() {
         if (!fight_.Graph(static_cast<int>(p)).GetMove(static_cast<unsigned>(s.move), &m)) continue;
         if (m.type != MOVE_TYPE_ATTACK || s.phase != MOVE_PHASE_ACTIVE) continue;
         CZelvansModelAnimated& model = *fighters_[p]->model;
-        for (unsigned b = 0; b < MAX_OBBS; ++b)
-            for (unsigned j = 0; j < m.numHitJoints && model.obbs[b]; ++j)
-                if (model.obbs[b]->jointIndex == m.hitJoints[j]) model.obbs[b]->collided = 1;
+        for (CZelvansOBB* box : model.obbs) {
+            if (box == nullptr) continue;
+            bool hits = box->secondJointIndex == MOVE_HIT_BOX_KEY;
+            for (unsigned j = 0; j < m.numHitJoints && m.numHitBoxes == 0; ++j)
+                hits = hits || box->jointIndex == m.hitJoints[j];
+            if (hits) box->collided = 1;
+        }
     }
 }
 

@@ -68,6 +68,93 @@ void PoseBox(CZelvansOBB& box, const Matrix& jointMatrix, const Matrix& placemen
     }
 }
 
+namespace {
+
+struct Axes {
+    float edge[3][3];  // the box's x, y and z edges, as posed
+    float centre[3];
+    float radius;  // half the diagonal
+};
+
+// Corners 0 (-w, 0, -d), 4 (+w, 0, -d), 3 (-w, h, -d), 2 (-w, 0, +d) and 1 (+w, h, +d) of SetSize.
+Axes AxesOf(const CZelvansOBB& box) {
+    const Vector* c = box.corners;
+    const Vector& origin = c[0];
+    const Vector* ends[3] = {&c[4], &c[3], &c[2]};
+    Axes a{};
+    for (int k = 0; k < 3; ++k) {
+        a.edge[k][0] = ends[k]->x - origin.x;
+        a.edge[k][1] = ends[k]->y - origin.y;
+        a.edge[k][2] = ends[k]->z - origin.z;
+    }
+    a.centre[0] = 0.5f * (c[0].x + c[1].x);
+    a.centre[1] = 0.5f * (c[0].y + c[1].y);
+    a.centre[2] = 0.5f * (c[0].z + c[1].z);
+    const float dx = c[1].x - c[0].x, dy = c[1].y - c[0].y, dz = c[1].z - c[0].z;
+    a.radius = 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
+    return a;
+}
+
+void Cross(const float* u, const float* v, float* out) {
+    out[0] = u[1] * v[2] - u[2] * v[1];
+    out[1] = u[2] * v[0] - u[0] * v[2];
+    out[2] = u[0] * v[1] - u[1] * v[0];
+}
+
+// Whether the corners' shadows on the axis leave a gap between the boxes.
+bool Separates(const float* axis, const CZelvansOBB& a, const CZelvansOBB& b) {
+    float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+    const CZelvansOBB* boxes[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        for (const Vector& c : boxes[i]->corners) {
+            const float d = axis[0] * c.x + axis[1] * c.y + axis[2] * c.z;
+            lo[i] = d < lo[i] ? d : lo[i];
+            hi[i] = d > hi[i] ? d : hi[i];
+        }
+    }
+    return hi[0] < lo[1] || hi[1] < lo[0];
+}
+
+bool CornerInside(const CZelvansOBB& box, const CZelvansOBB& other, Vector* point) {
+    for (const Vector& c : other.corners) {
+        bool inside = true;
+        for (int k = 0; k < 6 && inside; ++k) inside = box.planes[k].IsBehind(c);
+        if (!inside) continue;
+        if (point != nullptr) *point = c;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool BoxesOverlap(const CZelvansOBB& a, const CZelvansOBB& b, Vector* point) {
+    const Axes A = AxesOf(a), B = AxesOf(b);
+    const float dx = A.centre[0] - B.centre[0], dy = A.centre[1] - B.centre[1],
+                dz = A.centre[2] - B.centre[2];
+    const float reach = A.radius + B.radius;
+    if (dx * dx + dy * dy + dz * dz > reach * reach) return false;
+    for (int k = 0; k < 3; ++k)
+        if (Separates(A.edge[k], a, b) || Separates(B.edge[k], a, b)) return false;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            float axis[3];
+            Cross(A.edge[i], B.edge[j], axis);
+            // Parallel edges give no axis; the face normals have covered them.
+            const float u =
+                A.edge[i][0] * A.edge[i][0] + A.edge[i][1] * A.edge[i][1] + A.edge[i][2] * A.edge[i][2];
+            const float v =
+                B.edge[j][0] * B.edge[j][0] + B.edge[j][1] * B.edge[j][1] + B.edge[j][2] * B.edge[j][2];
+            if (axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2] <= 1e-10f * u * v) continue;
+            if (Separates(axis, a, b)) return false;
+        }
+    }
+    if (point != nullptr && !CornerInside(b, a, point) && !CornerInside(a, b, point))
+        point->SetValue(0.5f * (A.centre[0] + B.centre[0]), 0.5f * (A.centre[1] + B.centre[1]),
+                        0.5f * (A.centre[2] + B.centre[2]), 0.0f);
+    return true;
+}
+
 }  // namespace zelvans
 
 void Plane::SetFromPoints(const Vector& p1, const Vector& p2, const Vector& p3) {

@@ -41,6 +41,13 @@ Matrix ModelPlacement(const Vector* orientation, const Vector* location);
 // face planes CZelvansOBB::UpdatePose gives.
 void PoseBox(CZelvansOBB& box, const Matrix& jointMatrix, const Matrix& placement);
 
+// Whether two posed boxes share any point: a separating-axis test over their
+// face normals and the cross products of their edges. Unlike a corner test,
+// it finds limbs that cross without a corner of either inside the other.
+// `point` (may be null) receives a corner of one inside the other when there
+// is one, else the midpoint of their centres.
+bool BoxesOverlap(const CZelvansOBB& a, const CZelvansOBB& b, Vector* point);
+
 // Moves every box of the model onto its joint's finalMatrix, turned and
 // placed by the model's position.
 void PoseBoxes(CZelvansModelAnimated& model);

@@ -48,6 +48,9 @@ struct CZelvansMatch::Impl {
     MatchRules rules;
     ZelvansMoveEvent events[MAX_MOVE_EVENTS] = {};
     unsigned numEvents = 0;
+    // The move whose hit boxes are on each model now, -1 none: follows the
+    // state, so it is not part of it.
+    std::int32_t hitBoxesOf[2] = {-1, -1};
 };
 
 namespace zelvans::moves {

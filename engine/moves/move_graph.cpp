@@ -71,6 +71,29 @@ std::string TransitionLabel(const FsmDocument& doc, int t) {
            (tr.toName != kNone ? doc.stateName(tr.toName) : "?") + ")";
 }
 
+// The authored boxes on the model's joints; a joint the model lacks is a problem.
+std::vector<JointBox> CompileBoxes(const FsmDocument& doc, const movegraph::FsmBox* boxes, int count,
+                                   const JointFinder& findJoint, const std::string& label,
+                                   std::vector<std::string>& problems) {
+    std::vector<JointBox> out;
+    for (int i = 0; i < count; ++i) {
+        const movegraph::FsmBox& b = boxes[i];
+        const char* name = b.joint < doc.numJoints ? doc.jointNames[b.joint] : "";
+        JointBox box;
+        box.joint = findJoint(name);
+        if (box.joint == 255) {
+            problems.push_back(label + "box joint " + name + " is not a joint of the model");
+            continue;
+        }
+        box.width = b.width;
+        box.height = b.height;
+        box.depth = b.depth;
+        for (int k = 0; k < 3; ++k) box.offset[k] = b.offset[k];
+        out.push_back(box);
+    }
+    return out;
+}
+
 void SetCharacter(const movegraph::FsmCharacterRules& from, Character& c) {
     if (from.pushWidth > 0.0f && std::isfinite(from.pushWidth)) c.pushWidth = from.pushWidth;
     if (from.scalingSteps > 0) {
@@ -216,9 +239,16 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         m.pushbackHit = r.hasPushbackHit ? finite(r.pushbackHit) : m.pushback;
         m.pushbackBlock = r.hasPushbackBlock ? finite(r.pushbackBlock) : m.pushback;
         m.releaseEnds = r.releaseEnds != 0;
+        const std::vector<JointBox> hitBoxes =
+            CompileBoxes(doc, r.hitBoxes, std::min<int>(r.numHitBoxes, movegraph::kMaxHitBoxes), findJoint,
+                         label + "hit ", problems);
+        for (const JointBox& b : hitBoxes) m.hitBoxes[m.numHitBoxes++] = b;
         graph.moves.push_back(m);
     }
     SetCharacter(doc.character, graph.character);
+    graph.character.hurtBoxes = CompileBoxes(
+        doc, doc.character.hurtBoxes, std::min<int>(doc.character.numHurtBoxes, movegraph::kMaxHurtBoxes),
+        findJoint, "character: hurt ", problems);
     const std::string starting = StartingProblem(doc);
     if (starting.empty())
         graph.start = indexOfSlot[doc.startingState];

@@ -18,6 +18,15 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 // Longest move the runtime plays: ten minutes.
 constexpr float kMaxMoveMs = 600000.0f;
 
+// A box riding on a model joint: size (height up from its base) and offset
+// in the joint's space.
+struct JointBox {
+    std::uint8_t joint = 255;
+    float width = 0, height = 0, depth = 0;
+    float offset[3] = {0, 0, 0};
+};
+constexpr int kMaxMoveHitBoxes = 4;
+
 // A transition out of a move.
 struct Transition {
     std::int32_t to = 0;
@@ -45,6 +54,9 @@ struct Move {
     // Model joints whose boxes hit: the attacking joint, then the authored others.
     std::uint8_t hitJoints[5] = {255, 255, 255, 255, 255};
     std::uint8_t numHitJoints = 0;
+    // Authored hit boxes, live on the active frames; none: the hit joints' boxes hit.
+    JointBox hitBoxes[kMaxMoveHitBoxes];
+    std::uint8_t numHitBoxes = 0;
     float damage = 0, pushback = 0;
     float minDistance = 0;  // MinAttackDistance: play ignores it, hosts read it
     // Attack data; negative stun: the defender's reaction move decides (see the match).
@@ -61,7 +73,8 @@ struct Character {
     std::vector<float> damageScaling{100.0f, 100.0f, 80.0f, 70.0f, 60.0f, 50.0f};  // percent per combo hit
     float scalingFloor = 30.0f;                                                    // percent
     std::int32_t stunDecay = 2;
-    std::int32_t chargeFrames = 30;  // frames a charge motion is held
+    std::int32_t chargeFrames = 30;   // frames a charge motion is held
+    std::vector<JointBox> hurtBoxes;  // none: the model's own boxes, else a cube on every joint
 };
 
 struct Graph {

@@ -203,6 +203,7 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     info->connects = zelvans::moves::Connects(m) ? 1 : 0;
     info->numHitJoints = m.numHitJoints;
     for (int i = 0; i < m.numHitJoints; ++i) info->hitJoints[i] = m.hitJoints[i];
+    info->numHitBoxes = m.numHitBoxes;
     info->advantageOnHit = zelvans::moves::Advantage(m, info->hitstunFrames);
     info->advantageOnBlock = zelvans::moves::Advantage(m, info->blockstunFrames);
     return true;

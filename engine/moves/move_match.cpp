@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "animation/pose.h"
 #include "formats/fsm/fsm_values.h"
 #include "moves/move_api.h"
 
@@ -225,11 +226,58 @@ void Rewind(CZelvansAnimationData* animation) {
         if (animation->tracks[j] != nullptr) animation->tracks[j]->Rewind();
 }
 
+void AddBox(CZelvansModelAnimated& model, const JointBox& box, std::uint8_t key, bool skipCollision) {
+    if (model.AddOBB(box.joint, key, box.width, box.height, box.depth, skipCollision) != ZELVANS_OK) return;
+    Vector offset(box.offset[0], box.offset[1], box.offset[2], 0.0f), turn(0.0f, 0.0f, 0.0f, 0.0f);
+    model.AdjustOBBTranslationRotation(box.joint, key, offset, turn);
+}
+
+// An attack's authored hit boxes are on the model exactly on its active
+// frames, so what is drawn is what is tested.
+void PlaceHitBoxes(MatchImpl& m, int p) {
+    const FighterState& f = m.state.fighters[p];
+    const Graph& g = GraphOf(m, p);
+    const Move& move = g.moves[f.move];
+    const std::int32_t wanted =
+        move.numHitBoxes > 0 && PhaseAt(move, f.frame) == MOVE_PHASE_ACTIVE ? f.move : -1;
+    std::int32_t& placed = m.hitBoxesOf[p];
+    if (wanted == placed) return;
+    CZelvansModelAnimated& model = *m.models[p];
+    if (placed >= 0)
+        for (int i = 0; i < g.moves[placed].numHitBoxes; ++i)
+            model.RemoveOBB(g.moves[placed].hitBoxes[i].joint, MOVE_HIT_BOX_KEY);
+    for (int i = 0; wanted >= 0 && i < move.numHitBoxes; ++i)
+        AddBox(model, move.hitBoxes[i], MOVE_HIT_BOX_KEY, true);
+    placed = wanted;
+}
+
+// The character's hurt boxes: authored ones replace the model's boxes; a
+// model without boxes and a character without them get a cube on every joint.
+void PlaceHurtBoxes(const Character& character, CZelvansModelAnimated& model, float height) {
+    const bool authored = !character.hurtBoxes.empty();
+    for (unsigned slot = 0; slot < MAX_OBBS; ++slot) {
+        const CZelvansOBB* box = model.obbs[slot];
+        if (box != nullptr && (authored || box->secondJointIndex == MOVE_HIT_BOX_KEY))
+            model.RemoveOBB(box->jointIndex, box->secondJointIndex);
+    }
+    for (const JointBox& box : character.hurtBoxes) AddBox(model, box, box.joint, false);
+    if (model.numOBBs != 0) return;
+    const float edge = height / 8.0f;
+    for (unsigned j = 0; j < model.numJoints; ++j) {
+        JointBox cube;
+        cube.joint = static_cast<std::uint8_t>(j);
+        cube.width = cube.height = cube.depth = edge;
+        cube.offset[1] = -edge / 2.0f;
+        AddBox(model, cube, cube.joint, false);
+    }
+}
+
 void PoseFighter(MatchImpl& m, int p) {
     const FighterState& f = m.state.fighters[p];
     const Graph& g = GraphOf(m, p);
     CZelvansModelAnimated& model = *m.models[p];
     const Move& move = g.moves[f.move];
+    PlaceHitBoxes(m, p);
     model.position.location = Vector(f.x, f.y, f.z, 0.0f);
     model.position.orientation = Vector(0.0f, f.heading * kDegreesPerRadian, 0.0f, 0.0f);
     const double ms = PoseMs(move, f.frame);
@@ -253,21 +301,29 @@ void PoseFighter(MatchImpl& m, int p) {
     }
 }
 
-bool HitsWith(const Move& attack, std::uint8_t joint) {
+// The boxes an attack hits with: its authored hit boxes, else the hurt
+// boxes on its hit joints.
+bool HitsWith(const Move& attack, const CZelvansOBB& box) {
+    if (attack.numHitBoxes > 0) return box.secondJointIndex == MOVE_HIT_BOX_KEY;
+    if (box.secondJointIndex == MOVE_HIT_BOX_KEY) return false;
     for (int i = 0; i < attack.numHitJoints; ++i)
-        if (attack.hitJoints[i] == joint) return true;
+        if (attack.hitJoints[i] == box.jointIndex) return true;
     return false;
 }
 
-// The attack's boxes (those on its hit joints) against every box of the
-// defender, both ways: the engine's test finds corners of one box inside the other.
+// The attack's boxes against every hurt box of the defender: any shared
+// point is a touch, so crossing limbs touch too. The touched box is marked
+// for drawing.
 bool Touches(CZelvansModelAnimated& attacker, const Move& attack, CZelvansModelAnimated& defender,
              Vector* point) {
     for (CZelvansOBB* weapon : attacker.obbs) {
-        if (weapon == nullptr || !HitsWith(attack, weapon->jointIndex)) continue;
-        if (defender.CheckCollsion(weapon, point)) return true;
-        for (CZelvansOBB* body : defender.obbs)
-            if (body != nullptr && !body->skipCollision && weapon->Contains(body, point)) return true;
+        if (weapon == nullptr || !HitsWith(attack, *weapon)) continue;
+        for (CZelvansOBB* body : defender.obbs) {
+            if (body == nullptr || body->skipCollision || !zelvans::BoxesOverlap(*weapon, *body, point))
+                continue;
+            body->collided = 1;
+            return true;
+        }
     }
     return false;
 }
@@ -495,6 +551,8 @@ unsigned long CZelvansMatch::Create(CZelvansMoveGraph* first, CZelvansMoveGraph*
         fresh.models[p] = graphs[p]->impl->model;
     }
     fresh.rules = RulesOf(settings, fresh.graphs, fresh.models);
+    for (int p = 0; p < 2; ++p)
+        PlaceHurtBoxes(fresh.graphs[p]->graph.character, *fresh.models[p], ModelHeight(*fresh.models[p]));
     PlaceForRound(fresh);
     *impl = fresh;
     Pose();

@@ -126,7 +126,7 @@ float ScaledDamage(float damage, const Character& attacker, std::uint16_t comboH
 
 bool Connects(const Move& attack) {
     return attack.type == MOVE_TYPE_ATTACK && attack.area != MOVE_AREA_FAKE && attack.hasPhases &&
-           attack.recoveryStart > attack.activeStart && attack.attackJoint != 255;
+           attack.recoveryStart > attack.activeStart && (attack.attackJoint != 255 || attack.numHitBoxes > 0);
 }
 
 std::int32_t Advantage(const Move& attack, std::int32_t stun) {

@@ -59,18 +59,6 @@ void PrintHealth(const CZelvansMatch& match) {
                 static_cast<double>(status[0].health), static_cast<double>(status[1].health));
 }
 
-// Hit boxes: a cube an eighth of the model's height on every joint, hanging
-// below it. Contacts are found between boxes, so a match needs them.
-void AddBoxes(CZelvansModelAnimated& model) {
-    const float edge = (model.boundingBox.max.y - model.boundingBox.min.y) / 8.0f;
-    for (unsigned j = 0; j < model.numJoints; ++j) {
-        const auto joint = static_cast<unsigned char>(j);
-        model.AddOBB(joint, joint, edge, edge, edge, false);
-        Vector offset(0.0f, -edge / 2.0f, 0.0f, 0.0f), turn(0.0f, 0.0f, 0.0f, 0.0f);
-        model.AdjustOBBTranslationRotation(joint, joint, offset, turn);
-    }
-}
-
 // Steps from the match's frame to kLastFrame, printing events when asked.
 void StepTo(CZelvansMatch& match, const CZelvansMoveGraph* graphs[2], bool guards, bool print) {
     while (match.Frame() < kLastFrame) {
@@ -103,7 +91,6 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "match_rollback: %s: %s\n", models[p], reason);
             return 1;
         }
-        AddBoxes(*model);
         if (graph[p].Compile((assets + "/fighter.fsm").c_str(), assets.c_str(), model) != ZELVANS_OK) {
             for (unsigned i = 0; i < graph[p].NumProblems(); ++i)
                 std::fprintf(stderr, "fighter.fsm: %s\n", graph[p].Problem(i));

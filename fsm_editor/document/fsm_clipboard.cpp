@@ -17,14 +17,12 @@ std::uint32_t JointIn(const FsmDocument& into, const FsmDocumentData& from, std:
     return found == kNone ? kNoJoint : static_cast<std::uint32_t>(found);
 }
 
-// The hit joints by name in the file pasted into; those it lacks are dropped.
+// The hit joints and boxes by name in the file pasted into; those it lacks are dropped.
 void HitJointsIn(const FsmDocument& into, const FsmDocumentData& from, FsmMoveRules& rules) {
-    int kept = 0;
-    for (int i = 0; i < rules.numHitJoints && i < kMaxHitJoints; ++i) {
-        const std::uint32_t j = JointIn(into, from, rules.hitJoints[i]);
-        if (j < into.numJoints) rules.hitJoints[kept++] = static_cast<std::uint8_t>(j);
-    }
-    rules.numHitJoints = static_cast<std::uint8_t>(kept);
+    RemapRuleJoints(rules, [&](std::uint8_t joint) -> std::int32_t {
+        const std::uint32_t j = JointIn(into, from, joint);
+        return j < into.numJoints ? static_cast<std::int32_t>(j) : kNone;
+    });
 }
 
 }  // namespace

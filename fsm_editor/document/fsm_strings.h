@@ -177,6 +177,13 @@ constexpr const char* kScalingFloor = "Scaling floor %";
 constexpr const char* kStunDecay = "Stun decay (frames per hit)";
 constexpr const char* kChargeFrames = "Charge (frames held, 1 to 250)";
 constexpr const char* kBadCharacterRule = "%1: \"%2\" is out of its range.";
+constexpr const char* kHitBoxes = "Hit boxes (live when active)";
+constexpr const char* kHurtBoxes = "Hurt boxes";
+constexpr const char* kBoxesHelp =
+    "joint width height depth x y z; ... (one box per joint, height up from the base, offset in the joint's "
+    "space)";
+constexpr const char* kBadBoxes =
+    "%1: \"%2\" is not a box: a joint of the graph (once), three sizes more than 0 and an offset.";
 constexpr const char* kBadHitJoints = "%1: \"%2\" is not a list of at most 4 joint names of the graph.";
 constexpr const char* kOk = "OK";
 constexpr const char* kCancel = "Cancel";

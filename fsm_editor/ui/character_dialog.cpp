@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "document/fsm_box_text.h"
 #include "document/fsm_strings.h"
 #include "formats/fsm/fsm_values.h"
 
@@ -30,8 +31,9 @@ bool ReadOptional(const QLineEdit* field, float low, float high, bool& given, fl
 
 }  // namespace
 
-CharacterDialog::CharacterDialog(QWidget* parent, const FsmCharacterRules& rules, const EditorHooks& hooks)
-    : QDialog(parent), rules_(rules), hooks_(hooks) {
+CharacterDialog::CharacterDialog(QWidget* parent, const FsmDocument& document, const EditorHooks& hooks)
+    : QDialog(parent), rules_(document.character), document_(document), hooks_(hooks) {
+    const FsmCharacterRules& rules = rules_;
     setObjectName("characterDialog");
     setWindowTitle(text::kCharacterDialogCaption);
     auto* form = new QFormLayout(this);
@@ -53,6 +55,9 @@ CharacterDialog::CharacterDialog(QWidget* parent, const FsmCharacterRules& rules
                        rules.stunDecay >= 0 ? QString::number(rules.stunDecay) : QString());
     chargeFrames_ = field(text::kChargeFrames, "chargeFrames",
                           rules.chargeFrames > 0 ? QString::number(rules.chargeFrames) : QString());
+    hurtBoxes_ = field(text::kHurtBoxes, "hurtBoxes",
+                       QString::fromStdString(BoxesText(document, rules.hurtBoxes, rules.numHurtBoxes)));
+    hurtBoxes_->setToolTip(text::kBoxesHelp);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(text::kOk, QDialogButtonBox::AcceptRole);
     ok->setObjectName("ok");
@@ -64,9 +69,10 @@ CharacterDialog::CharacterDialog(QWidget* parent, const FsmCharacterRules& rules
     form->addRow(buttons);
 }
 
-void CharacterDialog::refuse(QLineEdit* field, const char* label) {
+void CharacterDialog::refuse(QLineEdit* field, const char* label, const QString& fault) {
     QMessageBox box(QMessageBox::Warning, text::kCharacterDialogCaption,
-                    QString(text::kBadCharacterRule).arg(label, field->text()), QMessageBox::Ok, this);
+                    QString(text::kBadCharacterRule).arg(label, fault.isNull() ? field->text() : fault),
+                    QMessageBox::Ok, this);
     hooks_.runMessageBox(box);
     field->setFocus();
 }
@@ -96,6 +102,10 @@ void CharacterDialog::accept() {
         value != static_cast<float>(static_cast<int>(value)))
         return refuse(chargeFrames_, text::kChargeFrames);
     r.chargeFrames = given ? static_cast<std::int32_t>(value) : -1;
+    std::string fault;
+    if (!ParseBoxes(document_, hurtBoxes_->text().toStdString(), r.hurtBoxes, r.numHurtBoxes, kMaxHurtBoxes,
+                    fault))
+        return refuse(hurtBoxes_, text::kHurtBoxes, QString::fromStdString(fault));
     rules_ = r;
     QDialog::accept();
 }

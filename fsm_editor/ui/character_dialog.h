@@ -1,5 +1,5 @@
 // "Character Rules": the rule data of the whole character (push box width,
-// damage scaling over a combo and its floor, stun decay). It edits a copy; the
+// damage scaling over a combo and its floor, stun decay, hurt boxes). It edits a copy; the
 // window takes edited() back when the dialog was accepted.
 #pragma once
 
@@ -15,7 +15,7 @@ namespace movegraph {
 class CharacterDialog : public QDialog {
     Q_OBJECT
 public:
-    CharacterDialog(QWidget* parent, const FsmCharacterRules& rules, const EditorHooks& hooks);
+    CharacterDialog(QWidget* parent, const FsmDocument& document, const EditorHooks& hooks);
 
     const FsmCharacterRules& edited() const { return rules_; }
 
@@ -25,15 +25,18 @@ public slots:
     void accept() override;
 
 private:
-    void refuse(QLineEdit* field, const char* label);
+    // Says which field holds a value out of its range (`fault`: the part at fault, else the whole text).
+    void refuse(QLineEdit* field, const char* label, const QString& fault = QString());
 
     FsmCharacterRules rules_;
+    const FsmDocument& document_;
     const EditorHooks& hooks_;
     QLineEdit* pushWidth_ = nullptr;
     QLineEdit* scaling_ = nullptr;
     QLineEdit* floor_ = nullptr;
     QLineEdit* stunDecay_ = nullptr;
     QLineEdit* chargeFrames_ = nullptr;
+    QLineEdit* hurtBoxes_ = nullptr;
 };
 
 }  // namespace movegraph

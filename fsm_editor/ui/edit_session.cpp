@@ -300,7 +300,7 @@ namespace movegraph {
 
 void MainWindow::editCharacterRules() {
     FsmDocument& doc = *document_;
-    CharacterDialog dialog(this, doc.character, hooks_);
+    CharacterDialog dialog(this, doc, hooks_);
     if (hooks_.runDialog(dialog) != QDialog::Accepted) return;
     const FsmCharacterRules rules = dialog.edited();
     edit(text::kUndoCharacterRules, [&] { doc.character = rules; });

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "document/fsm_box_text.h"
 #include "document/fsm_strings.h"
 #include "formats/fsm/fsm_file.h"
 #include "formats/fsm/fsm_validate.h"
@@ -166,6 +167,9 @@ void StateDialog::addRules(QGridLayout* grid, const FsmState& state) {
         if (r.hitJoints[i] < document_.numJoints)
             joints << QString::fromUtf8(document_.jointNames[r.hitJoints[i]]);
     hitJoints_ = field(text::kHitJoints, "hitJoints", joints.join(' '));
+    hitBoxes_ = field(text::kHitBoxes, "hitBoxes",
+                      QString::fromStdString(BoxesText(document_, r.hitBoxes, r.numHitBoxes)));
+    hitBoxes_->setToolTip(text::kBoxesHelp);
     releaseEnds_ = new QCheckBox(text::kReleaseEnds, box);
     releaseEnds_->setObjectName("releaseEnds");
     releaseEnds_->setChecked(r.releaseEnds != 0);
@@ -221,6 +225,13 @@ bool StateDialog::readRules(FsmMoveRules& rules) {
     }
     rules.numHitJoints = static_cast<std::uint8_t>(names.size());
     for (int i = 0; i < kMaxHitJoints; ++i) rules.hitJoints[i] = i < names.size() ? indices[i] : 0;
+    std::string fault;
+    if (!ParseBoxes(document_, hitBoxes_->text().toStdString(), rules.hitBoxes, rules.numHitBoxes,
+                    kMaxHitBoxes, fault)) {
+        warn(QString(text::kBadBoxes).arg(text::kHitBoxes, QString::fromStdString(fault)));
+        hitBoxes_->setFocus();
+        return false;
+    }
     rules.releaseEnds = releaseEnds_->isChecked() ? 1 : 0;
     return true;
 }

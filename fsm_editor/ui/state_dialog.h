@@ -77,6 +77,7 @@ private:
     QLineEdit* pushbackHit_ = nullptr;
     QLineEdit* pushbackBlock_ = nullptr;
     QLineEdit* hitJoints_ = nullptr;
+    QLineEdit* hitBoxes_ = nullptr;
     QCheckBox* releaseEnds_ = nullptr;
 
     void addRules(QGridLayout* grid, const FsmState& state);

@@ -32,7 +32,6 @@ struct DemoMatch {
             const char* reason = nullptr;
             EXPECT_EQ(ZelvansImportFile(world, AssetPath("fighter.ms3d").c_str(), 0.0f, &models[p], &reason),
                       0u);
-            movetext::AddJointBoxes(*models[p]);
             EXPECT_EQ(graphs[p].Compile(fsm.c_str(), ZELVANS_ASSET_DIR, models[p]), 0u)
                 << graphs[p].Problem(0);
         }

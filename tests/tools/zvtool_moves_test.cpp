@@ -46,8 +46,8 @@ TEST(ZvtoolPlay, TheExampleScriptLandsAPunchAndAKickIsBlocked) {
     EXPECT_TRUE(r.err.empty()) << r.err;
     for (const char* line : {"frame 10: P1 Idle -> Punch (LP)\n", "frame 15: P1 Punch hits P2 (High, 5.0)\n",
                              "frame 15: P2 Idle -> Hit (hit)\n", "frame 90: P2 Idle -> WalkBack (B)\n",
-                             "frame 100: P1 Idle -> Kick (LK)\n", "frame 113: P2 blocks P1 Kick\n",
-                             "frame 113: P2 WalkBack -> Block (block)\n"})
+                             "frame 100: P1 Idle -> Kick (LK)\n", "frame 116: P2 blocks P1 Kick\n",
+                             "frame 116: P2 WalkBack -> Block (block)\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     EXPECT_EQ(r.out.find("Kick hits"), std::string::npos) << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("\nhash: [0-9a-f]{16}\n$"))) << r.out;
@@ -175,7 +175,9 @@ TEST(ZvtoolFrames, AGraphTheRuntimeCannotPlayIsReportedByFramesAndCheck) {
     std::stringstream text;
     text << in.rdbuf();
     std::string fsm = text.str();
-    fsm.replace(fsm.find("Joint: r_hand"), 13, "Joint: r_claw");
+    // The joint is renamed everywhere the file names it, boxes included.
+    for (std::size_t at = fsm.find("r_hand"); at != std::string::npos; at = fsm.find("r_hand", at))
+        fsm.replace(at, 6, "r_claw");
     const std::string path = WriteText("claw.fsm", fsm);
     const CommandResult frames = Zvtool("frames " + Quoted(path) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
     EXPECT_EQ(frames.exitCode, 2);

@@ -429,6 +429,36 @@ struct FsmLineDef {
     const char* motion = nullptr;  // its notation; the joystick is then its last direction
 };
 
+// A box on a joint of the demo skeleton (docs/formats.md, HurtBox / HitBox):
+// size, then the offset of its base centre in the joint's space. Joints hang
+// their bone below them (-y) in the rest pose, and the fighter faces +z.
+struct FsmBoxDef {
+    const char* joint;
+    float width, height, depth;
+    float x, y, z;
+};
+
+// The body, limb by limb, as the mesh has it, so that a touch looks like one.
+constexpr FsmBoxDef kHurtBoxes[] = {
+    {"hips", 30, 16, 18, 0, -11, 0},     {"spine", 26, 21, 16, 0, -5, 0},
+    {"chest", 32, 20, 18, 0, 1, 0},      {"head", 18, 23, 19, 0, 0, 0},
+    {"l_upperarm", 9, 28, 9, 0, -28, 0}, {"r_upperarm", 9, 28, 9, 0, -28, 0},
+    {"l_forearm", 7, 24, 7, 0, -24, 0},  {"r_forearm", 7, 24, 7, 0, -24, 0},
+    {"l_hand", 8, 10, 8, 0, -10, 0},     {"r_hand", 8, 10, 8, 0, -10, 0},
+    {"l_thigh", 14, 41, 14, 0, -41, 0},  {"r_thigh", 14, 41, 14, 0, -41, 0},
+    {"l_shin", 10, 41, 10, 0, -41, 0},   {"r_shin", 10, 41, 10, 0, -41, 0},
+    {"l_foot", 9, 9, 17, 0, -8, 3.5f},   {"r_foot", 9, 9, 17, 0, -8, 3.5f},
+};
+
+// What a punch and a kick hit with: the fist or foot, a little larger than
+// its hurt box, and the forearm or shin for a touch at close range.
+constexpr FsmBoxDef kPunchBoxes[2] = {{"r_hand", 12, 14, 12, 0, -13, 0}, {"r_forearm", 9, 25, 9, 0, -25, 0}};
+constexpr FsmBoxDef kKickBoxes[2] = {{"r_foot", 12, 11, 22, 0, -9, 4}, {"r_shin", 12, 41, 12, 0, -41, 0}};
+
+std::string BoxLine(const char* key, const FsmBoxDef& b) {
+    return Format("%s %s %f %f %f %f %f %f\n", key, b.joint, b.width, b.height, b.depth, b.x, b.y, b.z);
+}
+
 // Frame data the state record has no field for: the Rules section.
 struct FsmAttackRules {
     const char* name;
@@ -591,11 +621,12 @@ std::string MoveGraphText() {
     out += Format("\tDamageScaling 6 %f %f %f %f %f %f\n", 100.0f, 100.0f, 80.0f, 70.0f, 60.0f, 50.0f);
     out += Format("\tScalingFloor %f\n", 30.0f);
     out += "\tStunDecay 3\n";
+    for (const auto& b : kHurtBoxes) out += BoxLine("\tHurtBox", b);
     for (const auto& r : rules) {
         const bool kick = std::string(r.name).find("Kick") != std::string::npos;
         out += Format("\tState %s\n\t{\n", r.name);
-        // The whole limb hits: close in, a kick lands with the shin, a punch with the forearm.
-        out += kick ? "\t\tHitJoints 1 r_shin\n" : "\t\tHitJoints 1 r_forearm\n";
+        for (const FsmBoxDef *b = kick ? kKickBoxes : kPunchBoxes, *end = b + 2; b != end; ++b)
+            out += BoxLine("\t\tHitBox", *b);
         out +=
             Format("\t\tHitstun %d\n\t\tBlockstun %d\n\t\tHitstop %d\n", r.hitstun, r.blockstun, r.hitstop);
         out += Format("\t\tPushbackHit %f\n\t\tPushbackBlock %f\n", r.pushbackHit, r.pushbackBlock);

@@ -189,7 +189,7 @@ void AddFightMoves(std::vector<Move>& moves, const PoseOverrides& guard) {
                       {700, Pose(st, {})}}});
     const PoseOverrides swing = {{"spine", {-0.3f, 0, 0}},
                                  {"chest", {0, -0.4f, 0}},
-                                 {"r_thigh", {-1.2f, 0, -0.6f}},
+                                 {"r_thigh", {-1.2f, 0, -0.3f}},
                                  {"r_shin", {1.5f, 0, 0}}};
     moves.push_back({"heavy_kick",
                      900.0f,
@@ -198,7 +198,7 @@ void AddFightMoves(std::vector<Move>& moves, const PoseOverrides& guard) {
                       {450, Pose(st, {{"spine", {-0.4f, 0, 0}},
                                       {"chest", {0, -0.5f, 0}},
                                       {"head", {0.3f, 0, 0}},
-                                      {"r_thigh", {-1.7f, 0, -0.3f}},
+                                      {"r_thigh", {-1.7f, 0, 0.1f}},
                                       {"r_shin", {0.05f, 0, 0}},
                                       {"r_foot", {0.5f, 0, 0}}})},
                       {620, Pose(st, swing)},

@@ -254,20 +254,6 @@ std::string AdvantageText(int attacker, int frames) {
            std::to_string(frames);
 }
 
-void AddJointBoxes(CZelvansModelAnimated& model) {
-    if (model.numOBBs != 0) return;
-    // The height the match measures the model by: its bounds, else its height.
-    float height = model.boundingBox.max.y - model.boundingBox.min.y;
-    if (!(height > 0.0f)) height = model.height > 0.0f ? model.height : 1.0f;
-    const float edge = height / 8.0f;
-    for (unsigned j = 0; j < model.numJoints; ++j) {
-        const auto joint = static_cast<unsigned char>(j);
-        model.AddOBB(joint, joint, edge, edge, edge, false);
-        Vector offset(0.0f, -edge / 2.0f, 0.0f, 0.0f), turn(0.0f, 0.0f, 0.0f, 0.0f);
-        model.AdjustOBBTranslationRotation(joint, joint, offset, turn);
-    }
-}
-
 std::vector<std::string> CharacterFiles(const std::string fsm[2], const std::string models[2],
                                         const std::string animationFolders[2]) {
     std::vector<std::string> files;

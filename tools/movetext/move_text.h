@@ -73,8 +73,4 @@ std::string AdvantageText(int attacker, int frames);
 std::vector<std::string> CharacterFiles(const std::string fsm[2], const std::string models[2],
                                         const std::string animationFolders[2]);
 
-// A model without hit boxes gets a cube on every joint, an eighth of the
-// model's height on a side, centred on the joint.
-void AddJointBoxes(CZelvansModelAnimated& model);
-
 }  // namespace movetext

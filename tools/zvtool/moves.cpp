@@ -110,7 +110,6 @@ struct Fighters {
         for (int p = 0; p < 2; ++p) {
             CZelvansModelAnimated* model = Import(world.world, models[p], 0.0f, reason);
             if (model == nullptr) return Error(models[p], reason);
-            movetext::AddJointBoxes(*model);
             if (graphs[p].Compile(fsms[p].c_str(), o.assets.c_str(), model) != 0)
                 return CompileProblems(fsms[p], graphs[p]);
         }

@@ -629,6 +629,36 @@ constexpr std::uint8_t kAttackMove = 1;
 
 }  // namespace
 
+namespace {
+
+// Keeps the boxes whose joint maps somewhere, in order.
+std::uint8_t RemapBoxes(FsmBox* boxes, std::uint8_t count, int capacity, const JointMap& map) {
+    int kept = 0;
+    for (int i = 0; i < count && i < capacity; ++i) {
+        const std::int32_t j = map(boxes[i].joint);
+        if (j < 0 || j > 255) continue;
+        boxes[kept] = boxes[i];
+        boxes[kept++].joint = static_cast<std::uint8_t>(j);
+    }
+    return static_cast<std::uint8_t>(kept);
+}
+
+}  // namespace
+
+void RemapRuleJoints(FsmMoveRules& rules, const JointMap& map) {
+    int kept = 0;
+    for (int i = 0; i < rules.numHitJoints && i < kMaxHitJoints; ++i) {
+        const std::int32_t j = map(rules.hitJoints[i]);
+        if (j >= 0 && j <= 255) rules.hitJoints[kept++] = static_cast<std::uint8_t>(j);
+    }
+    rules.numHitJoints = static_cast<std::uint8_t>(kept);
+    rules.numHitBoxes = RemapBoxes(rules.hitBoxes, rules.numHitBoxes, kMaxHitBoxes, map);
+}
+
+void RemapRuleJoints(FsmCharacterRules& rules, const JointMap& map) {
+    rules.numHurtBoxes = RemapBoxes(rules.hurtBoxes, rules.numHurtBoxes, kMaxHurtBoxes, map);
+}
+
 std::vector<std::int32_t> FsmDocument::statesLosingJoint(const char* const* names, int count) const {
     std::vector<std::int32_t> lost;
     for (std::int32_t s = 0; s < kMaxStates; ++s) {
@@ -636,10 +666,11 @@ std::vector<std::int32_t> FsmDocument::statesLosingJoint(const char* const* name
         if (!st.inUse) continue;
         bool loses = st.moveType == kAttackMove && st.attackingJoint < numJoints &&
                      FindName(names, count, jointNames[st.attackingJoint]) < 0;
-        for (int i = 0; i < st.rules.numHitJoints && i < kMaxHitJoints; ++i) {
-            const std::uint8_t j = st.rules.hitJoints[i];
-            loses = loses || (j < numJoints && FindName(names, count, jointNames[j]) < 0);
-        }
+        FsmMoveRules rules = st.rules;
+        RemapRuleJoints(rules, [&](std::uint8_t j) -> std::int32_t {
+            if (j < numJoints && FindName(names, count, jointNames[j]) < 0) loses = true;
+            return j;
+        });
         if (loses) lost.push_back(s);
     }
     return lost;
@@ -655,24 +686,24 @@ void FsmDocument::replaceJointNames(const char* const* names, int count) {
         const int found = FindName(names, count, jointNames[old]);
         remapped[s] = found < 0 ? kNoJoint : static_cast<std::uint32_t>(found);
     }
-    // Hit joints follow their names too; one the new list lacks is dropped.
-    FsmMoveRules rules[kMaxStates];
+    // Hit joints and boxes follow their names too; one the new list lacks is dropped.
+    const JointMap byName = [&](std::uint8_t j) -> std::int32_t {
+        const int found = j < numJoints ? FindName(names, count, jointNames[j]) : -1;
+        return found < 0 ? kNone : found;
+    };
+    std::vector<FsmMoveRules> rules(kMaxStates);
     for (std::int32_t s = 0; s < kMaxStates; ++s) {
-        FsmMoveRules& r = rules[s];
-        r = states[s].rules;
-        int kept = 0;
-        for (int i = 0; i < r.numHitJoints && i < kMaxHitJoints; ++i) {
-            const std::uint8_t j = r.hitJoints[i];
-            const int found = j < numJoints ? FindName(names, count, jointNames[j]) : -1;
-            if (found >= 0) r.hitJoints[kept++] = static_cast<std::uint8_t>(found);
-        }
-        r.numHitJoints = static_cast<std::uint8_t>(kept);
+        rules[s] = states[s].rules;
+        RemapRuleJoints(rules[s], byName);
     }
+    FsmCharacterRules characterRules = character;
+    RemapRuleJoints(characterRules, byName);
     setJointNames(names, count);
     for (std::int32_t s = 0; s < kMaxStates; ++s) {
         states[s].attackingJoint = remapped[s];
         states[s].rules = rules[s];
     }
+    character = characterRules;
 }
 
 // ---------------------------------------------------------------- copies

@@ -31,6 +31,17 @@ constexpr std::uint8_t kNoJoint = 255;
 constexpr const char* kNoneName = "<None>";
 
 constexpr int kMaxHitJoints = 4;
+constexpr int kMaxHitBoxes = 4;    // per attack
+constexpr int kMaxHurtBoxes = 32;  // per character
+
+// A box riding on a joint (an index into the joint names): width along x,
+// height along +y from its base, depth along z, offset in the joint's space.
+// One box per joint in each list.
+struct FsmBox {
+    std::uint8_t joint = 0;
+    float width = 0, height = 0, depth = 0;
+    float offset[3] = {0, 0, 0};
+};
 
 // Rule data of a move that the state record of the file has no field for.
 // Saved in the file's trailing Rules section, only where authored, so a file
@@ -45,6 +56,10 @@ struct FsmMoveRules {
     // Joints (indices into the joint names) whose boxes also hit, beside the attacking joint.
     std::uint8_t numHitJoints = 0;
     std::uint8_t hitJoints[kMaxHitJoints] = {};
+    // The attack's own hit boxes, live on its active frames; none: the boxes
+    // of the attacking and hit joints hit.
+    std::uint8_t numHitBoxes = 0;
+    FsmBox hitBoxes[kMaxHitBoxes];
 };
 
 constexpr int kMaxScalingSteps = 16;
@@ -58,6 +73,9 @@ struct FsmCharacterRules {
     std::int32_t stunDecay =
         -1;  // frames of hitstun lost per earlier hit of the combo; negative: not authored
     std::int32_t chargeFrames = -1;  // frames a charge motion is held; negative: not authored
+    // The boxes the character is hit on; none: the model's own, else a cube on every joint.
+    std::uint8_t numHurtBoxes = 0;
+    FsmBox hurtBoxes[kMaxHurtBoxes];
 };
 
 struct FsmState {
@@ -165,6 +183,12 @@ struct FsmDocumentData {
     std::uint8_t transitionSelected[kMaxTransitions] = {};
     FsmPointRef selectedPoint;
 };
+
+// Points every joint the rules name (hit joints, hit boxes, hurt boxes)
+// through `map`: old index to new, or kNone to drop the entry.
+using JointMap = std::function<std::int32_t(std::uint8_t joint)>;
+void RemapRuleJoints(FsmMoveRules& rules, const JointMap& map);
+void RemapRuleJoints(FsmCharacterRules& rules, const JointMap& map);
 
 // Distance from (px, py) to the segment from (ax, ay) to (bx, by).
 double DistanceToSegment(double ax, double ay, double bx, double by, double px, double py);

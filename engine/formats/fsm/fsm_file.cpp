@@ -279,8 +279,30 @@ bool ReadHitJoints(Words& in, const FsmDocument& doc, FsmMoveRules& rules) {
     return true;
 }
 
+// `JOINT WIDTH HEIGHT DEPTH X Y Z`, appended to a list that holds each joint once.
+bool ReadBox(Words& in, const FsmDocument& doc, FsmBox* boxes, std::uint8_t& count, int capacity) {
+    char name[kNameSize] = {};
+    if (!in.name(name)) return false;
+    FsmBox box;
+    float* const values[] = {&box.width,     &box.height,    &box.depth,
+                             &box.offset[0], &box.offset[1], &box.offset[2]};
+    for (float* v : values)
+        if (!in.real(*v)) return false;
+    const std::int32_t joint = doc.findJointByName(name);
+    if (joint == kNone || count >= capacity) return in.fail(text::kReasonRuleValue);
+    for (float* v : values)
+        if (!std::isfinite(*v) || std::fabs(*v) > kMaxRuleAmount) return in.fail(text::kReasonRuleValue);
+    if (!(box.width > 0.0f && box.height > 0.0f && box.depth > 0.0f)) return in.fail(text::kReasonRuleValue);
+    for (int i = 0; i < count; ++i)
+        if (boxes[i].joint == joint) return in.fail(text::kReasonRuleValue);
+    box.joint = static_cast<std::uint8_t>(joint);
+    boxes[count++] = box;
+    return true;
+}
+
 bool ReadMoveRule(Words& in, const FsmDocument& doc, const char* key, FsmMoveRules& rules) {
     if (KeyIs(key, "HitJoints")) return ReadHitJoints(in, doc, rules);
+    if (KeyIs(key, "HitBox")) return ReadBox(in, doc, rules.hitBoxes, rules.numHitBoxes, kMaxHitBoxes);
     for (const MoveRuleField& f : kMoveRuleFields) {
         if (!KeyIs(key, f.key)) continue;
         if (f.kind == RuleKind::kFrames) {
@@ -322,7 +344,8 @@ bool ReadStateRules(Words& in, FsmDocument& doc) {
     return true;
 }
 
-bool ReadCharacterRule(Words& in, const char* key, FsmCharacterRules& c) {
+bool ReadCharacterRule(Words& in, const FsmDocument& doc, const char* key, FsmCharacterRules& c) {
+    if (KeyIs(key, "HurtBox")) return ReadBox(in, doc, c.hurtBoxes, c.numHurtBoxes, kMaxHurtBoxes);
     if (KeyIs(key, "PushWidth")) {
         float v = 0;
         if (!in.real(v)) return false;
@@ -406,9 +429,10 @@ bool ReadRules(Words& in, FsmDocument& doc) {
         if (!in.next()) return false;
         if (KeyIs(in.word(), "}")) break;
         const std::string key = in.word();
-        const bool ok = KeyIs(key.c_str(), "State")        ? ReadStateRules(in, doc)
-                        : KeyIs(key.c_str(), "Transition") ? ReadTransitionRules(in, doc)
-                                                           : ReadCharacterRule(in, key.c_str(), character);
+        const bool ok = KeyIs(key.c_str(), "State") ? ReadStateRules(in, doc)
+                        : KeyIs(key.c_str(), "Transition")
+                            ? ReadTransitionRules(in, doc)
+                            : ReadCharacterRule(in, doc, key.c_str(), character);
         if (!ok) return false;
     }
     doc.character = character;
@@ -544,12 +568,25 @@ void WriteTransition(Writer& w, const FsmDocument& doc, std::int32_t index) {
 
 bool MoveRulesAuthored(const FsmMoveRules& r) {
     return r.hitstunFrames >= 0 || r.blockstunFrames >= 0 || r.hitstopFrames >= 0 || r.hasPushbackHit ||
-           r.hasPushbackBlock || r.releaseEnds != 1 || r.numHitJoints > 0;
+           r.hasPushbackBlock || r.releaseEnds != 1 || r.numHitJoints > 0 || r.numHitBoxes > 0;
 }
 
 bool CharacterRulesAuthored(const FsmCharacterRules& c) {
     return c.pushWidth > 0.0f || c.scalingSteps > 0 || c.scalingFloor >= 0.0f || c.stunDecay >= 0 ||
-           c.chargeFrames > 0;
+           c.chargeFrames > 0 || c.numHurtBoxes > 0;
+}
+
+void WriteBoxes(Writer& w, const FsmDocument& doc, const char* key, const FsmBox* boxes, int count) {
+    for (int i = 0; i < count; ++i) {
+        const FsmBox& b = boxes[i];
+        w.keyword(key);
+        w.name(b.joint < doc.numJoints ? doc.jointNames[b.joint] : "");
+        for (float v : {b.width, b.height, b.depth, b.offset[0], b.offset[1], b.offset[2]}) {
+            w.raw(" ");
+            w.real(v);
+        }
+        w.end();
+    }
 }
 
 void WriteMoveRules(Writer& w, const FsmDocument& doc, const FsmState& s) {
@@ -571,6 +608,7 @@ void WriteMoveRules(Writer& w, const FsmDocument& doc, const FsmState& s) {
         }
         w.end();
     }
+    WriteBoxes(w, doc, "\t\tHitBox", r.hitBoxes, r.numHitBoxes < kMaxHitBoxes ? r.numHitBoxes : kMaxHitBoxes);
     w.raw("\t}\n");
 }
 
@@ -595,6 +633,8 @@ void WriteRules(Writer& w, const FsmDocument& doc) {
     if (c.scalingFloor >= 0.0f) Line(w, "\tScalingFloor", c.scalingFloor);
     if (c.stunDecay >= 0) Line(w, "\tStunDecay", std::int64_t{c.stunDecay});
     if (c.chargeFrames > 0) Line(w, "\tChargeFrames", std::int64_t{c.chargeFrames});
+    WriteBoxes(w, doc, "\tHurtBox", c.hurtBoxes,
+               c.numHurtBoxes < kMaxHurtBoxes ? c.numHurtBoxes : kMaxHurtBoxes);
     for (const FsmState& s : doc.states)
         if (s.inUse && MoveRulesAuthored(s.rules)) WriteMoveRules(w, doc, s);
     std::int64_t n = 0;

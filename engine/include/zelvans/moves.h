@@ -68,6 +68,12 @@ constexpr std::uint8_t MOVE_FORWARD_STARTUP = 1;
 constexpr std::uint8_t MOVE_FORWARD_RECOVERY = 2;
 constexpr std::uint8_t MOVE_FORWARD_BOTH = 3;
 
+/// The second key joint (CZelvansModelAnimated::AddOBB) of the hit boxes a
+/// match adds to a model on an attack's active frames. They ride on their
+/// joint, are never hit themselves (skipCollision), and are gone outside those
+/// frames. Every other box of a fighter's model is a hurt box.
+constexpr std::uint8_t MOVE_HIT_BOX_KEY = 254;
+
 /// One move of a compiled graph, lengths in frames of 1/60 s.
 struct ZelvansMoveInfo {
     /// The state's name.
@@ -104,6 +110,8 @@ struct ZelvansMoveInfo {
     std::uint8_t numHitJoints;  ///< the model joints whose boxes hit: the attacking joint first
     /// The joints, numHitJoints of them.
     std::uint8_t hitJoints[5];
+    /// Authored hit boxes of the attack (0: the boxes on hitJoints hit).
+    std::uint8_t numHitBoxes;
     /// Frame advantage on hit when the attack connects on its first active
     /// frame, from the rules the match plays, against the graph's own standing
     /// reactions: the frames the attacker can act before the defender
@@ -264,6 +272,10 @@ public:
 
     /// Starts a round between two compiled graphs on different models with
     /// clocks (models of a world). prop may be null. 0 or ZELVANS_FAIL.
+    /// Sets up each model's hurt boxes: the character's authored ones
+    /// (replacing the model's boxes), else the model's own, else a cube on
+    /// every joint; from then on the match adds and removes the attacks' hit
+    /// boxes (MOVE_HIT_BOX_KEY) as it poses.
     unsigned long Create(CZelvansMoveGraph* first, CZelvansMoveGraph* second,
                          const ZelvansMatchSettings* prop);
 

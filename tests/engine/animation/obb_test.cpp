@@ -169,4 +169,38 @@ TEST(OBB, CrossedBoxesWithNoCornerInsideAreNotReported) {
     EXPECT_EQ(small.model.CheckCollsion(big.Box(0), nullptr), 0);
 }
 
+// The overlap test the match uses finds what the corner test misses, and
+// keeps apart what is apart, turned or not.
+TEST(OBB, BoxesOverlapFindsCrossedAndNestedBoxesAndSeparatesTheRest) {
+    const struct {
+        const char* what;
+        float a[3], b[3];  // sizes
+        float bOffset[3];  // b's offset in its joint's space
+        float bTurn;       // b's turn about y, radians
+        bool overlap;
+    } cases[] = {
+        {"crossed, no corner inside", {6, 2, 2}, {2, 2, 6}, {0, 0, 0}, 0, true},
+        {"nested", {10, 10, 10}, {1, 1, 1}, {0, 2, 0}, 0, true},
+        {"side by side", {2, 2, 2}, {2, 2, 2}, {2.5f, 0, 0}, 0, false},
+        {"above", {2, 2, 2}, {2, 2, 2}, {0, 2.1f, 0}, 0, false},
+        {"turned, edges crossing", {2, 2, 2}, {2, 2, 2}, {2.2f, 0, 0}, 0.785398f, true},
+        {"turned, apart on an edge axis", {2, 2, 2}, {2, 2, 2}, {2.5f, 0, 0}, 0.785398f, false},
+    };
+    for (const auto& c : cases) {
+        Fighter a, b;
+        a.model.AddOBB(0, 0, c.a[0], c.a[1], c.a[2], false);
+        b.model.AddOBB(0, 0, c.b[0], c.b[1], c.b[2], false);
+        Vector offset(c.bOffset[0], c.bOffset[1], c.bOffset[2], 0), turn(0, c.bTurn, 0, 0);
+        b.model.AdjustOBBTranslationRotation(0, 0, offset, turn);
+        zelvans::PoseBoxes(a.model);
+        zelvans::PoseBoxes(b.model);
+        Vector point(99, 99, 99, 0);
+        EXPECT_EQ(zelvans::BoxesOverlap(*a.Box(0), *b.Box(0), &point), c.overlap) << c.what;
+        EXPECT_EQ(zelvans::BoxesOverlap(*b.Box(0), *a.Box(0), nullptr), c.overlap) << c.what;
+        if (c.overlap) {
+            EXPECT_LT(std::fabs(point.x) + std::fabs(point.z), 10.0f) << c.what;
+        }
+    }
+}
+
 }  // namespace

@@ -738,3 +738,86 @@ TEST(FightRules, WithoutAHitMoveTheDefenderActsWhenItsStunEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+int HitBoxesOn(const CZelvansModelAnimated& model) {
+    int n = 0;
+    for (const CZelvansOBB* box : model.obbs)
+        n += box != nullptr && box->secondJointIndex == MOVE_HIT_BOX_KEY;
+    return n;
+}
+
+movegraph::FsmBox JointBox(std::uint8_t joint, float size, float y, float z) {
+    return movegraph::FsmBox{joint, size, size, size, {0.0f, y, z}};
+}
+
+}  // namespace
+
+TEST(FightRules, AuthoredHitBoxesAreOnTheModelExactlyOnTheActiveFrames) {
+    Graph g1, g2;
+    auto& rules = g1.d[g1.punch].rules;
+    rules.numHitBoxes = 1;
+    rules.hitBoxes[0] = JointBox(1, 0.3f, -0.15f, 0.0f);  // around the fist
+    Match m(g1.d, g2.d);
+    std::vector<std::uint8_t> save(m.match.SaveSize());
+    m.Step(Hold(0, MOVE_BUTTON_LP));
+    for (int frame = 1; frame < 40; ++frame) {
+        const bool active = m.Status(0).phase == MOVE_PHASE_ACTIVE;
+        EXPECT_EQ(HitBoxesOn(*m.p1.model), active ? 1 : 0) << "frame " << frame;
+        if (frame == 20) {
+            ASSERT_EQ(m.match.Save(save.data(), save.size()), ZELVANS_OK);
+        }
+        m.Step();
+    }
+    EXPECT_EQ(m.Count(MOVE_EVENT_HIT), 1) << "the fist's hit box touches the body";
+    ASSERT_EQ(m.match.Load(save.data(), save.size()), ZELVANS_OK);
+    EXPECT_EQ(HitBoxesOn(*m.p1.model), 1) << "a load puts back the boxes of its frame";
+}
+
+TEST(FightRules, OnlyTheAuthoredBoxesTouch) {
+    const struct {
+        const char* what;
+        movegraph::FsmBox hit;  // on P1's punch
+        int hurtBoxes;          // on P2: 0 keeps the model's boxes
+        movegraph::FsmBox hurt;
+        int hits;
+    } cases[] = {
+        {"a hit box at the fist", JointBox(1, 0.3f, -0.15f, 0.0f), 0, {}, 1},
+        {"a hit box behind the fighter", JointBox(1, 0.3f, -0.15f, -3.0f), 0, {}, 0},
+        {"a hurt box above the fist's reach", JointBox(1, 0.3f, -0.15f, 0.0f), 1,
+         JointBox(0, 0.5f, 3.0f, 0.0f), 0},
+        {"a hurt box in the fist's way", JointBox(1, 0.3f, -0.15f, 0.0f), 1, JointBox(0, 0.8f, 0.6f, 0.0f),
+         1},
+    };
+    for (const auto& c : cases) {
+        Graph g1, g2;
+        g1.d[g1.punch].rules.numHitBoxes = 1;
+        g1.d[g1.punch].rules.hitBoxes[0] = c.hit;
+        g2.d.doc->character.numHurtBoxes = static_cast<std::uint8_t>(c.hurtBoxes);
+        g2.d.doc->character.hurtBoxes[0] = c.hurt;
+        Match m(g1.d, g2.d);
+        if (c.hurtBoxes > 0) {
+            EXPECT_EQ(m.p2.model->numOBBs, 1) << c.what << ": the model's boxes are replaced";
+        }
+        m.Step(Hold(0, MOVE_BUTTON_LP));
+        for (int f = 0; f < 40; ++f) m.Step();
+        EXPECT_EQ(m.Count(MOVE_EVENT_HIT), c.hits) << c.what;
+    }
+}
+
+TEST(FightRules, AModelWithoutBoxesGetsACubeOnEveryJoint) {
+    Graph g1, g2;
+    Fighter bare1, bare2;
+    for (Fighter* f : {&bare1, &bare2}) {
+        f->model->RemoveOBB(0, 0);
+        f->model->RemoveOBB(1, 1);
+    }
+    ASSERT_EQ(bare1.Compile(*g1.d.doc), ZELVANS_OK);
+    ASSERT_EQ(bare2.Compile(*g2.d.doc), ZELVANS_OK);
+    CZelvansMatch match;
+    const ZelvansMatchSettings prop = movetest::Settings(0, movetest::kDistance, 0.5f);
+    ASSERT_EQ(match.Create(&bare1.graph, &bare2.graph, &prop), ZELVANS_OK);
+    EXPECT_EQ(bare1.model->numOBBs, 2);
+    EXPECT_EQ(bare2.model->numOBBs, 2);
+}

@@ -306,12 +306,20 @@ private slots:
             ok->click();
             refused += d.result() != QDialog::Accepted;
             d.findChild<QLineEdit*>("hitJoints")->setText("R_SHIN");
+            for (const char* bad : {"r_foot 12 11", "r_foot 12 0 22 0 -9 4", "tail 1 1 1 0 0 0",
+                                    "r_foot 1 1 1 0 0 0; r_foot 2 2 2 0 0 0", "r_foot 1 1 1 0 nan 0"}) {
+                d.findChild<QLineEdit*>("hitBoxes")->setText(bad);
+                ok->click();
+                refused += d.result() != QDialog::Accepted;
+            }
+            d.findChild<QLineEdit*>("hitBoxes")
+                ->setText(" r_foot 12 11 22 0 -9 4 ; r_shin 12 41 12 0 -41 0;");
             d.findChild<QCheckBox*>("releaseEnds")->setChecked(false);
             ok->click();
             return d.result();
         };
         press(QPoint(110, 110), Qt::RightButton);
-        QCOMPARE(refused, 5);
+        QCOMPARE(refused, 10);
         const FsmMoveRules& r = doc().states[s].rules;
         QCOMPARE(r.hitstunFrames, 22);
         QCOMPARE(r.blockstunFrames, -1);
@@ -322,6 +330,10 @@ private slots:
         QCOMPARE(int(r.numHitJoints), 1);
         QCOMPARE(int(r.hitJoints[0]), 1);
         QCOMPARE(int(r.releaseEnds), 0);
+        QCOMPARE(int(r.numHitBoxes), 2);
+        QCOMPARE(int(r.hitBoxes[0].joint), 2);
+        QCOMPARE(r.hitBoxes[0].depth, 22.0f);
+        QCOMPARE(r.hitBoxes[1].offset[1], -41.0f);
     }
 
     void characterRulesAreEditedAsOneUndoableChange() {
@@ -346,12 +358,20 @@ private slots:
             ok->click();
             refused += d.result() != QDialog::Accepted;
             d.findChild<QLineEdit*>("chargeFrames")->setText("45");
+            d.findChild<QLineEdit*>("hurtBoxes")->setText("chest 1 1 1 0 0 0");  // no such joint here
+            ok->click();
+            refused += d.result() != QDialog::Accepted;
+            d.findChild<QLineEdit*>("hurtBoxes")->setText("Hips 30 16 18 0 -11 0");
             ok->click();
             return d.result();
         };
+        const char* joints[] = {"Hips"};
+        doc().setJointNames(joints, 1);
         window_->findChild<QAction*>("actionCharacterRules")->trigger();
-        QCOMPARE(refused, 6);
+        QCOMPARE(refused, 7);
         QCOMPARE(doc().character.chargeFrames, 45);
+        QCOMPARE(int(doc().character.numHurtBoxes), 1);
+        QCOMPARE(doc().character.hurtBoxes[0].height, 16.0f);
         const FsmCharacterRules& c = doc().character;
         QCOMPARE(c.pushWidth, 40.0f);
         QCOMPARE(int(c.scalingSteps), 3);

@@ -502,6 +502,12 @@ TEST(FsmDocument, ReplacedJointsKeepEachStateOnItsJointByName) {
     hits.numHitJoints = 2;
     hits.hitJoints[0] = 1;  // Spine: lost
     hits.hitJoints[1] = 0;  // Hips
+    hits.numHitBoxes = 2;
+    hits.hitBoxes[0].joint = 1;  // Spine: lost
+    hits.hitBoxes[1].joint = 0;
+    doc->character.numHurtBoxes = 2;
+    doc->character.hurtBoxes[0].joint = 0;
+    doc->character.hurtBoxes[1].joint = 1;
     const char* after[] = {"rightfist", "Hips"};
     EXPECT_EQ(doc->statesLosingJoint(after, 2), (std::vector<std::int32_t>{punch, elbow}));
     doc->replaceJointNames(after, 2);
@@ -509,6 +515,10 @@ TEST(FsmDocument, ReplacedJointsKeepEachStateOnItsJointByName) {
     EXPECT_EQ(doc->states[punch].attackingJoint, 0);
     ASSERT_EQ(doc->states[punch].rules.numHitJoints, 1);
     EXPECT_EQ(doc->states[punch].rules.hitJoints[0], 1);
+    ASSERT_EQ(doc->states[punch].rules.numHitBoxes, 1);
+    EXPECT_EQ(doc->states[punch].rules.hitBoxes[0].joint, 1);
+    ASSERT_EQ(doc->character.numHurtBoxes, 1);
+    EXPECT_EQ(doc->character.hurtBoxes[0].joint, 1);
     EXPECT_EQ(doc->states[elbow].attackingJoint, kNoJoint);
     EXPECT_EQ(doc->states[walk].attackingJoint, kNoJoint);
 }

@@ -84,6 +84,34 @@ TEST(FsmRules, AuthoredRulesComeBackAndNothingElseIsWritten) {
     EXPECT_EQ(WriteFsm(read), text);
 }
 
+TEST(FsmRules, BoxesComeBackByJointName) {
+    auto doc = TwoStates();
+    FsmMoveRules& kick = doc->states[1].rules;
+    kick.numHitBoxes = 2;
+    kick.hitBoxes[0] = FsmBox{2, 14, 12, 24, {0, -10, 4}};
+    kick.hitBoxes[1] = FsmBox{1, 13, 41, 13, {0, -41, 0}};
+    doc->character.numHurtBoxes = 1;
+    doc->character.hurtBoxes[0] = FsmBox{0, 30, 20, 22, {0, -10, 0.5f}};
+    const std::string text = WriteFsm(*doc);
+    EXPECT_NE(text.find("\tHurtBox hips 30.000000 20.000000 22.000000 0.000000 -10.000000 0.500000\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\t\tHitBox r_foot 14.000000 12.000000 24.000000 0.000000 -10.000000 4.000000\n"
+                        "\t\tHitBox r_shin "),
+              std::string::npos)
+        << text;
+
+    FsmDocument read;
+    const char* reason = "";
+    ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, &reason)) << reason;
+    ASSERT_EQ(read.states[1].rules.numHitBoxes, 2);
+    EXPECT_EQ(read.states[1].rules.hitBoxes[1].joint, 1);
+    EXPECT_FLOAT_EQ(read.states[1].rules.hitBoxes[0].offset[2], 4.0f);
+    ASSERT_EQ(read.character.numHurtBoxes, 1);
+    EXPECT_FLOAT_EQ(read.character.hurtBoxes[0].depth, 22.0f);
+    EXPECT_EQ(WriteFsm(read), text);
+}
+
 TEST(FsmRules, ABadSectionIsRefusedWithItsReason) {
     const struct {
         const char* section;
@@ -99,6 +127,13 @@ TEST(FsmRules, ABadSectionIsRefusedWithItsReason) {
         {"Rules\n{\nState Idle\n{\nHitJoints 1 tail\n}\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nState Idle\n{\nHitJoints 5 hips hips hips hips hips\n}\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nDamageScaling 17 1\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nHurtBox tail 1 1 1 0 0 0\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nHurtBox hips 0 1 1 0 0 0\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nHurtBox hips 1 1 1 0 nan 0\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nHurtBox hips 1 1 1 0 0 2000000\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nHurtBox hips 1 1 1 0 0 0\nHurtBox hips 2 2 2 0 0 0\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nHurtBox hips 1 1 1 0 0\n}\n", text::kReasonNotANumber},
+        {"Rules\n{\nState Idle\n{\nHitBox hips 1 -1 1 0 0 0\n}\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nPushWidth 0\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nState Idle\n{\nHitstun 3\n", text::kReasonTruncated},
         {"Rules\nPushWidth 3\n", text::kReasonUnknownRule},

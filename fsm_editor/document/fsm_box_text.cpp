@@ -1,0 +1,77 @@
+#include "document/fsm_box_text.h"
+
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+#include "formats/fsm/fsm_values.h"
+
+namespace movegraph {
+
+namespace {
+
+constexpr float kMaxBoxValue = 1.0e6f;
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator)) parts.push_back(part);
+    return parts;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) words.push_back(w);
+    return words;
+}
+
+bool ParseBox(const FsmDocument& doc, const std::vector<std::string>& words, FsmBox& box) {
+    if (words.size() != 7) return false;
+    const std::int32_t joint = doc.findJointByName(words[0].c_str());
+    if (joint == kNone) return false;
+    box.joint = static_cast<std::uint8_t>(joint);
+    float* const values[] = {&box.width,     &box.height,    &box.depth,
+                             &box.offset[0], &box.offset[1], &box.offset[2]};
+    for (int i = 0; i < 6; ++i)
+        if (!ParseFiniteNumber(words[i + 1], *values[i]) || std::fabs(*values[i]) > kMaxBoxValue)
+            return false;
+    return box.width > 0.0f && box.height > 0.0f && box.depth > 0.0f;
+}
+
+}  // namespace
+
+std::string BoxesText(const FsmDocument& doc, const FsmBox* boxes, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const FsmBox& b = boxes[i];
+        if (!text.empty()) text += "; ";
+        text += b.joint < doc.numJoints ? doc.jointNames[b.joint] : "?";
+        for (float v : {b.width, b.height, b.depth, b.offset[0], b.offset[1], b.offset[2]})
+            text += " " + FormatFixed4(v);
+    }
+    return text;
+}
+
+bool ParseBoxes(const FsmDocument& doc, const std::string& text, FsmBox* boxes, std::uint8_t& count,
+                int capacity, std::string& fault) {
+    std::vector<FsmBox> read;
+    for (const std::string& entry : Split(text, ';')) {
+        const std::vector<std::string> words = Words(entry);
+        if (words.empty()) continue;
+        FsmBox box;
+        bool ok = ParseBox(doc, words, box) && static_cast<int>(read.size()) < capacity;
+        for (const FsmBox& other : read) ok = ok && other.joint != box.joint;
+        if (!ok) {
+            fault = entry;
+            return false;
+        }
+        read.push_back(box);
+    }
+    for (std::size_t i = 0; i < read.size(); ++i) boxes[i] = read[i];
+    count = static_cast<std::uint8_t>(read.size());
+    return true;
+}
+
+}  // namespace movegraph
