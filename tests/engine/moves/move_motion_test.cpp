@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zelvans/moves.h>
 
+#include <iterator>
 #include <string>
 
 #include "formats/fsm/fsm_values.h"
@@ -144,13 +145,14 @@ TEST(MotionRules, ChargeCountersStayConsistentWithTheHistory) {
     EXPECT_TRUE(InputValid(in));
 }
 
-// One graph: Idle with every kind of command out of it, in slot order.
+// The inputs of a case (a press on the last frame or none) and the move that must win.
 struct CommandCase {
     const char* frames;
     bool press;
     const char* expected;
 };
 
+// One graph: Idle with every kind of command out of it, in slot order.
 TEST(MotionRules, PriorityBetweenCommandsOfOnePress) {
     using movegraph::kJoyForward;
     struct Line {
