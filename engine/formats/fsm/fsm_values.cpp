@@ -213,7 +213,7 @@ bool ParseCommand(const std::string& text, FsmCommand& command, std::string& rea
     const FsmCommandList joystick = JoystickCommandList(), buttons = ButtonCommandList();
     const std::string& head = parts[0];
     const bool digits = !head.empty() && head.find_first_not_of("0123456789[]") == std::string::npos;
-    if (digits && head.size() == 1 && head[0] >= '1') {
+    if (head.size() == 1 && head[0] >= '1' && head[0] <= '9') {
         parsed.joystick = kNumpad[head[0] - '0'];
         first = 1;
     } else if (digits) {

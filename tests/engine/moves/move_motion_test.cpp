@@ -232,6 +232,8 @@ TEST(MotionRules, TheNotationReadsAndWritesEveryCommand) {
         {"LK+RK", true, "LK+RK"},
         {"DB+LK", true, "DB+LK"},
         {"2369+LP", false, "is not a motion"},
+        {"[", false, "is not a motion"},
+        {"0+LP", false, "is not a motion"},
         {"236+LX", false, "\"LX\" is not a button"},
         {"236+LP+RK", false, "not a command"},
         {"LP+LP", false, "given twice"},
