@@ -67,12 +67,15 @@ TransitionDialog::TransitionDialog(QWidget* parent, const FsmTransition& transit
     commandHint_ = new QLabel(this);
     commandHint_->setObjectName("commandHint");
     commandHint_->setWordWrap(true);
-    form->addRow(QString(), commandHint_);
+    form->addRow(commandHint_);  // the whole width: a reason can be long
     joystick_ = CommandBox(this, "joystickCommand", JoystickCommandList(), transition.joystickCommand);
     form->addRow(text::kJoystickCommand, joystick_);
     buttons_ = CommandBox(this, "buttonCommand", ButtonCommandList(), transition.buttonCommand);
     form->addRow(text::kButtonCommand, buttons_);
     showCommand();
+    // The command is what a designer comes to type: it has the focus, selected.
+    command_->setFocus();
+    command_->selectAll();
     connect(command_, &QLineEdit::textEdited, this, &TransitionDialog::commandEdited);
     connect(joystick_, &QComboBox::currentIndexChanged, this, &TransitionDialog::listChosen);
     connect(buttons_, &QComboBox::currentIndexChanged, this, &TransitionDialog::listChosen);
