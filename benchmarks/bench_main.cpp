@@ -33,10 +33,13 @@ const Target kTargets[] = {
     {"one clip, 16 characters", "BM_AdvanceAllAnimation/seconds:2/boxes:0/characters:16", 16, 0.95},
     {"blend two clips, 1 character", "BM_BlendAnimation/seconds:2/boxes:0/characters:1", 1, 1.75},
     {"one clip, 1 character", "BM_AdvanceAllAnimation/seconds:2/boxes:0/characters:1", 1, 0.95},
-    {"skinning 10,000 x 4 influences", "BM_SkinFourInfluences", 0, 35.0},
-    // The peer's skinning with normals takes about 1.25 x its positions-only time.
-    // The peer skins positions and normals in about 1.25 x its positions-only time.
-    {"skinning with normals 10,000 x 4", "BM_SkinFourInfluencesWithNormals", 0, 41.0},
+    // Skinning: the peer's skinning job on the same vertices, weights and
+    // joint matrices, timed in one program beside ours on a 2-core machine
+    // (medians of 15 interleaved repetitions): positions 34-35 us built with
+    // AVX2 and FMA (39-41 us with its default flags), positions and normals
+    // 44 us (46-48 us).
+    {"skinning 10,000 x 4 influences", "BM_SkinFourInfluences", 0, 31.0},
+    {"skinning with normals 10,000 x 4", "BM_SkinFourInfluencesWithNormals", 0, 39.5},
     // The move runtime's frame for two fighters; no peer does the same work.
     {"match step, two fighters", "BM_MatchStep", 0, 0.0},
 };

@@ -135,8 +135,10 @@ void BM_SkinOncePerVertex(benchmark::State& state) {
 BENCHMARK(BM_SkinOncePerVertex);
 
 // The skinning goal's own case: 10,000 vertices of four influences each on a
-// 60-joint skeleton, skinned once per vertex.
-CZelvansModelAnimated* BuildFourInfluenceModel() {
+// 60-joint skeleton, skinned once per vertex. Each joint list is shared by
+// about 170 vertices, as a limb's skin shares one; with `ownLists` nearly
+// every vertex has a list of its own.
+CZelvansModelAnimated* BuildFourInfluenceModel(bool ownLists = false) {
     auto* built = new CZelvansModelAnimated;
     CZelvansModelAnimated& model = *built;
     for (unsigned j = 0; j < 60; ++j) {
@@ -153,7 +155,8 @@ CZelvansModelAnimated* BuildFourInfluenceModel() {
         v.jointIndex = static_cast<std::uint8_t>(i % 60);
         v.numInfluences = 4;
         for (unsigned k = 0; k < 4; ++k) {
-            v.influences[k].jointIndex = static_cast<std::uint8_t>((i + 7 * k) % 60);
+            v.influences[k].jointIndex = static_cast<std::uint8_t>(
+                ownLists ? (i * 2654435761u >> (5 + 6 * k)) % 60 : (i + 7 * k) % 60);
             v.influences[k].weight = weights[k];
             for (unsigned c = 0; c < 3; ++c)
                 v.influences[k].offset[c] = std::cos(0.01f * static_cast<float>(i + c + k));
@@ -183,6 +186,17 @@ void BM_SkinFourInfluencesWithNormals(benchmark::State& state) {
     delete model;
 }
 BENCHMARK(BM_SkinFourInfluencesWithNormals)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", zelvans::bench::Fastest);
+
+// The same vertices, nearly each with a joint list of its own: the copy's
+// slower road for skin that shares no lists.
+void BM_SkinFourInfluencesWithNormalsOwnLists(benchmark::State& state) {
+    CZelvansModelAnimated* model = BuildFourInfluenceModel(true);
+    SkinOncePerVertex(state, *model, SkinFrom::kCopy, true);
+    delete model;
+}
+BENCHMARK(BM_SkinFourInfluencesWithNormalsOwnLists)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", zelvans::bench::Fastest);
 

@@ -14,7 +14,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
   fonts-urw-base35 fonts-noto-core
   libstb-dev lib3ds-dev libsdl2-dev
-  qt6-base-dev
+  qt6-base-dev libqt6opengl6-dev
   xvfb xauth xdotool
   doxygen
 )

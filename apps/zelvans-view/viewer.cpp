@@ -423,10 +423,17 @@ void Viewer::LayoutOverlay() {
         set(frames_[i], x1[i] + 6, h - 44, x2[i] - 6, h - 24);
         set(bars_[i], x1[i] + 6, h - 44, x2[i] - 6, h - 24);
     }
-    // The title flashes low over the floor, where additive blending still shows it.
-    const float cy = h * 0.22f;
-    const float start[4] = {half - 70, cy - 18, half + 70, cy + 18};
-    const float end[4] = {half - 150, cy - 38, half + 150, cy + 38};
+    PlaceHitTitle(0);
+}
+
+void Viewer::PlaceHitTitle(int attacker) {
+    // The title flashes on the attacker's side, in the free sky beside the
+    // fighters (the camera keeps them in the middle), not over their bodies.
+    const float w = static_cast<float>(width_ ? width_ : options_.width);
+    const float h = static_cast<float>(height_ ? height_ : options_.height);
+    const float cx = attacker == 1 ? w * 0.82f : w * 0.18f, cy = h * 0.66f;
+    const float start[4] = {cx - 50, cy - 13, cx + 50, cy + 13};
+    const float end[4] = {cx - 100, cy - 26, cx + 100, cy + 26};
     std::memcpy(hitTitle_->startRect, start, sizeof start);
     std::memcpy(hitTitle_->endRect, end, sizeof end);
     hitTitle_->flags &= ~TWOD_FIXED_RECT;
@@ -727,7 +734,7 @@ void Viewer::StepFight(double nowMs) {
         if (options_.printEvents) std::printf("%s\n", fight_.Lines()[i].c_str());
         if (e.kind == MOVE_EVENT_HIT || e.kind == MOVE_EVENT_BLOCK) {
             const float point[3] = {e.point.x, e.point.y, e.point.z};
-            ShowHit(e.kind == MOVE_EVENT_HIT, point, nowMs);
+            ShowHit(e.kind == MOVE_EVENT_HIT, point, e.player);
             contactFrame_ = fight_.Frame();
             attacker_ = e.player;
             freeAt_[0] = freeAt_[1] = 0;
@@ -817,8 +824,7 @@ void Viewer::MarkActiveBoxes() {
     }
 }
 
-void Viewer::ShowHit(bool hit, const float point[3], double nowMs) {
-    (void)nowMs;
+void Viewer::ShowHit(bool hit, const float point[3], int attacker) {
     if (hit) ++hits_;
     if (sparks_) {
         // Sparks from an earlier burst (or simulated while hidden) go first.
@@ -827,7 +833,10 @@ void Viewer::ShowHit(bool hit, const float point[3], double nowMs) {
         sparks_->position.location = Vector(point[0], point[1], point[2], 0);
         sparks_->Show(hit ? 250.0f : 120.0f);
     }
-    if (hit && hitTitle_) hitTitle_->Start();
+    if (hit && hitTitle_) {
+        PlaceHitTitle(attacker);
+        hitTitle_->Start();
+    }
 }
 
 void Viewer::UpdateOverlay(double nowMs) {

@@ -103,7 +103,9 @@ private:
     void FixTexturePaths(CZelvansModelAnimated* model, const std::string& modelFile);
     void SelectCamera(int key);
     void UpdateCamera(double nowMs);
-    void ShowHit(bool hit, const float point[3], double nowMs);
+    // Sparks at the point, and on a hit the title flashes on the attacker's side.
+    void PlaceHitTitle(int attacker);
+    void ShowHit(bool hit, const float point[3], int attacker);
     void UpdateOverlay(double nowMs);
     void Print(int x, int y, const float rgb[3], const std::string& text);
     void DrawText(double nowMs);

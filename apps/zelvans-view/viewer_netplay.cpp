@@ -145,7 +145,7 @@ void Viewer::ShowOnlineEvent(const ZelvansNetplayEvent& e, double nowMs) {
     if (e.predicted || net_->replaying) {
         if (m.kind == MOVE_EVENT_HIT || m.kind == MOVE_EVENT_BLOCK) {
             const float point[3] = {m.point.x, m.point.y, m.point.z};
-            ShowHit(m.kind == MOVE_EVENT_HIT, point, nowMs);
+            ShowHit(m.kind == MOVE_EVENT_HIT, point, m.player);
         }
     }
     if (e.predicted) return;

@@ -23,6 +23,10 @@ struct CZelvansMoveGraph::Impl {
     CZelvansModelAnimated* model = nullptr;           // the character's; null for frame data only
     std::unique_ptr<CZelvansModelAnimated> ownModel;  // holds the animations when there is no model
     bool compiled = false;
+    // PoseMove: the model's boxes set up as a match sets them, and the move
+    // whose hit boxes it holds.
+    bool boxesPlaced = false;
+    std::int32_t hitBoxesOf = -1;
 
     void Reset();
     unsigned long CompileLoaded(CZelvansMoveGraph& self, const movegraph::FsmDocument& doc,
@@ -60,5 +64,20 @@ AnimationLoader FolderLoader(CZelvansModelAnimated& model, const char* folder);
 // Compiles a document already read; `model` may be null (see Compile).
 unsigned long CompileDocument(CZelvansMoveGraph& graph, const movegraph::FsmDocument& doc,
                               const AnimationLoader& loader, CZelvansModelAnimated* model);
+// Poses the model at a frame of the move as the match poses a fighter that is
+// not blending in from another move (the move's time held at its end).
+void PoseMoveAt(CZelvansModelAnimated& model, const Move& move, std::int32_t frame);
+// An attack's authored hit boxes are on the model exactly on its active
+// frames, so what is drawn is what is tested; `placed` is the move whose hit
+// boxes the model holds (-1 none), updated.
+void PlaceMoveHitBoxes(const Graph& g, CZelvansModelAnimated& model, std::int32_t move, std::int32_t frame,
+                       std::int32_t& placed);
+// The character's hurt boxes: authored ones replace the model's boxes; a
+// model without boxes and a character without them get a cube on every joint
+// (an eighth of `height` on a side). Hit boxes left on the model go.
+void PlaceHurtBoxes(const Character& character, CZelvansModelAnimated& model, float height);
+void AddBox(CZelvansModelAnimated& model, const JointBox& box, std::uint8_t key, bool skipCollision);
+float ModelHeight(const CZelvansModelAnimated& model);
+void Rewind(CZelvansAnimationData* animation);
 
 }  // namespace zelvans::moves

@@ -138,6 +138,8 @@ unsigned long CZelvansMoveGraph::CompileText(const char* text, std::size_t size,
 
 void CZelvansMoveGraph::Impl::Reset() {
     graph = Graph();
+    boxesPlaced = false;
+    hitBoxesOf = -1;
     problems.clear();
     compiled = false;
     model = nullptr;
@@ -206,7 +208,28 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     info->numHitBoxes = m.numHitBoxes;
     info->advantageOnHit = zelvans::moves::Advantage(m, info->hitstunFrames);
     info->advantageOnBlock = zelvans::moves::Advantage(m, info->blockstunFrames);
+    info->blendInFrames = zelvans::moves::FrameAt(m.blendInMs);
     return true;
+}
+
+unsigned long CZelvansMoveGraph::PoseMove(unsigned move, std::int32_t frame) {
+    if (impl->model == nullptr || move >= NumMoves() || frame < 0) return ZELVANS_FAIL;
+    CZelvansModelAnimated& model = *impl->model;
+    // The boxes a match would give the model: its hurt boxes once, the
+    // attack's hit boxes on its active frames.
+    if (!impl->boxesPlaced) {
+        zelvans::moves::PlaceHurtBoxes(impl->graph.character, model, zelvans::moves::ModelHeight(model));
+        impl->boxesPlaced = true;
+        impl->hitBoxesOf = -1;
+    }
+    zelvans::moves::PlaceMoveHitBoxes(impl->graph, model, static_cast<std::int32_t>(move), frame,
+                                      impl->hitBoxesOf);
+    zelvans::moves::PoseMoveAt(model, impl->graph.moves[move], frame);
+    return ZELVANS_OK;
+}
+
+std::int32_t ZelvansMoveFrameAt(double ms) {
+    return zelvans::moves::FrameAt(ms);
 }
 
 unsigned CZelvansMoveGraph::NumTransitions(unsigned move) const {

@@ -220,56 +220,11 @@ void TurnAround(MatchImpl& m, int p) {
     f.moveHeading = f.heading;
 }
 
-void Rewind(CZelvansAnimationData* animation) {
-    if (animation == nullptr || animation->tracks == nullptr) return;
-    for (unsigned j = 0; j < animation->numJoints; ++j)
-        if (animation->tracks[j] != nullptr) animation->tracks[j]->Rewind();
-}
-
-void AddBox(CZelvansModelAnimated& model, const JointBox& box, std::uint8_t key, bool skipCollision) {
-    if (model.AddOBB(box.joint, key, box.width, box.height, box.depth, skipCollision) != ZELVANS_OK) return;
-    Vector offset(box.offset[0], box.offset[1], box.offset[2], 0.0f), turn(0.0f, 0.0f, 0.0f, 0.0f);
-    model.AdjustOBBTranslationRotation(box.joint, key, offset, turn);
-}
-
 // An attack's authored hit boxes are on the model exactly on its active
 // frames, so what is drawn is what is tested.
 void PlaceHitBoxes(MatchImpl& m, int p) {
     const FighterState& f = m.state.fighters[p];
-    const Graph& g = GraphOf(m, p);
-    const Move& move = g.moves[f.move];
-    const std::int32_t wanted =
-        move.numHitBoxes > 0 && PhaseAt(move, f.frame) == MOVE_PHASE_ACTIVE ? f.move : -1;
-    std::int32_t& placed = m.hitBoxesOf[p];
-    if (wanted == placed) return;
-    CZelvansModelAnimated& model = *m.models[p];
-    if (placed >= 0)
-        for (int i = 0; i < g.moves[placed].numHitBoxes; ++i)
-            model.RemoveOBB(g.moves[placed].hitBoxes[i].joint, MOVE_HIT_BOX_KEY);
-    for (int i = 0; wanted >= 0 && i < move.numHitBoxes; ++i)
-        AddBox(model, move.hitBoxes[i], MOVE_HIT_BOX_KEY, true);
-    placed = wanted;
-}
-
-// The character's hurt boxes: authored ones replace the model's boxes; a
-// model without boxes and a character without them get a cube on every joint.
-void PlaceHurtBoxes(const Character& character, CZelvansModelAnimated& model, float height) {
-    const bool authored = !character.hurtBoxes.empty();
-    for (unsigned slot = 0; slot < MAX_OBBS; ++slot) {
-        const CZelvansOBB* box = model.obbs[slot];
-        if (box != nullptr && (authored || box->secondJointIndex == MOVE_HIT_BOX_KEY))
-            model.RemoveOBB(box->jointIndex, box->secondJointIndex);
-    }
-    for (const JointBox& box : character.hurtBoxes) AddBox(model, box, box.joint, false);
-    if (model.numOBBs != 0) return;
-    const float edge = height / 8.0f;
-    for (unsigned j = 0; j < model.numJoints; ++j) {
-        JointBox cube;
-        cube.joint = static_cast<std::uint8_t>(j);
-        cube.width = cube.height = cube.depth = edge;
-        cube.offset[1] = -edge / 2.0f;
-        AddBox(model, cube, cube.joint, false);
-    }
+    PlaceMoveHitBoxes(GraphOf(m, p), *m.models[p], f.move, f.frame, m.hitBoxesOf[p]);
 }
 
 void PoseFighter(MatchImpl& m, int p) {
@@ -281,24 +236,23 @@ void PoseFighter(MatchImpl& m, int p) {
     model.position.location = Vector(f.x, f.y, f.z, 0.0f);
     model.position.orientation = Vector(0.0f, f.heading * kDegreesPerRadian, 0.0f, 0.0f);
     const double ms = PoseMs(move, f.frame);
+    const bool blending =
+        f.previousMove >= 0 && ms < f.blendMs && g.moves[f.previousMove].animation != move.animation;
+    if (!blending) {
+        PoseMoveAt(model, move, f.frame);
+        return;
+    }
     // The model's clock shows the move's time, so playback poses what the
     // state says, also right after a Load.
     model.timer->Pause();
     model.timer->pausedTime = ms;
     // Cursors start from the first key: the pose depends on the time alone.
     Rewind(model.animations[move.animation]);
-    const bool blending =
-        f.previousMove >= 0 && ms < f.blendMs && g.moves[f.previousMove].animation != move.animation;
-    if (blending) {
-        const Move& previous = g.moves[f.previousMove];
-        Rewind(model.animations[previous.animation]);
-        const float weight = static_cast<float>(ms / f.blendMs);
-        model.BlendAnimation(previous.animation, move.animation, previous.animationScale, move.animationScale,
-                             weight, static_cast<float>(f.previousMs - ms));
-    } else {
-        model.BlendAnimation(move.animation, move.animation, move.animationScale, move.animationScale, 1.0f,
-                             0.0f);
-    }
+    const Move& previous = g.moves[f.previousMove];
+    Rewind(model.animations[previous.animation]);
+    const float weight = static_cast<float>(ms / f.blendMs);
+    model.BlendAnimation(previous.animation, move.animation, previous.animationScale, move.animationScale,
+                         weight, static_cast<float>(f.previousMs - ms));
 }
 
 // The boxes an attack hits with: its authored hit boxes, else the hurt
@@ -496,12 +450,6 @@ void NextRound(MatchImpl& m) {
     AddMatchEvent(m, MOVE_EVENT_ROUND_START, MOVE_DRAW);
 }
 
-float ModelHeight(const CZelvansModelAnimated& model) {
-    const float h = model.boundingBox.max.y - model.boundingBox.min.y;
-    if (std::isfinite(h) && h > 0.0f) return h;
-    return model.height > 0.0f ? model.height : 1.0f;
-}
-
 bool SettingsValid(const ZelvansMatchSettings& s) {
     return std::isfinite(s.health) && std::isfinite(s.startDistance) && std::isfinite(s.bodyWidth) &&
            std::isfinite(s.stageWidth) && s.roundsToWin <= kMaxRoundsToWin && s.health < 1.0e9f &&
@@ -670,3 +618,74 @@ unsigned long CZelvansMatch::Load(const void* buffer, std::size_t size) {
 std::uint64_t CZelvansMatch::Hash() const {
     return HashState(impl->state);
 }
+
+namespace zelvans::moves {
+
+void Rewind(CZelvansAnimationData* animation) {
+    if (animation == nullptr || animation->tracks == nullptr) return;
+    for (unsigned j = 0; j < animation->numJoints; ++j)
+        if (animation->tracks[j] != nullptr) animation->tracks[j]->Rewind();
+}
+
+void PoseMoveAt(CZelvansModelAnimated& model, const Move& move, std::int32_t frame) {
+    const double ms = PoseMs(move, frame);
+    // The model's clock shows the move's time, so playback poses what the
+    // state says, also right after a Load.
+    if (model.timer != nullptr) {
+        model.timer->Pause();
+        model.timer->pausedTime = ms;
+    }
+    // Cursors start from the first key: the pose depends on the time alone.
+    Rewind(model.animations[move.animation]);
+    model.BlendAnimation(move.animation, move.animation, move.animationScale, move.animationScale, 1.0f,
+                         0.0f);
+}
+
+void AddBox(CZelvansModelAnimated& model, const JointBox& box, std::uint8_t key, bool skipCollision) {
+    if (model.AddOBB(box.joint, key, box.width, box.height, box.depth, skipCollision) != ZELVANS_OK) return;
+    Vector offset(box.offset[0], box.offset[1], box.offset[2], 0.0f), turn(0.0f, 0.0f, 0.0f, 0.0f);
+    model.AdjustOBBTranslationRotation(box.joint, key, offset, turn);
+}
+
+// The character's hurt boxes: authored ones replace the model's boxes; a
+// model without boxes and a character without them get a cube on every joint.
+void PlaceHurtBoxes(const Character& character, CZelvansModelAnimated& model, float height) {
+    const bool authored = !character.hurtBoxes.empty();
+    for (unsigned slot = 0; slot < MAX_OBBS; ++slot) {
+        const CZelvansOBB* box = model.obbs[slot];
+        if (box != nullptr && (authored || box->secondJointIndex == MOVE_HIT_BOX_KEY))
+            model.RemoveOBB(box->jointIndex, box->secondJointIndex);
+    }
+    for (const JointBox& box : character.hurtBoxes) AddBox(model, box, box.joint, false);
+    if (model.numOBBs != 0) return;
+    const float edge = height / 8.0f;
+    for (unsigned j = 0; j < model.numJoints; ++j) {
+        JointBox cube;
+        cube.joint = static_cast<std::uint8_t>(j);
+        cube.width = cube.height = cube.depth = edge;
+        cube.offset[1] = -edge / 2.0f;
+        AddBox(model, cube, cube.joint, false);
+    }
+}
+
+float ModelHeight(const CZelvansModelAnimated& model) {
+    const float h = model.boundingBox.max.y - model.boundingBox.min.y;
+    if (std::isfinite(h) && h > 0.0f) return h;
+    return model.height > 0.0f ? model.height : 1.0f;
+}
+
+void PlaceMoveHitBoxes(const Graph& g, CZelvansModelAnimated& model, std::int32_t moveIndex,
+                       std::int32_t frame, std::int32_t& placed) {
+    const Move& move = g.moves[moveIndex];
+    const std::int32_t wanted =
+        move.numHitBoxes > 0 && PhaseAt(move, frame) == MOVE_PHASE_ACTIVE ? moveIndex : -1;
+    if (wanted == placed) return;
+    if (placed >= 0)
+        for (int i = 0; i < g.moves[placed].numHitBoxes; ++i)
+            model.RemoveOBB(g.moves[placed].hitBoxes[i].joint, MOVE_HIT_BOX_KEY);
+    for (int i = 0; wanted >= 0 && i < move.numHitBoxes; ++i)
+        AddBox(model, move.hitBoxes[i], MOVE_HIT_BOX_KEY, true);
+    placed = wanted;
+}
+
+}  // namespace zelvans::moves

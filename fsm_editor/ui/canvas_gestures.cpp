@@ -22,6 +22,9 @@ double MainWindow::reach(double pixels) const {
 void MainWindow::mousePress(QMouseEvent* event) {
     const QPoint p = canvas_->toDocument(event->position());
     const bool control = event->modifiers() & Qt::ControlModifier;
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier) && !control) {
+        if (startLineDrag(p)) return;
+    }
     if (event->button() == Qt::LeftButton) {
         leftPress(p, control);
     } else if (event->button() == Qt::RightButton) {
@@ -117,6 +120,35 @@ void MainWindow::leftPress(QPoint p, bool control) {
     redraw();
 }
 
+bool MainWindow::startLineDrag(QPoint p) {
+    FsmDocument& doc = *document_;
+    const std::int32_t from = doc.findStateAt(p.x(), p.y());
+    if (from == kNone) return false;
+    drag_ = Drag::None;
+    moved_ = bending_ = false;
+    pressAt_ = lastAt_ = p;
+    beginGesture();
+    const std::int32_t t = doc.addTransition(p.x(), p.y());
+    if (t == kNone) {
+        gestureStart_.reset();
+        showStatus(text::kStatusTransitionLimit);
+        return true;
+    }
+    FsmTransition& line = doc.transitions[t];
+    line.points[1] = FsmPoint{1, p.x(), p.y()};
+    line.fromState = line.fromName = from;
+    // A commanded line fires anywhere in the move until told otherwise.
+    line.activeTimePercentage = 100;
+    doc.selectPoint(t, 1);
+    drag_ = Drag::Point;
+    drawingLine_ = true;
+    draggedTransition_ = t;
+    draggedPoint_ = 1;
+    showStatus(QString(text::kStatusDrawingLine).arg(Name(doc.states[from].name)));
+    redraw();
+    return true;
+}
+
 void MainWindow::hoverAt(QPoint p) {
     FsmHover hover;
     const Hit hit = hitAt(p);
@@ -209,6 +241,26 @@ void MainWindow::leftRelease(QPoint p) {
         }
     } else if (drag == Drag::Segment || bending_) {
         name = text::kUndoBend;
+    } else if (drawingLine_) {
+        drawingLine_ = false;
+        // A line drawn from a state ends on the state (or shortcut) it is let go over, else it is not made.
+        const std::int32_t to = doc.findStateAt(p.x(), p.y());
+        const std::int32_t via = to == kNone ? doc.findShortcutAt(p.x(), p.y()) : kNone;
+        FsmTransition& t = doc.transitions[draggedTransition_];
+        if (to == kNone && via == kNone) {
+            doc.restore(*gestureStart_);
+            gestureStart_.reset();
+            draggedTransition_ = kNone;
+            showStatus(text::kStatusLineNotDrawn);
+            redraw();
+            return;
+        }
+        t.toState = to;
+        t.toShortcut = via;
+        t.toName = via != kNone ? doc.shortcuts[via].target : to;
+        t.connected = 1;
+        name = text::kUndoNewTransition;
+        showStatus(transitionStatus(text::kStatusConnected, draggedTransition_));
     } else if (drag == Drag::Point && moved_ && doc.validTransition(draggedTransition_)) {
         // Only an end that was dragged (not merely clicked) is attached anew.
         name = text::kUndoMovePoint;

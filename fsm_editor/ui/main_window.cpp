@@ -31,6 +31,7 @@
 #include "formats/fsm/fsm_validate.h"
 #include "ui/canvas.h"
 #include "ui/frame_data_panel.h"
+#include "ui/preview_panel.h"
 #include "ui/window_parts.h"
 
 namespace movegraph {
@@ -141,6 +142,23 @@ MainWindow::MainWindow(EditorHooks hooks, QWidget* parent)
     frameTimer_->setInterval(200);
     connect(frameTimer_, &QTimer::timeout, this, &MainWindow::refreshFrameData);
 
+    auto* previewDock = new QDockWidget(text::kPreviewCaption, this);
+    previewDock->setObjectName("previewDock");
+    previewDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetClosable |
+                             QDockWidget::DockWidgetFloatable);
+    preview_ = new PreviewPanel(previewDock);
+    preview_->chooseModelFile = [this](const QString& folder) {
+        return hooks_.chooseOpenFile(this, folder, Filters(text::kModelFilter), text::kModelFilter);
+    };
+    preview_->onPhaseDragStarted = [this] { beginGesture(); };
+    preview_->onPhaseDragged = [this](PhaseBoundary b, int frame) {
+        movePhaseBoundary(b == PhaseBoundary::ActiveStart ? 0 : 1, frame);
+    };
+    preview_->onPhaseDragFinished = [this] { endGesture(text::kUndoPhases); };
+    previewDock->setWidget(preview_);
+    addDockWidget(Qt::LeftDockWidgetArea, previewDock);
+    resizeDocks({previewDock}, {340}, Qt::Horizontal);
+
     auto* bar = addToolBar(text::kMenuView);
     bar->setObjectName("findBar");
     find_ = new QLineEdit(bar);
@@ -155,7 +173,7 @@ MainWindow::MainWindow(EditorHooks hooks, QWidget* parent)
     statusBar()->setSizeGripEnabled(true);
     showStatus(text::kStatusStart);
     replaceDocument(std::make_unique<FsmDocument>(), QString());
-    resize(720, 480);
+    resize(1200, 760);
 }
 
 MainWindow::~MainWindow() {
@@ -238,6 +256,7 @@ void MainWindow::buildMenus() {
     });
     view->addSeparator();
     view->addAction(findChild<QDockWidget*>("problemsDock")->toggleViewAction());
+    view->addAction(findChild<QDockWidget*>("previewDock")->toggleViewAction());
 
     QMenu* items = menuBar()->addMenu(text::kMenuItems);
     addCommand(items, text::kMenuState, "actionState", &MainWindow::createState);
@@ -270,6 +289,10 @@ int MainWindow::message(const QString& caption, const QString& body, int icon, i
 void MainWindow::redraw() {
     canvas_->update();
     refreshInspector();
+    const FsmDocument& doc = *document_;
+    const QString selected =
+        doc.validState(doc.selectedState) ? Name(doc.states[doc.selectedState].name) : QString();
+    if (selected != preview_->stateShown()) preview_->showState(selected);
     if (problemTimer_) problemTimer_->start();
 }
 
@@ -300,6 +323,20 @@ QString MainWindow::animationFolder() const {
 
 void MainWindow::refreshFrameData() {
     frameData_->refresh(*document_, animationFolder());
+    preview_->refresh();
+}
+
+void MainWindow::movePhaseBoundary(int boundary, int frame) {
+    FsmDocument& doc = *document_;
+    const std::int32_t s = doc.selectedState;
+    if (!doc.validState(s) || !preview_->timeline()->move().valid) return;
+    const double length = preview_->timeline()->move().lengthMs;
+    const PhaseBoundary which = boundary == 0 ? PhaseBoundary::ActiveStart : PhaseBoundary::RecoveryStart;
+    if (!MovePhaseBoundary(doc.states[s], which, frame, length)) return;
+    // Live while dragging: the table and the timeline follow each step.
+    canvas_->update();
+    refreshInspector(true);
+    refreshFrameData();
 }
 
 void MainWindow::refreshProblems() {
@@ -393,6 +430,7 @@ void MainWindow::replaceDocument(std::unique_ptr<FsmDocument> document, const QS
     draggedTransition_ = draggedState_ = draggedShortcut_ = kNone;
     hasLastClick_ = false;
     undo_->setClean();
+    preview_->setDocument(document_.get(), currentFile_);
     documentChanged();
 }
 
@@ -473,6 +511,7 @@ bool MainWindow::writeTo(const QString& chosen) {
         return false;
     }
     currentFile_ = QFileInfo(QString::fromLocal8Bit(path.c_str())).absoluteFilePath();
+    preview_->setDocument(document_.get(), currentFile_);
     undo_->setClean();
     document_->setModified(false);
     rememberRecent(currentFile_);

@@ -33,6 +33,7 @@ namespace movegraph {
 
 class Canvas;
 class FrameDataPanel;
+class PreviewPanel;
 class StateDialog;
 class TransitionDialog;
 
@@ -55,6 +56,8 @@ public:
     QListWidget* problemList() const { return problems_; }
     QLineEdit* findBox() const { return find_; }
     FrameDataPanel* frameData() const { return frameData_; }
+    // The dock that plays the selected state's move, with its timeline.
+    PreviewPanel* preview() const { return preview_; }
     // The dock that edits the selection in place: the property dialog's own
     // fields and checks, embedded; Enter applies them as one undo entry.
     QWidget* inspector() const { return inspector_; }
@@ -94,8 +97,11 @@ public:
     void findState();
     // Re-reads the document's problems into the panel.
     void refreshProblems();
-    // Recompiles the document into the frame-data panel.
+    // Recompiles the document into the frame-data panel and the preview.
     void refreshFrameData();
+    // A drag step on the timeline: the selected state's phase boundary to
+    // `frame` (the drag's undo entry is made when it ends).
+    void movePhaseBoundary(int boundary, int frame);
 
     // Runs `change` on the document as one undoable action named `name`;
     // nothing is recorded when the saved text did not change.
@@ -143,6 +149,8 @@ private:
     void leftRelease(QPoint p);
     void rightPress(QPoint p, bool control);
     void hoverAt(QPoint p);
+    // Shift+drag from a state draws a new line to the state it is let go over.
+    bool startLineDrag(QPoint p);
     void doubleClick(QPoint p);
     // The properties of the line or state at the point, if any.
     void openPropertiesAt(QPoint p);
@@ -184,6 +192,7 @@ private:
     QMenu* recentMenu_ = nullptr;
     QTimer* problemTimer_ = nullptr;
     FrameDataPanel* frameData_ = nullptr;
+    PreviewPanel* preview_ = nullptr;
     QTimer* frameTimer_ = nullptr;  // recompiles once edits pause
     QWidget* inspector_ = nullptr;
     QWidget* inspected_ = nullptr;  // the embedded dialog, if any
@@ -199,7 +208,8 @@ private:
     QPoint lastAt_;      // document coordinates
     QPoint grabOffset_;  // from the grabbed box's corner to the cursor
     bool moved_ = false;
-    bool bending_ = false;  // a straight line got a bend from this drag
+    bool bending_ = false;      // a straight line got a bend from this drag
+    bool drawingLine_ = false;  // the dragged point ends a line drawn from a state
     std::int32_t draggedTransition_ = kNone;
     int draggedPoint_ = 0;
     std::int32_t draggedState_ = kNone;

@@ -2,6 +2,10 @@
 
 #include "ui/number_field.h"
 
+#include <zelvans/moves.h>
+
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,6 +14,8 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -94,6 +100,7 @@ StateDialog::StateDialog(QWidget* parent, const FsmState& state, const FsmDocume
                                     state.startingTransitionPercentage);
     endingTransition_ =
         addNumber(upperForm, text::kEndingTransition, "endingTransition", state.endingTransitionPercentage);
+    addFrameLabels();
 
     auto* lowerRight = new QGroupBox(this);
     auto* lowerForm = new QFormLayout(lowerRight);
@@ -234,6 +241,78 @@ bool StateDialog::readRules(FsmMoveRules& rules) {
     }
     rules.releaseEnds = releaseEnds_->isChecked() ? 1 : 0;
     return true;
+}
+
+namespace {
+
+// "5 f, 83.3 ms": frames as the runtime counts them at 60 Hz beside the time.
+QString FramesText(std::int32_t frames, double ms) {
+    return QString("%1 f, %2 ms").arg(frames).arg(ms, 0, 'f', 1);
+}
+
+}  // namespace
+
+void StateDialog::addFrameLabels() {
+    // Each timing field gets its frames and milliseconds beside it.
+    for (QLineEdit* edit : {startup_, attack_, recovery_, startingTransition_, endingTransition_}) {
+        auto* form = static_cast<QFormLayout*>(edit->parentWidget()->layout());
+        int row = 0;
+        QFormLayout::ItemRole role{};
+        form->getWidgetPosition(edit, &row, &role);
+        const QFormLayout::TakeRowResult taken = form->takeRow(row);
+        if (taken.labelItem) delete taken.labelItem->widget();
+        delete taken.labelItem;
+        delete taken.fieldItem;  // not the edit it held
+        auto* field = new QWidget(edit->parentWidget());
+        auto* line = new QHBoxLayout(field);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* frames = new QLabel(field);
+        frames->setObjectName(edit->objectName() + "Frames");
+        frames->setMinimumWidth(frames->fontMetrics().horizontalAdvance("999 f, 9999.9 ms"));
+        line->addWidget(edit, 1);
+        line->addWidget(frames);
+        frameLabels_.push_back(frames);
+        connect(edit, &QLineEdit::textChanged, this, &StateDialog::updateFrameLabels);
+        form->insertRow(row,
+                        edit == startup_              ? text::kStartupLength
+                        : edit == attack_             ? text::kAttackLength
+                        : edit == recovery_           ? text::kRecoveryLength
+                        : edit == startingTransition_ ? text::kStartingTransition
+                                                      : text::kEndingTransition,
+                        field);
+    }
+    connect(animationLength_, &QLineEdit::textChanged, this, &StateDialog::updateFrameLabels);
+    updateFrameLabels();
+}
+
+void StateDialog::updateFrameLabels() {
+    const auto number = [](const QLineEdit* e) {
+        bool ok = false;
+        const double v = e->text().trimmed().toDouble(&ok);
+        return ok && v > 0 ? v : 0.0;
+    };
+    const double L = number(animationLength_);
+    const double s = number(startup_), a = number(attack_), r = number(recovery_);
+    const double sum = s + a + r;
+    if (!(L > 0)) {
+        for (QLabel* label : frameLabels_) label->setText("-");
+        return;
+    }
+    // The runtime's numbering: phases share the length in proportion, each
+    // boundary at the first frame at or after its time.
+    const std::int32_t total = std::max(1, ZelvansMoveFrameAt(L));
+    const double startMs = sum > 0 ? s / sum * L : L, recoverMs = sum > 0 ? (s + a) / sum * L : L;
+    const std::int32_t activeStart = std::min(total, ZelvansMoveFrameAt(startMs));
+    const std::int32_t recoveryStart = std::min(total, std::max(activeStart, ZelvansMoveFrameAt(recoverMs)));
+    const double blendMs = std::min(100.0, number(startingTransition_)) / 100.0 * L;
+    const double e = number(endingTransition_);
+    const double endMs = e > 0 && e < 100 ? e / 100.0 * L : L;
+    frameLabels_[0]->setText(FramesText(activeStart, startMs));
+    frameLabels_[1]->setText(FramesText(recoveryStart - activeStart, recoverMs - startMs));
+    frameLabels_[2]->setText(FramesText(total - recoveryStart, L - recoverMs));
+    frameLabels_[3]->setText(FramesText(ZelvansMoveFrameAt(blendMs), blendMs));
+    frameLabels_[4]->setText(
+        QString("frame %1, %2 ms").arg(std::max(1, ZelvansMoveFrameAt(endMs))).arg(endMs, 0, 'f', 1));
 }
 
 QLineEdit* StateDialog::addNumber(QFormLayout* form, const char* label, const char* object, float value) {

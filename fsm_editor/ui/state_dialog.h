@@ -2,6 +2,8 @@
 // takes edited() back when the dialog was accepted.
 #pragma once
 
+#include <vector>
+
 #include <QDialog>
 
 #include "formats/fsm/fsm_document.h"
@@ -11,6 +13,7 @@ class QCheckBox;
 class QFormLayout;
 class QGridLayout;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -79,6 +82,12 @@ private:
     QLineEdit* hitJoints_ = nullptr;
     QLineEdit* hitBoxes_ = nullptr;
     QCheckBox* releaseEnds_ = nullptr;
+
+    // Frames at 60 Hz and milliseconds beside each timing percentage, as the
+    // runtime counts them from the length typed.
+    void addFrameLabels();
+    void updateFrameLabels();
+    std::vector<QLabel*> frameLabels_;
 
     void addRules(QGridLayout* grid, const FsmState& state);
     // The rule fields into `rules`, or a warning naming the field (false).

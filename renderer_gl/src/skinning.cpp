@@ -1,5 +1,6 @@
 #include "skinning.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -287,18 +288,51 @@ struct JointGroup {
     std::uint32_t begin, end;  // lanes of the block, a multiple of 8 apart
 };
 
+// Vertices whose influences name the same joints in the same order (a whole
+// limb, say) share a set instead: eight vertices to a register, each joint's
+// matrix broadcast once for the set, the influences summed in registers in
+// their order, with no products to store and gather. Sets of fewer vertices
+// would leave too many lanes empty; those vertices go in the blocks.
+constexpr std::uint32_t kSharedSetMin = 8;
+// Per register of eight vertices and per influence: offsets x, y, z, weight,
+// and the normal x, y, z in the joint's axes at rest times the weight.
+constexpr std::size_t kSharedFloats = 7 * 8;
+// influenceCount of a vertex skinned in a shared set.
+constexpr std::uint8_t kInSharedSet = 0x80;
+// Running sums of one register of a set: position x, y, z, normal x, y, z.
+constexpr std::size_t kSumFloats = 6 * 8;
+constexpr std::uint32_t kNoVertex = 0xFFFFFFFFu;
+
+struct SharedSet {
+    std::uint8_t joints[kMaxInfluences];
+    std::uint32_t used;                  // influences per vertex, 1 to 4
+    std::uint32_t firstChunk, endChunk;  // registers of eight vertices
+    std::size_t data;                    // first float of its first chunk
+};
+
+// The influences a vertex has in the blocks: none when it is skinned from its
+// record or in a shared set.
+inline unsigned BlockInfluences(std::uint8_t count) {
+    return count <= kMaxInfluences ? count : 0;
+}
+
 }  // namespace
 
 struct TransposedSkin {
     const AnimatedVertex* source = nullptr;
     std::uint32_t count = 0;
     std::uint64_t skinEdits = 0;
-    std::vector<std::uint8_t> influenceCount;  // per vertex: 1 to 4, or 0 for one skinned from its record
-    std::vector<JointGroup> groups;            // block after block
-    std::vector<std::uint32_t> blockGroups;    // first group of each block, and the end
-    std::vector<std::uint32_t> blockLanes;     // first lane of each block
-    std::vector<std::uint16_t> record;         // per (vertex, influence): its product in the block
-    std::uint8_t present[MAX_JOINTS] = {};     // the skeleton's joints when the copy was made
+    // Per vertex: 1 to 4 in the blocks, 0 for one skinned from its record, or kInSharedSet.
+    std::vector<std::uint8_t> influenceCount;
+    std::vector<SharedSet> sets;
+    std::vector<std::uint32_t> setVertex;    // per lane of the sets' chunks: its vertex, or kNoVertex
+    AlignedFloats setData;                   // kSharedFloats per chunk and influence
+    AlignedFloats setSums;                   // kSumFloats per chunk of the largest set
+    std::vector<JointGroup> groups;          // block after block
+    std::vector<std::uint32_t> blockGroups;  // first group of each block, and the end
+    std::vector<std::uint32_t> blockLanes;   // first lane of each block
+    std::vector<std::uint16_t> record;       // per (vertex, influence): its product in the block
+    std::uint8_t present[MAX_JOINTS] = {};   // the skeleton's joints when the copy was made
     std::uint32_t maxBlockLanes = 0;
     AlignedFloats x, y, z, weight;
     RestRotations rest;            // of the skeleton when the copy was made
@@ -341,6 +375,7 @@ private:
                 allPresent &= v.influences[k].jointIndex < MAX_JOINTS && present[v.influences[k].jointIndex];
             influenceCount[i] = allPresent ? static_cast<std::uint8_t>(used) : 0;
         }
+        FillSharedSets(vertices, n, rest);
         groups.clear();
         blockGroups.clear();
         blockLanes.clear();
@@ -350,7 +385,7 @@ private:
             const std::uint32_t b1 = n - b0 < kBlockVertices ? n : b0 + kBlockVertices;
             std::uint32_t perJoint[MAX_JOINTS] = {};
             for (std::uint32_t i = b0; i < b1; ++i)
-                for (unsigned k = 0; k < influenceCount[i]; ++k)
+                for (unsigned k = 0; k < BlockInfluences(influenceCount[i]); ++k)
                     ++perJoint[vertices[i].influences[k].jointIndex];
             blockGroups.push_back(static_cast<std::uint32_t>(groups.size()));
             blockLanes.push_back(lanes);
@@ -380,7 +415,7 @@ private:
             const std::uint32_t b0 = static_cast<std::uint32_t>(b) * kBlockVertices;
             const std::uint32_t b1 = n - b0 < kBlockVertices ? n : b0 + kBlockVertices;
             for (std::uint32_t i = b0; i < b1; ++i) {
-                for (unsigned k = 0; k < influenceCount[i]; ++k) {
+                for (unsigned k = 0; k < BlockInfluences(influenceCount[i]); ++k) {
                     const VertexInfluence& f = vertices[i].influences[k];
                     const std::uint32_t lane = next[f.jointIndex]++;
                     const std::size_t at = blockLanes[b] + static_cast<std::size_t>(lane);
@@ -397,6 +432,65 @@ private:
                     const std::uint32_t inRegister = lane & 7u;
                     record[4 * static_cast<std::size_t>(i) + k] =
                         static_cast<std::uint16_t>((lane & ~7u) + (inRegister & 3u) * 2 + (inRegister >> 2));
+                }
+            }
+        }
+    }
+
+    // Vertices with the same influence joints in the same order, as many as
+    // kSharedSetMin or more, go in shared sets (in vertex order within a set).
+    void FillSharedSets(const AnimatedVertex* vertices, std::uint32_t n, const RestRotations& rest) {
+        sets.clear();
+        setVertex.clear();
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const unsigned used = influenceCount[i];
+            if (used == 0) continue;
+            std::uint64_t key = used;
+            for (unsigned k = 0; k < used; ++k)
+                key |= static_cast<std::uint64_t>(vertices[i].influences[k].jointIndex) << (8 + 8 * k);
+            keyed.emplace_back(key, i);
+        }
+        std::sort(keyed.begin(), keyed.end());
+        std::size_t floats = 0;
+        for (std::size_t r0 = 0, r1 = 0; r0 < keyed.size(); r0 = r1) {
+            for (r1 = r0 + 1; r1 < keyed.size() && keyed[r1].first == keyed[r0].first;) ++r1;
+            if (r1 - r0 < kSharedSetMin) continue;
+            SharedSet set{};
+            const AnimatedVertex& first = vertices[keyed[r0].second];
+            set.used = influenceCount[keyed[r0].second];
+            for (unsigned k = 0; k < set.used; ++k) set.joints[k] = first.influences[k].jointIndex;
+            set.firstChunk = static_cast<std::uint32_t>(setVertex.size() / 8);
+            set.data = floats;
+            for (std::size_t r = r0; r < r1; ++r) setVertex.push_back(keyed[r].second);
+            while (setVertex.size() % 8) setVertex.push_back(kNoVertex);
+            set.endChunk = static_cast<std::uint32_t>(setVertex.size() / 8);
+            floats += (set.endChunk - set.firstChunk) * set.used * kSharedFloats;
+            sets.push_back(set);
+        }
+        std::size_t largest = 0;
+        for (const SharedSet& set : sets)
+            largest = std::max<std::size_t>(largest, set.endChunk - set.firstChunk);
+        setSums.Resize(largest * kSumFloats);
+        setData.Resize(floats);
+        // Empty lanes hold zeros, never stray bits that could be slow denormals.
+        std::memset(setData.data, 0, floats * sizeof(float));
+        for (const SharedSet& set : sets) {
+            for (std::uint32_t chunk = set.firstChunk; chunk < set.endChunk; ++chunk) {
+                float* at = setData.data + set.data + (chunk - set.firstChunk) * set.used * kSharedFloats;
+                for (unsigned lane = 0; lane < 8; ++lane) {
+                    const std::uint32_t i = setVertex[8 * static_cast<std::size_t>(chunk) + lane];
+                    if (i == kNoVertex) continue;
+                    influenceCount[i] = kInSharedSet;
+                    for (unsigned k = 0; k < set.used; ++k) {
+                        const VertexInfluence& f = vertices[i].influences[k];
+                        float* lanes = at + k * kSharedFloats + lane;
+                        float atRest[3];
+                        WeightedAtRest(rest.rows[f.jointIndex], vertices[i].normal, f.weight, atRest);
+                        const float values[7] = {f.offset[0], f.offset[1], f.offset[2], f.weight,
+                                                 atRest[0],   atRest[1],   atRest[2]};
+                        for (unsigned c = 0; c < 7; ++c) lanes[8 * c] = values[c];
+                    }
                 }
             }
         }
@@ -479,6 +573,112 @@ __attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE Quadruples Interleave(__m
              _mm256_shuffle_ps(xy1, z1, 0x44), _mm256_shuffle_ps(xy1, z1, 0xEE)}};
 }
 
+ZELVANER_ALWAYS_INLINE void StoreThree(float* at, __m128 v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(at), v);
+    _mm_store_ss(at + 2, _mm_movehl_ps(v, v));
+}
+
+// The eight (x, y, z) of a register, each to its vertex's place.
+__attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE void ScatterThree(float* out,
+                                                                         const std::uint32_t* vertex,
+                                                                         __m256 x, __m256 y, __m256 z) {
+    const Quadruples q = Interleave(x, y, z);
+    for (int lane = 0; lane < 8; ++lane) {
+        if (vertex[lane] == kNoVertex) return;  // empty lanes come last
+        const __m128 v =
+            lane < 4 ? _mm256_castps256_ps128(q.lanes[lane]) : _mm256_extractf128_ps(q.lanes[lane - 4], 1);
+        StoreThree(out + 3 * static_cast<std::size_t>(vertex[lane]), v);
+    }
+}
+
+// One influence of a shared set, over all its registers: per lane exactly
+// SkinInto's (and SkinNormalInto's) arithmetic for its vertex, added to the
+// running sums, which the first influence starts from +0. Influence by
+// influence, so that its joint's matrix stays in registers; the sums wait in
+// a small buffer that stays in cache.
+template <bool kFirst>
+__attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE void AddToSum(float* sum, __m256 v) {
+    _mm256_store_ps(sum, _mm256_add_ps(kFirst ? _mm256_setzero_ps() : _mm256_load_ps(sum), v));
+}
+
+template <bool kFirst, bool kNormals>
+__attribute__((target("avx2"))) ZELVANER_ALWAYS_INLINE void AddSharedInfluence(const float* e, const float* f,
+                                                                               std::size_t stride,
+                                                                               std::uint32_t chunks,
+                                                                               float* sum) {
+    const __m256 e0 = _mm256_set1_ps(e[0]), e1 = _mm256_set1_ps(e[1]), e2 = _mm256_set1_ps(e[2]);
+    const __m256 e4 = _mm256_set1_ps(e[4]), e5 = _mm256_set1_ps(e[5]), e6 = _mm256_set1_ps(e[6]);
+    const __m256 e8 = _mm256_set1_ps(e[8]), e9 = _mm256_set1_ps(e[9]), e10 = _mm256_set1_ps(e[10]);
+    const __m256 e12 = _mm256_set1_ps(e[12]), e13 = _mm256_set1_ps(e[13]), e14 = _mm256_set1_ps(e[14]);
+    for (std::uint32_t c = 0; c < chunks; ++c, f += stride, sum += kSumFloats) {
+        const __m256 px = _mm256_load_ps(f), py = _mm256_load_ps(f + 8), pz = _mm256_load_ps(f + 16),
+                     w = _mm256_load_ps(f + 24);
+        __m256 t = _mm256_add_ps(_mm256_mul_ps(e0, px), _mm256_mul_ps(e4, py));
+        AddToSum<kFirst>(sum + 0,
+                         _mm256_mul_ps(w, _mm256_add_ps(_mm256_add_ps(t, _mm256_mul_ps(e8, pz)), e12)));
+        t = _mm256_add_ps(_mm256_mul_ps(e1, px), _mm256_mul_ps(e5, py));
+        AddToSum<kFirst>(sum + 8,
+                         _mm256_mul_ps(w, _mm256_add_ps(_mm256_add_ps(t, _mm256_mul_ps(e9, pz)), e13)));
+        t = _mm256_add_ps(_mm256_mul_ps(e2, px), _mm256_mul_ps(e6, py));
+        AddToSum<kFirst>(sum + 16,
+                         _mm256_mul_ps(w, _mm256_add_ps(_mm256_add_ps(t, _mm256_mul_ps(e10, pz)), e14)));
+        if constexpr (kNormals) {
+            const __m256 ux = _mm256_load_ps(f + 32), uy = _mm256_load_ps(f + 40),
+                         uz = _mm256_load_ps(f + 48);
+            t = _mm256_add_ps(_mm256_mul_ps(e0, ux), _mm256_mul_ps(e4, uy));
+            AddToSum<kFirst>(sum + 24, _mm256_add_ps(t, _mm256_mul_ps(e8, uz)));
+            t = _mm256_add_ps(_mm256_mul_ps(e1, ux), _mm256_mul_ps(e5, uy));
+            AddToSum<kFirst>(sum + 32, _mm256_add_ps(t, _mm256_mul_ps(e9, uz)));
+            t = _mm256_add_ps(_mm256_mul_ps(e2, ux), _mm256_mul_ps(e6, uy));
+            AddToSum<kFirst>(sum + 40, _mm256_add_ps(t, _mm256_mul_ps(e10, uz)));
+        }
+    }
+}
+
+template <unsigned kUsed, bool kNormals>
+__attribute__((target("avx2"))) void SkinSharedSet(const PackedJoints& joints, const SharedSet& set,
+                                                   const float* data, const std::uint32_t* setVertex,
+                                                   float* sums, float* out, float* normals) {
+    const std::uint32_t chunks = set.endChunk - set.firstChunk;
+    constexpr std::size_t kStride = kUsed * kSharedFloats;
+    AddSharedInfluence<true, kNormals>(joints.rows[set.joints[0]], data, kStride, chunks, sums);
+    for (unsigned k = 1; k < kUsed; ++k)
+        AddSharedInfluence<false, kNormals>(joints.rows[set.joints[k]], data + k * kSharedFloats, kStride,
+                                            chunks, sums);
+    const float* sum = sums;
+    for (std::uint32_t chunk = set.firstChunk; chunk < set.endChunk; ++chunk, sum += kSumFloats) {
+        const std::uint32_t* vertex = setVertex + 8 * static_cast<std::size_t>(chunk);
+        ScatterThree(out, vertex, _mm256_load_ps(sum), _mm256_load_ps(sum + 8), _mm256_load_ps(sum + 16));
+        if constexpr (kNormals)
+            ScatterThree(normals, vertex, _mm256_load_ps(sum + 24), _mm256_load_ps(sum + 32),
+                         _mm256_load_ps(sum + 40));
+    }
+}
+
+template <bool kNormals>
+__attribute__((target("avx2"))) void SkinSharedSets(const PackedJoints& joints, const TransposedSkin& skin,
+                                                    float* out, float* normals) {
+    for (const SharedSet& set : skin.sets) {
+        const float* data = skin.setData.data + set.data;
+        const std::uint32_t* vertex = skin.setVertex.data();
+        float* const sums = skin.setSums.data;
+        switch (set.used) {
+            case 1:
+                SkinSharedSet<1, kNormals>(joints, set, data, vertex, sums, out, normals);
+                break;
+            case 2:
+                SkinSharedSet<2, kNormals>(joints, set, data, vertex, sums, out, normals);
+                break;
+            case 3:
+                SkinSharedSet<3, kNormals>(joints, set, data, vertex, sums, out, normals);
+                break;
+            default:
+                SkinSharedSet<4, kNormals>(joints, set, data, vertex, sums, out, normals);
+                break;
+        }
+    }
+}
+
 // With normals, each lane's normal product goes beside its position's, at
 // the same place of a second buffer.
 template <bool kNormals>
@@ -493,6 +693,7 @@ __attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& join
     const std::uint16_t* const records = skin.record.data();
     const JointGroup* const groups = skin.groups.data();
     const std::uint32_t count = skin.count;
+    SkinSharedSets<kNormals>(joints, skin, out, normals);
     for (std::size_t b = 0; b + 1 < skin.blockGroups.size(); ++b) {
         const std::size_t base = skin.blockLanes[b];
         const float *const xs = skin.x.data + base, *const ys = skin.y.data + base,
@@ -547,8 +748,9 @@ __attribute__((target("avx2"))) void SkinTransposedAvx2(const PackedJoints& join
         const std::uint32_t b0 = static_cast<std::uint32_t>(b) * kBlockVertices;
         const std::uint32_t b1 = count - b0 < kBlockVertices ? count : b0 + kBlockVertices;
         for (std::uint32_t i = b0; i < b1; ++i) {
-            float* at = out + 3 * static_cast<std::size_t>(i);
             const unsigned used = influenceCount[i];
+            if (used == kInSharedSet) continue;
+            float* at = out + 3 * static_cast<std::size_t>(i);
             const std::uint16_t* r = records + 4 * static_cast<std::size_t>(i);
             if constexpr (kNormals) {
                 float* normalAt = normals + 3 * static_cast<std::size_t>(i);

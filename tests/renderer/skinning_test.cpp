@@ -186,17 +186,33 @@ AnimatedVertex* MixedSkin(std::uint32_t count, unsigned seed) {
     return vertices;
 }
 
+// Most vertices on one of a few joint lists, so that many share their
+// influence joints in order (a limb's skin does): lists of every length
+// (the counts MixedSkin gave), one naming the joint that comes and goes.
+void ShareJointLists(AnimatedVertex* vertices, std::uint32_t count) {
+    static const std::uint8_t lists[4][4] = {{0, 1, 2, 4}, {2, 0, 0, 1}, {1, 1, 1, 1}, {3, 0, 4, 2}};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i % 7 == 6) continue;  // some keep lists of their own
+        for (unsigned k = 0; k < 4; ++k) vertices[i].influences[k].jointIndex = lists[i % 4][k];
+    }
+}
+
 TEST_F(Skinning, FromTheCopyMatchesEveryCornerBitForBit) {
     struct Case {
         const char* what;
         std::uint32_t count;
+        bool sharedLists;
     };
-    const Case cases[] = {
-        {"no vertices", 0}, {"one vertex", 1}, {"part of a block", 301}, {"three blocks", 2500}};
+    const Case cases[] = {{"no vertices", 0, false},
+                          {"one vertex", 1, false},
+                          {"part of a block", 301, false},
+                          {"three blocks", 2500, false},
+                          {"shared joint lists", 1000, true}};
     CZelvansJoint* const emptied = model_.joints[3];
     for (const Case& c : cases) {
         delete[] model_.vertices;
         model_.vertices = MixedSkin(c.count, c.count + 5);
+        if (c.sharedLists) ShareJointLists(model_.vertices, c.count);
         model_.numVertices = c.count;
         SkinCopy copy;
         ExpectCopyMatchesCorners(model_, copy, c.what);

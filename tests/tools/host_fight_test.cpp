@@ -81,8 +81,8 @@ TEST(HostFight, AScriptLandsAPunchHasAKickBlockedAndEndsTheRoundWithAKO) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The fight starts and the jab lands: an event line and less health.
     EXPECT_NE(r.out.find("frame 10: P1 Idle -> Punch (LP)\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("frame 15: P1 Punch hits P2 (High, 5.0)\n"), std::string::npos) << r.out;
-    EXPECT_EQ(HealthAt(r.out, 15), "P1 100.0 P2 95.0") << r.out;
+    EXPECT_NE(r.out.find("frame 18: P1 Punch hits P2 (High, 5.0)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(HealthAt(r.out, 18), "P1 100.0 P2 95.0") << r.out;
     // The kick is blocked and takes nothing.
     std::smatch block;
     ASSERT_TRUE(std::regex_search(r.out, block, std::regex("frame ([0-9]+): P2 blocks P1 Kick\n"))) << r.out;

@@ -58,7 +58,7 @@ TEST(HostHeadless, DemoFramesShowSkyGroundFightersAndAHit) {
         View("--frames 75 --size 320x240 --inputs " + Quoted(script) + " --out " + Quoted(out));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("frames written to " + out), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("frame 15: P1 Punch hits P2"), std::string::npos) << "the first punch lands\n"
+    EXPECT_NE(r.out.find("frame 18: P1 Punch hits P2"), std::string::npos) << "the first punch lands\n"
                                                                            << r.out;
 
     const Image first = LoadPng(out + "/frame_0000.png");

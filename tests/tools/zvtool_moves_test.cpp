@@ -44,8 +44,8 @@ TEST(ZvtoolPlay, TheExampleScriptLandsAPunchAndAKickIsBlocked) {
     const CommandResult r = Zvtool(PlayArgs(kScript));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(r.err.empty()) << r.err;
-    for (const char* line : {"frame 10: P1 Idle -> Punch (LP)\n", "frame 15: P1 Punch hits P2 (High, 5.0)\n",
-                             "frame 15: P2 Idle -> Hit (hit)\n", "frame 90: P2 Idle -> WalkBack (B)\n",
+    for (const char* line : {"frame 10: P1 Idle -> Punch (LP)\n", "frame 18: P1 Punch hits P2 (High, 5.0)\n",
+                             "frame 18: P2 Idle -> Hit (hit)\n", "frame 90: P2 Idle -> WalkBack (B)\n",
                              "frame 100: P1 Idle -> Kick (LK)\n", "frame 116: P2 blocks P1 Kick\n",
                              "frame 116: P2 WalkBack -> Block (block)\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;

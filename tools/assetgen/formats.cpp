@@ -491,7 +491,7 @@ std::string MoveGraphText() {
          0,   0},
         {460, 720, "LowKick", "low_kick.zva", 550, 1, 0, 0, "r_foot", 25, 20, 55, 3, 6, 100, 8, 0, 1, 0, 0},
         {560, 300, "StepKick", "kick.zva", 800, 1, 45, 0, "r_foot", 35, 20, 45, 2, 10, 150, 18, 0, 0, 0, 0},
-        {320, 250, "Hop", "hop.zva", 600, 0, 0, 45, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {320, 250, "Hop", "hop.zva", 600, 0, 0, 32, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {760, 720, "CrouchHit", "crouch_hit.zva", 500, 2, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
         {760, 320, "Knockdown", "knockdown.zva", 900, 2, -20, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {760, 480, "GetUp", "get_up.zva", 700, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -632,6 +632,8 @@ std::string MoveGraphText() {
         out += Format("\t\tPushbackHit %f\n\t\tPushbackBlock %f\n", r.pushbackHit, r.pushbackBlock);
         out += "\t}\n";
     }
+    // A hop is taken with up but plays out whatever the stick does after.
+    out += "\tState Hop\n\t{\n\t\tReleaseEnds 0\n\t}\n";
     // Motions, by the line's place among the transitions (from 1).
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i].motion != nullptr)

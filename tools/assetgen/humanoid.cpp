@@ -119,11 +119,12 @@ std::vector<Vec3> Pose(const PoseOverrides& base, const PoseOverrides& changes) 
     return r;
 }
 
-// The guard: fists up in front of the face, knees soft.
+// The guard: fists up in front of the face, close enough to the body that
+// two fighters at their starting distance keep their hands apart; knees soft.
 const PoseOverrides& Stance() {
     static const PoseOverrides s = {
-        {"spine", {0.05f, 0, 0}},           {"l_upperarm", {-0.5f, 0, 0.15f}}, {"l_forearm", {-1.7f, 0, 0}},
-        {"r_upperarm", {-0.5f, 0, -0.15f}}, {"r_forearm", {-1.7f, 0, 0}},      {"l_thigh", {-0.2f, 0, 0}},
+        {"spine", {0.05f, 0, 0}},           {"l_upperarm", {-0.2f, 0, 0.15f}}, {"l_forearm", {-2.5f, 0, 0}},
+        {"r_upperarm", {-0.2f, 0, -0.15f}}, {"r_forearm", {-2.5f, 0, 0}},      {"l_thigh", {-0.2f, 0, 0}},
         {"l_shin", {0.4f, 0, 0}},           {"l_foot", {-0.2f, 0, 0}},         {"r_thigh", {-0.2f, 0, 0}},
         {"r_shin", {0.4f, 0, 0}},           {"r_foot", {-0.2f, 0, 0}},
     };
@@ -140,7 +141,9 @@ PoseOverrides Merge(PoseOverrides a, const PoseOverrides& b) {
 // that the bent legs still reach the ground from the lowered hips.
 void AddFightMoves(std::vector<Move>& moves, const PoseOverrides& guard) {
     const auto& st = Stance();
-    const Vec3 down{0, -34, 0};
+    // Thighs at -1.2 and shins bent 1.6 stand 52.6 tall: lowered by 29.4 the
+    // ankles stay where they are at rest, so the feet stay on the floor.
+    const Vec3 down{0, -29.4f, 0};
     const PoseOverrides crouch = {{"spine", {0.25f, 0, 0}},   {"head", {-0.15f, 0, 0}},
                                   {"l_thigh", {-1.2f, 0, 0}}, {"l_shin", {1.6f, 0, 0}},
                                   {"l_foot", {-0.4f, 0, 0}},  {"r_thigh", {-1.2f, 0, 0}},
@@ -172,11 +175,11 @@ void AddFightMoves(std::vector<Move>& moves, const PoseOverrides& guard) {
     moves.push_back({"heavy_punch",
                      700.0f,
                      {{0, Pose(st, {})},
-                      {220, Pose(st, {{"chest", {0, -0.5f, 0}},
+                      {150, Pose(st, {{"chest", {0, -0.5f, 0}},
                                       {"spine", {-0.05f, 0, 0}},
                                       {"r_upperarm", {-0.5f, 0, -0.2f}},
                                       {"r_forearm", {-2.0f, 0, 0}}})},
-                      {360, Pose(st, {{"spine", {0.3f, 0, 0}},
+                      {250, Pose(st, {{"spine", {0.3f, 0, 0}},
                                       {"chest", {0, 0.7f, 0}},
                                       {"r_upperarm", {-1.65f, 0, 0.1f}},
                                       {"r_forearm", {0, 0, 0}},
@@ -282,7 +285,8 @@ void AddFightMoves(std::vector<Move>& moves, const PoseOverrides& guard) {
                      {{0, Pose(st, lying), floor},
                       {350, Pose(st, Merge(crouch, {{"spine", {0.5f, 0, 0}}})), Vec3{0, -40, 0}},
                       {700, Pose(st, {})}}});
-    const PoseOverrides raised = {{"r_upperarm", {-2.9f, 0, -0.3f}},
+    // The raised arm leans out, clear of the head.
+    const PoseOverrides raised = {{"r_upperarm", {-2.9f, 0, -0.55f}},
                                   {"r_forearm", {-0.3f, 0, 0}},
                                   {"l_upperarm", {0.1f, 0, 0.5f}},
                                   {"l_forearm", {-1.2f, 0, 0}},
@@ -310,8 +314,8 @@ std::vector<Move> MakeMoves() {
                       {650, Pose(st, {{"spine", {0.1f, 0, 0}},
                                       {"chest", {0.05f, 0, 0}},
                                       {"head", {-0.08f, 0, 0}},
-                                      {"l_forearm", {-1.8f, 0, 0}},
-                                      {"r_forearm", {-1.8f, 0, 0}}})},
+                                      {"l_forearm", {-2.35f, 0, 0}},
+                                      {"r_forearm", {-2.35f, 0, 0}}})},
                       {1300, Pose(st, {})}}});
     moves.push_back({"punch",
                      650.0f,

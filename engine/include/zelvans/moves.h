@@ -119,6 +119,9 @@ struct ZelvansMoveInfo {
     std::int32_t advantageOnHit;
     /// The same on block.
     std::int32_t advantageOnBlock;
+    /// Frames the move crossfades in from the move before it when the line
+    /// taken sets no blend of its own (0: none).
+    std::int32_t blendInFrames;
 };
 
 /// Motions a command can need before its buttons, in numpad notation relative
@@ -189,11 +192,24 @@ public:
     int ReactionMove(std::uint8_t type, std::uint8_t stance) const;
     /// The model the graph was compiled for (null for frame data only).
     CZelvansModelAnimated* Model() const;
+    /// Poses Model() at `frame` of `move` as the match poses a fighter in that
+    /// move that is not crossfading in from another (frames past the move's end
+    /// hold its last pose), with the boxes a match gives the model: the first
+    /// call sets up its hurt boxes as CZelvansMatch::Create does, and an attack's
+    /// authored hit boxes (MOVE_HIT_BOX_KEY) are on it on its active frames
+    /// only. The model's place and heading are left as they are. 0, or
+    /// ZELVANS_FAIL (nothing posed) without a model, for a move past the end or
+    /// a negative frame.
+    unsigned long PoseMove(unsigned move, std::int32_t frame);
 
     struct Impl;
     /// Private state.
     Impl* impl;
 };
+
+/// The runtime's frame numbering: the first frame at or after `ms`
+/// milliseconds, frame f starting at f x 1000/60 ms (0 for 0 and below).
+ZELVANS_API std::int32_t ZelvansMoveFrameAt(double ms);
 
 /// Settings of a match; zero means the default.
 struct ZelvansMatchSettings {

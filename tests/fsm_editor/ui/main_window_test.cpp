@@ -99,7 +99,8 @@ private slots:
             return answers_.savePath;
         };
         window_ = std::make_unique<MainWindow>(hooks);
-        window_->resize(900, 600);
+        // Wide enough that the canvas keeps 600 x 450 pixels beside the preview and the panels.
+        window_->resize(1240, 660);
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     }
