@@ -8,7 +8,44 @@ bool Attacking(const ZelvansFighterStatus& s, const ZelvansMoveInfo& m) {
     return m.type == MOVE_TYPE_ATTACK && (s.phase == MOVE_PHASE_STARTUP || s.phase == MOVE_PHASE_ACTIVE);
 }
 
+// Script directions of a numpad digit (6 forward).
+std::uint8_t DirectionsOf(char digit) {
+    const int d = digit - '0';
+    std::uint8_t out = 0;
+    if (d >= 7) out |= movetext::kUp;
+    if (d >= 1 && d <= 3) out |= movetext::kDown;
+    if (d % 3 == 0) out |= movetext::kForward;
+    if (d % 3 == 1) out |= movetext::kBack;
+    return out;
+}
+
+// The frames of a motion as a player enters it, two frames a direction; ""
+// for charges, which the computer does not plan.
+std::string MotionFrames(std::uint8_t motion) {
+    std::string digits = motion == MOVE_MOTION_DASH       ? "656"
+                         : motion == MOVE_MOTION_BACKDASH ? "454"
+                         : motion == MOVE_MOTION_CHARGE_BF || motion == MOVE_MOTION_CHARGE_DU
+                             ? ""
+                             : ZelvansMotionNotation(motion);
+    std::string frames;
+    for (char c : digits) frames += std::string(2, c);
+    return frames;
+}
+
 }  // namespace
+
+bool ComputerPlayer::Plan(std::uint8_t motion, std::uint8_t buttons, std::uint8_t& directions,
+                          std::uint8_t& pressed) {
+    const std::string frames = MotionFrames(motion);
+    if (frames.empty()) return false;
+    motionFrames_.clear();
+    for (auto c = frames.rbegin(); c != frames.rend(); ++c) motionFrames_.push_back(DirectionsOf(*c));
+    motionButtons_ = buttons;
+    directions = motionFrames_.back();
+    motionFrames_.pop_back();
+    pressed = 0;
+    return true;
+}
 
 std::uint32_t ComputerPlayer::Next() {
     // xorshift32: small, fast, and the same on every machine.
@@ -22,6 +59,13 @@ void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph&
                             const CZelvansMoveGraph& other, unsigned self, std::uint8_t& directions,
                             std::uint8_t& pressed) {
     pressed = 0;
+    if (!motionFrames_.empty()) {
+        // Committed to a motion: its next frame, the buttons with the last.
+        directions = motionFrames_.back();
+        motionFrames_.pop_back();
+        if (motionFrames_.empty()) pressed = motionButtons_;
+        return;
+    }
     ZelvansFighterStatus me{}, them{};
     match.GetFighter(self, &me);
     match.GetFighter(1 - self, &them);
@@ -63,13 +107,25 @@ void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph&
     const std::uint32_t roll = Next() % 100;
     if (!choices.empty() && roll < 45) {
         const ZelvansMoveCommand& c = choices[Next() % choices.size()];
-        directions = static_cast<std::uint8_t>(c.joystick);
-        pressed = static_cast<std::uint8_t>(c.buttons);
         ZelvansMoveInfo target{};
         own.GetMove(static_cast<unsigned>(c.toMove), &target);
         held_ = 0;
         wait_ = target.totalFrames + 20 + static_cast<int>(Next() % 40);
+        if (Plan(c.motion, static_cast<std::uint8_t>(c.buttons), directions, pressed)) return;
+        directions = static_cast<std::uint8_t>(c.joystick);
+        pressed = static_cast<std::uint8_t>(c.buttons);
         return;
+    }
+    // Far away: now and then a dash in, when the move has one.
+    if (distance > reach * 1.5f && roll < 60) {
+        for (unsigned i = 0; i < own.NumTransitions(static_cast<unsigned>(me.move)); ++i) {
+            ZelvansMoveCommand c{};
+            if (own.GetTransition(static_cast<unsigned>(me.move), i, &c) && c.commanded &&
+                c.motion == MOVE_MOTION_DASH && Plan(c.motion, 0, directions, pressed)) {
+                wait_ = 30;
+                return;
+            }
+        }
     }
     // Out of reach: walk in. In reach but not attacking: hold ground or step back.
     if (distance > reach * 0.9f)

@@ -14,8 +14,9 @@
 
 class CZelvansModelAnimated;
 
-// A simple computer player: walks in, blocks some attacks and picks attacks
-// whose MinAttackDistance covers the distance. Its only randomness is its own
+// A simple computer player: walks in (dashing now and then), blocks some
+// attacks and picks attacks whose MinAttackDistance covers the distance,
+// entering a special's motion frame by frame. Its only randomness is its own
 // seeded generator, so the same seed and the same match give the same play.
 class ComputerPlayer {
 public:
@@ -26,8 +27,14 @@ public:
 
 private:
     std::uint32_t Next();
+    // Starts entering a motion (false for none, or a charge); its first frame now.
+    bool Plan(std::uint8_t motion, std::uint8_t buttons, std::uint8_t& directions, std::uint8_t& pressed);
 
     std::uint32_t rng_;
+    // A motion being entered: the directions of its coming frames, oldest
+    // last, and the buttons pressed on its last frame.
+    std::vector<std::uint8_t> motionFrames_;
+    std::uint8_t motionButtons_ = 0;
     int wait_ = 40;  // frames before the next choice
     std::uint8_t held_ = 0;
     std::int32_t watchedMove_ = -1, watchedFrame_ = 0;

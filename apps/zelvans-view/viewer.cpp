@@ -745,6 +745,10 @@ void Viewer::StepFight(double nowMs) {
             timeOver_ = fight_.Match().TimeLeft() == 0;
         }
         if (e.kind == MOVE_EVENT_ROUND_START) koFrame_ = 0;
+        if (e.kind == MOVE_EVENT_TRANSITION && e.motion != MOVE_MOTION_NONE && e.player < 2) {
+            lastMotion_[e.player] = movetext::CommandText(e.joystick, e.buttons, e.motion);
+            lastMotionFrame_[e.player] = fight_.Frame();
+        }
     }
     if (contactFrame_ == fight_.Frame() && options_.printEvents) {
         // Not an event line: what the hit or block left of each fighter's health.
@@ -938,6 +942,12 @@ void Viewer::DrawText(double nowMs) {
     std::string inputs = "inputs:";
     for (const std::string& entry : history_) inputs += "  " + entry;
     Print(22, height_ - 140, white, inputs);
+    for (int p = 0; p < 2; ++p) {
+        if (lastMotion_[p].empty()) continue;
+        std::snprintf(line, sizeof line, "P%d last motion: %s (frame %u)", p + 1, lastMotion_[p].c_str(),
+                      lastMotionFrame_[p]);
+        Print(p == 0 ? 22 : width_ / 2 + 30, height_ - 162, p == 0 ? blue : red, line);
+    }
 }
 
 void Viewer::Frame(double nowMs) {

@@ -148,6 +148,9 @@ private:
     bool hasAdvantage_ = false;
     std::uint8_t lastDirections_ = 0;
     std::vector<std::string> history_;
+    // The last command that a motion fired, per player ("236+LP"), with its frame.
+    std::string lastMotion_[2];
+    std::uint32_t lastMotionFrame_[2] = {0, 0};
     unsigned font_ = 0;
     unsigned titleFont_ = 0;
     bool fontOk_ = false;

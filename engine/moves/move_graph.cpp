@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_validate.h"
 #include "formats/fsm/fsm_values.h"
 
 namespace zelvans::moves {
@@ -102,6 +103,7 @@ void SetCharacter(const movegraph::FsmCharacterRules& from, Character& c) {
     }
     if (from.scalingFloor >= 0.0f) c.scalingFloor = NonNegative(from.scalingFloor);
     if (from.stunDecay >= 0) c.stunDecay = from.stunDecay;
+    if (from.chargeFrames > 0) c.chargeFrames = from.chargeFrames;
 }
 
 struct CodeCheck {
@@ -283,8 +285,11 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         if (!KnownCode(movegraph::JoystickCommandList(), out.joystick) ||
             !KnownCode(movegraph::ButtonCommandList(), out.buttons))
             problems.push_back(TransitionLabel(doc, t) + ": no command (joystick and button)");
+        out.motion = tr.motion;
+        const std::string motionProblem = movegraph::MotionProblem(tr);
+        if (!motionProblem.empty()) problems.push_back(TransitionLabel(doc, t) + ": " + motionProblem);
         // N with None is the default transition, never a command.
-        out.commanded = out.joystick != 0 || out.buttons != 0;
+        out.commanded = out.joystick != 0 || out.buttons != 0 || out.motion != 0;
         const float active = tr.activeTimePercentage;
         out.never = !(active > 0.0f);
         out.windowStart = active >= 100.0f ? 0 : FrameAt((1.0 - active / 100.0) * source.lengthMs);
@@ -297,7 +302,7 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         move.firstTransition = static_cast<std::int32_t>(graph.transitions.size());
         move.numTransitions = static_cast<std::int32_t>(outOf[m].size());
         for (const Transition& out : outOf[m]) {
-            if (move.defaultTransition < 0 && out.joystick == 0 && out.buttons == 0)
+            if (move.defaultTransition < 0 && !out.commanded)
                 move.defaultTransition = static_cast<std::int32_t>(graph.transitions.size());
             graph.transitions.push_back(out);
         }

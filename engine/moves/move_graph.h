@@ -36,6 +36,7 @@ struct Transition {
     std::int32_t windowStart = 0;  // first frame a command is taken; commandable only when `commanded`
     bool never = false;            // active time 0: never by command
     float blendMs = 0;             // 0: the target's own crossfade
+    std::uint8_t motion = 0;       // needed before the buttons; 0 none (the joystick code then counts)
 };
 
 struct Move {
@@ -75,6 +76,7 @@ struct Character {
     std::vector<float> damageScaling{100.0f, 100.0f, 80.0f, 70.0f, 60.0f, 50.0f};  // percent per combo hit
     float scalingFloor = 30.0f;                                                    // percent
     std::int32_t stunDecay = 2;
+    std::int32_t chargeFrames = 30;   // frames a charge motion is held
     std::vector<JointBox> hurtBoxes;  // none: the model's own boxes, else a cube on every joint
 };
 

@@ -14,6 +14,7 @@
 
 #include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_values.h"
 #include "moves/move_api.h"
 
 namespace {
@@ -254,6 +255,7 @@ bool CZelvansMoveGraph::GetTransition(unsigned move, unsigned index, ZelvansMove
     command->buttons = t.buttons;
     command->windowStart = t.windowStart;
     command->commanded = t.commanded && !t.never ? 1 : 0;
+    command->motion = t.motion;
     return true;
 }
 
@@ -275,4 +277,8 @@ int CZelvansMoveGraph::Impl::Reaction(std::uint8_t type, std::uint8_t stance) co
 
 CZelvansModelAnimated* CZelvansMoveGraph::Model() const {
     return impl->model;
+}
+
+const char* ZelvansMotionNotation(std::uint8_t motion) {
+    return movegraph::MotionNotation(motion);
 }

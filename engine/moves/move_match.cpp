@@ -59,7 +59,7 @@ void FaceOpponent(MatchImpl& m, int p) {
 }
 
 void Enter(MatchImpl& m, int p, std::int32_t to, float blendMs, std::uint8_t cause, std::uint32_t joystick,
-           std::uint32_t buttons) {
+           std::uint32_t buttons, std::uint8_t motion = 0) {
     FighterState& f = m.state.fighters[p];
     const Graph& g = GraphOf(m, p);
     ZelvansMoveEvent e{};
@@ -70,12 +70,13 @@ void Enter(MatchImpl& m, int p, std::int32_t to, float blendMs, std::uint8_t cau
     e.toMove = to;
     e.joystick = joystick;
     e.buttons = buttons;
+    e.motion = motion;
     AddEvent(m, e);
     const Move& target = g.moves[to];
-    // A Movement move commanded by a direction alone lasts while it is held;
-    // its own restart keeps the rule.
+    // A Movement move commanded by a direction alone lasts while it is held
+    // (a motion, such as a dash, plays out); its own restart keeps the rule.
     if (cause == MOVE_CAUSE_COMMAND)
-        f.heldEntry = target.type == MOVE_TYPE_MOVEMENT && target.releaseEnds && buttons == 0
+        f.heldEntry = target.type == MOVE_TYPE_MOVEMENT && target.releaseEnds && buttons == 0 && motion == 0
                           ? ReleaseBits(joystick)
                           : 0;
     else if (cause != MOVE_CAUSE_REPEAT)
@@ -130,7 +131,7 @@ void ChooseTransition(MatchImpl& m, int p) {
     if (command >= 0) {
         const Transition& t = g.transitions[command];
         ConsumePresses(f.input, t.buttons);
-        Enter(m, p, t.to, t.blendMs, MOVE_CAUSE_COMMAND, t.joystick, t.buttons);
+        Enter(m, p, t.to, t.blendMs, MOVE_CAUSE_COMMAND, t.joystick, t.buttons, t.motion);
         return;
     }
     if (Released(f.heldEntry, held)) {

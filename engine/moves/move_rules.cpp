@@ -4,6 +4,7 @@
 
 #include "formats/fsm/fsm_values.h"
 #include "math/det_math.h"
+#include "moves/move_motion.h"
 
 namespace zelvans::moves {
 namespace {
@@ -38,11 +39,20 @@ std::int32_t ChooseCommand(const Graph& graph, const FighterState& f, std::uint3
         const Transition& t = graph.transitions[index];
         if (!t.commanded || t.never || f.frame < t.windowStart) continue;
         if (t.buttons != 0 && !BufferHas(f.input, t.buttons)) continue;
-        const bool exact = t.joystick == held;
-        // Holding a direction does not stop a button move without one.
-        const bool fallback = !exact && t.joystick == 0 && t.buttons != 0;
-        if (!exact && !fallback) continue;
-        const int rank = (t.buttons != 0 ? 2 : 0) + (exact ? 1 : 0);
+        int rank = 0;
+        if (t.motion != 0) {
+            // The motion stands for the direction: the stick may be anywhere by the press.
+            const int age = t.buttons != 0 ? PressAge(f.input, t.buttons) : -1;
+            if (!MotionEntered(t.motion, f.input, age, graph.character.chargeFrames)) continue;
+            rank = 2 + 2 * MotionPriority(t.motion);
+        } else {
+            const bool exact = t.joystick == held;
+            // Holding a direction does not stop a button move without one.
+            const bool fallback = !exact && t.joystick == 0 && t.buttons != 0;
+            if (!exact && !fallback) continue;
+            rank = exact ? 1 : 0;
+        }
+        if (t.buttons != 0) rank += 100;
         if (rank > bestRank) {
             best = index;
             bestRank = rank;

@@ -58,6 +58,8 @@ constexpr void VisitInput(Input& in, V&& v) {
     v(in.buttons);
     for (auto& age : in.pressAge) v(age);
     for (auto& digit : in.history) v(digit);
+    v(in.chargeBack);
+    v(in.chargeDown);
 }
 
 template <typename Fighter, typename V>

@@ -128,12 +128,7 @@ void DrawTransition(FsmPainter& painter, const FsmDocument& doc, std::int32_t in
 }  // namespace
 
 std::string CommandLabel(const FsmTransition& t) {
-    const FsmCommandList joystick = JoystickCommandList(), buttons = ButtonCommandList();
-    const int j = FindCommand(joystick, t.joystickCommand), b = FindCommand(buttons, t.buttonCommand);
-    const std::string direction = j >= 0 ? joystick.entries[j].text : "?";
-    if (b == 0) return direction;
-    const std::string button = b > 0 ? buttons.entries[b].text : "?";
-    return j == 0 ? button : direction + "+" + button;
+    return FormatCommand({t.joystickCommand, t.buttonCommand, t.motion});
 }
 
 void DrawDocument(const FsmDocument& doc, FsmPainter& painter, const FsmHover& hover) {

@@ -53,6 +53,8 @@ CharacterDialog::CharacterDialog(QWidget* parent, const FsmDocument& document, c
                    rules.scalingFloor >= 0 ? Number(rules.scalingFloor) : QString());
     stunDecay_ = field(text::kStunDecay, "stunDecay",
                        rules.stunDecay >= 0 ? QString::number(rules.stunDecay) : QString());
+    chargeFrames_ = field(text::kChargeFrames, "chargeFrames",
+                          rules.chargeFrames > 0 ? QString::number(rules.chargeFrames) : QString());
     hurtBoxes_ = field(text::kHurtBoxes, "hurtBoxes",
                        QString::fromStdString(BoxesText(document, rules.hurtBoxes, rules.numHurtBoxes)));
     hurtBoxes_->setToolTip(text::kBoxesHelp);
@@ -96,6 +98,10 @@ void CharacterDialog::accept() {
         value != static_cast<float>(static_cast<int>(value)))
         return refuse(stunDecay_, text::kStunDecay);
     r.stunDecay = given ? static_cast<std::int32_t>(value) : -1;
+    if (!ReadOptional(chargeFrames_, 1.0f, 250.0f, given, value) ||
+        value != static_cast<float>(static_cast<int>(value)))
+        return refuse(chargeFrames_, text::kChargeFrames);
+    r.chargeFrames = given ? static_cast<std::int32_t>(value) : -1;
     std::string fault;
     if (!ParseBoxes(document_, hurtBoxes_->text().toStdString(), r.hurtBoxes, r.numHurtBoxes, kMaxHurtBoxes,
                     fault))

@@ -35,6 +35,7 @@ private:
     QLineEdit* scaling_ = nullptr;
     QLineEdit* floor_ = nullptr;
     QLineEdit* stunDecay_ = nullptr;
+    QLineEdit* chargeFrames_ = nullptr;
     QLineEdit* hurtBoxes_ = nullptr;
 };
 

@@ -113,6 +113,15 @@ TEST(DemoFrameData, AdvantageInPlayEqualsTheTable) {
             const std::uint8_t commandDirections = static_cast<std::uint8_t>(
                 (command.joystick & 4 ? movetext::kForward : 0) |
                 (command.joystick & 2 ? movetext::kDown : 0) | (command.joystick & 8 ? movetext::kBack : 0));
+            // A special's motion first, a frame a direction; the press comes with its last.
+            const std::string motion = ZelvansMotionNotation(command.motion);
+            for (std::size_t i = 0; i + 1 < motion.size(); ++i) {
+                const int d = motion[i] - '0';
+                m.Step(static_cast<std::uint8_t>((d <= 3 ? movetext::kDown : 0) |
+                                                 (d % 3 == 0 ? movetext::kForward : 0) |
+                                                 (d % 3 == 1 ? movetext::kBack : 0)),
+                       0, 0, 0);
+            }
             m.Step(commandDirections, static_cast<std::uint8_t>(command.buttons), 0, 0);
             for (int f = 1; f < attack.startupFrames; ++f) m.Step(commandDirections, 0, 0, 0);
             m.Step(commandDirections, 0, guard ? guardDirections : 0, 0);
@@ -132,7 +141,7 @@ TEST(DemoFrameData, AdvantageInPlayEqualsTheTable) {
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 6);  // Punch, HeavyPunch, Kick, StepKick, HeavyKick, LowKick
+    EXPECT_EQ(checked, 7);  // Punch, HeavyPunch, Kick, StepKick, HeavyKick, RushPunch (236+LP), LowKick
 }
 
 }  // namespace

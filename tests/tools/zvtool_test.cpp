@@ -201,6 +201,7 @@ TEST(Zvtool, InfoDescribesAnimationsAndMoveGraphs) {
     EXPECT_NE(fsm.out.find("Idle (start): Movement, animation idle.zva"), std::string::npos) << fsm.out;
     EXPECT_NE(fsm.out.find("attacking joint r_hand"), std::string::npos);
     EXPECT_NE(fsm.out.find("Idle -> Punch: N + LP"), std::string::npos);
+    EXPECT_NE(fsm.out.find("Idle -> RushPunch: 236 + LP"), std::string::npos) << fsm.out;
     EXPECT_NE(fsm.out.find("    to Idle"), std::string::npos);
     const CommandResult prop = Zvtool("info " + Quoted(AssetPath("lantern.3ds")));
     ASSERT_EQ(prop.exitCode, 0) << prop.err;
@@ -232,7 +233,7 @@ TEST(Zvtool, CheckAcceptsTheDemoGraph) {
     const CommandResult r =
         Zvtool("check " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find(": ok (18 states, 63 transitions, 1 shortcuts)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": ok (21 states, 76 transitions, 1 shortcuts)"), std::string::npos) << r.out;
 }
 
 std::string StateBlock(const char* name, const char* anim, int type, int joint, int flags, int x) {
@@ -312,7 +313,7 @@ TEST(Zvtool, CheckWarnsOfPhasesNotAddingUpAndPasses) {
                                                     "recovery add up to [0-9.]+ percent, not 100; the "
                                                     "runtime scales them to 100\n")))
         << r.out;
-    EXPECT_NE(r.out.find(": ok (18 states"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": ok (21 states"), std::string::npos) << r.out;
 }
 
 TEST(Zvtool, UsageAndInputErrorsExitWithTwoAndNameTheFile) {

@@ -426,6 +426,7 @@ struct FsmLineDef {
     const char* to;
     int joystick, button;
     float active, blend;
+    const char* motion = nullptr;  // its notation; the joystick is then its last direction
 };
 
 // A box on a joint of the demo skeleton (docs/formats.md, HurtBox / HitBox):
@@ -495,6 +496,10 @@ std::string MoveGraphText() {
         {760, 320, "Knockdown", "knockdown.zva", 900, 2, -20, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {760, 480, "GetUp", "get_up.zva", 700, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {900, 40, "Victory", "victory.zva", 1200, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {760, 40, "RushPunch", "rush_punch.zva", 800, 1, 70, 0, "r_hand", 30, 15, 55, 2, 14, 180, 24, 0, 0,
+         0,   0},
+        {40, 400, "Dash", "dash.zva", 300, 0, 70, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {180, 400, "BackDash", "walk_back.zva", 300, 0, -55, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
     };
     // Lines: from the standing moves the player can start anything; a walk
     // or crouch continues while its direction is held (the window opens near
@@ -513,7 +518,14 @@ std::string MoveGraphText() {
         lines.push_back({from, "Crouch", kD | kB, 0, 100, 80});
         lines.push_back({from, "Hop", kU, 0, 100, 60});
         if (!idle) lines.push_back({from, "Idle", kN, 0, 100, 100});
+        // The special from its motion, and the dashes from double taps.
+        lines.push_back({from, "RushPunch", kF, kLP, 100, 60, "236"});
+        lines.push_back({from, "Dash", kF, 0, 100, 60, "66"});
+        lines.push_back({from, "BackDash", kB, 0, 100, 60, "44"});
     }
+    lines.push_back({"Crouch", "RushPunch", kF, kLP, 100, 60, "236"});
+    for (const char* dash : {"RushPunch", "Dash", "BackDash"})
+        lines.push_back({dash, "Idle", kN, 0, 100, 120});
     // Down + LK from standing is the low kick too, not the standing kick's fallback.
     for (const char* from : {"Idle", "WalkForward", "WalkBack"})
         for (int joystick : {kD, kD | kB, kD | kF})
@@ -602,6 +614,7 @@ std::string MoveGraphText() {
         {"Punch", 22, 18, 6, 10.0f, 14.0f},       {"Kick", 29, 23, 8, 14.0f, 18.0f},
         {"HeavyPunch", 34, 23, 10, 22.0f, 24.0f}, {"HeavyKick", 38, 25, 12, 30.0f, 30.0f},
         {"LowKick", 25, 19, 6, 10.0f, 14.0f},     {"StepKick", 33, 23, 10, 20.0f, 24.0f},
+        {"RushPunch", 36, 18, 10, 28.0f, 30.0f},
     };
     out += "Rules\n{\n";
     out += Format("\tPushWidth %f\n", 40.0f);
@@ -625,6 +638,11 @@ std::string MoveGraphText() {
     // The heavy kick knocks down; the fighter gets up unhittable (700 ms: frames 0 to 41).
     out += "\tState Knockdown\n\t{\n\t\tKnockdown 1\n\t}\n";
     out += "\tState GetUp\n\t{\n\t\tInvincible 0 41\n\t}\n";
+    // Motions, by the line's place among the transitions (from 1).
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].motion != nullptr)
+            out += Format("\tTransition %d\n\t{\n\t\tMotion %s\n\t}\n", static_cast<int>(i + 1),
+                          lines[i].motion);
     out += "}\n";
     return out;
 }

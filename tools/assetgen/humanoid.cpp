@@ -226,6 +226,31 @@ void AddFightMoves(std::vector<Move>& moves, const PoseOverrides& guard) {
                       {300, Pose(st, tuck)},
                       {480, Pose(st, {})},
                       {600, Pose(st, crouch), Vec3{0, -12, 0}}}});
+    // The special: a low lunge that ends in a long straight punch, the rear
+    // leg pushing off; the dash leans forward with one long stride.
+    const PoseOverrides lunge = {
+        {"spine", {0.35f, 0, 0}},         {"chest", {0, 0.6f, 0}},    {"head", {-0.3f, 0, 0}},
+        {"r_upperarm", {-1.7f, 0, 0.1f}}, {"r_forearm", {0, 0, 0}},   {"l_upperarm", {-0.2f, 0, 0.5f}},
+        {"l_forearm", {-1.6f, 0, 0}},     {"l_thigh", {-0.9f, 0, 0}}, {"l_shin", {0.9f, 0, 0}},
+        {"r_thigh", {0.4f, 0, 0}},        {"r_shin", {0.3f, 0, 0}},   {"r_foot", {0.2f, 0, 0}}};
+    moves.push_back({"rush_punch",
+                     800.0f,
+                     {{0, Pose(st, {})},
+                      {150,
+                       Pose(st, Merge(crouch, {{"chest", {0, -0.5f, 0}},
+                                               {"r_upperarm", {-0.4f, 0, -0.2f}},
+                                               {"r_forearm", {-2.1f, 0, 0}}})),
+                       Vec3{0, -20, 0}},
+                      {240, Pose(st, lunge), Vec3{0, -12, 0}},
+                      {520, Pose(st, lunge), Vec3{0, -12, 0}},
+                      {800, Pose(st, {})}}});
+    const PoseOverrides stride = {{"spine", {0.3f, 0, 0}},
+                                  {"l_thigh", {-0.8f, 0, 0}},
+                                  {"l_shin", {0.5f, 0, 0}},
+                                  {"r_thigh", {0.5f, 0, 0}},
+                                  {"r_shin", {0.4f, 0, 0}}};
+    moves.push_back(
+        {"dash", 300.0f, {{0, Pose(st, {})}, {120, Pose(st, stride), Vec3{0, -6, 0}}, {300, Pose(st, {})}}});
     moves.push_back({"crouch_hit",
                      500.0f,
                      {{0, Pose(st, crouch), down},

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "move_text.h"
+
 namespace movetext {
 
 namespace {
@@ -19,9 +21,28 @@ std::string SignedNumber(long v) {
 
 }  // namespace
 
-const char* const kFrameHeader[kFrameColumns] = {"move",     "type",     "total", "startup", "active",
-                                                 "recovery", "damage",   "area",  "hitstun", "blockstun",
-                                                 "hitstop",  "on block", "on hit"};
+const char* const kFrameHeader[kFrameColumns] = {"move",     "type",     "total",  "startup", "active",
+                                                 "recovery", "damage",   "area",   "hitstun", "blockstun",
+                                                 "hitstop",  "on block", "on hit", "commands"};
+
+// The commands of the lines into the move, each once, in the graph's order.
+std::string CommandsInto(const CZelvansMoveGraph& graph, unsigned move) {
+    std::vector<std::string> seen;
+    for (unsigned from = 0; from < graph.NumMoves(); ++from)
+        for (unsigned i = 0; i < graph.NumTransitions(from); ++i) {
+            ZelvansMoveCommand c{};
+            if (!graph.GetTransition(from, i, &c) || !c.commanded ||
+                c.toMove != static_cast<std::int32_t>(move))
+                continue;
+            const std::string text = CommandText(c.joystick, c.buttons, c.motion);
+            bool known = false;
+            for (const std::string& s : seen) known = known || s == text;
+            if (!known) seen.push_back(text);
+        }
+    std::string out;
+    for (const std::string& s : seen) out += (out.empty() ? "" : " ") + s;
+    return out.empty() ? "-" : out;
+}
 
 std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph) {
     std::vector<FrameRow> rows;
@@ -52,6 +73,7 @@ std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph) {
                                                           : dash;
         // After a knockdown the defender gets up before it acts: no plain number.
         row.cells[12] = !connects ? never : m.knocksDown ? "KD" : SignedNumber(m.advantageOnHit);
+        row.cells[13] = CommandsInto(graph, i);
         rows.push_back(row);
     }
     return rows;

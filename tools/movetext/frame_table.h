@@ -9,7 +9,7 @@
 
 namespace movetext {
 
-constexpr int kFrameColumns = 13;
+constexpr int kFrameColumns = 14;
 extern const char* const kFrameHeader[kFrameColumns];
 
 struct FrameRow {
@@ -19,7 +19,8 @@ struct FrameRow {
 
 // In the graph's move order, from the runtime's own frame data (GetMove); "-"
 // where a column means nothing for the move, "never" for the advantage of an
-// attack that cannot touch.
+// attack that cannot touch. The last column lists the commands that start the
+// move, in players' notation ("236+LP").
 std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph);
 
 }  // namespace movetext

@@ -177,6 +177,14 @@ std::string ButtonText(std::uint32_t buttons) {
     return text;
 }
 
+std::string CommandText(std::uint32_t joystick, std::uint32_t buttons, std::uint8_t motion) {
+    const std::string pressed = ButtonText(buttons);
+    const std::string direction =
+        motion != MOVE_MOTION_NONE ? ZelvansMotionNotation(motion) : DirectionText(joystick);
+    if (pressed.empty()) return direction;
+    return motion == MOVE_MOTION_NONE && joystick == 0 ? pressed : direction + "+" + pressed;
+}
+
 std::string MoveName(const CZelvansMoveGraph& graph, std::int32_t move) {
     ZelvansMoveInfo info;
     return move >= 0 && graph.GetMove(static_cast<unsigned>(move), &info) ? info.name : "?";
@@ -191,12 +199,7 @@ std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e,
     switch (e.kind) {
         case MOVE_EVENT_TRANSITION: {
             std::string why = CauseText(e.cause);
-            if (e.cause == MOVE_CAUSE_COMMAND) {
-                const std::string buttons = ButtonText(e.buttons);
-                why = e.joystick == 0   ? buttons
-                      : buttons.empty() ? DirectionText(e.joystick)
-                                        : DirectionText(e.joystick) + "+" + buttons;
-            }
+            if (e.cause == MOVE_CAUSE_COMMAND) why = CommandText(e.joystick, e.buttons, e.motion);
             std::snprintf(text, sizeof text, "P%d %s -> %s (%s)", p + 1, name.c_str(),
                           MoveName(own, e.toMove).c_str(), why.c_str());
             break;

@@ -54,6 +54,8 @@ std::uint8_t ScriptDirections(std::uint8_t controller, bool facingRight);
 
 std::string DirectionText(std::uint32_t joystick);
 std::string ButtonText(std::uint32_t buttons);
+// A command in players' notation: "236+LP", "F+LP", "LP", "66", "N".
+std::string CommandText(std::uint32_t joystick, std::uint32_t buttons, std::uint8_t motion);
 std::string MoveName(const CZelvansMoveGraph& graph, std::int32_t move);
 
 // One event as `zvtool play` prints it, without the line end:

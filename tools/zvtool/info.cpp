@@ -102,8 +102,13 @@ int InfoFsm(const std::string& file) {
         const movegraph::FsmTransition& tr = doc->transitions[t];
         const char* from = tr.fromName != movegraph::kNone ? doc->stateName(tr.fromName) : "(nothing)";
         const char* to = tr.toName != movegraph::kNone ? doc->stateName(tr.toName) : "(nothing)";
+        // A motion stands for the direction (the joystick code is its last one).
+        const char* motion = movegraph::MotionNotation(tr.motion);
         std::printf("    %s -> %s: %s + %s, active %.6g%%, blend %.6g\n", from, to,
-                    CommandText(movegraph::JoystickCommandList(), tr.joystickCommand),
+                    tr.motion == movegraph::kMotionNone
+                        ? CommandText(movegraph::JoystickCommandList(), tr.joystickCommand)
+                    : *motion ? motion
+                              : "?",
                     CommandText(movegraph::ButtonCommandList(), tr.buttonCommand), tr.activeTimePercentage,
                     tr.blendingLength);
     }

@@ -70,16 +70,20 @@ int Frames(const std::string& fsm, const std::string& assetsDir, const std::stri
     CZelvansMoveGraph graph;
     if (graph.Compile(fsm.c_str(), assetsDir.c_str(), model) != 0) return CompileProblems(fsm, graph);
 
-    const char* format = tsv ? "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n"
-                             : "%-12s %-8s %5s %7s %6s %8s %6s %-11s %7s %9s %7s %8s %6s\n";
-    const char* const* h = movetext::kFrameHeader;
-    std::printf(format, h[0], h[1], h[2], h[3], h[4], h[5], h[6], h[7], h[8], h[9], h[10], h[11], h[12]);
-    for (const movetext::FrameRow& row : movetext::FrameTable(graph)) {
-        const std::string* c = row.cells;
-        std::printf(format, c[0].c_str(), c[1].c_str(), c[2].c_str(), c[3].c_str(), c[4].c_str(),
-                    c[5].c_str(), c[6].c_str(), c[7].c_str(), c[8].c_str(), c[9].c_str(), c[10].c_str(),
-                    c[11].c_str(), c[12].c_str());
-    }
+    // Column widths: negative left-aligns; the last column runs to the line's end.
+    const int widths[movetext::kFrameColumns] = {-12, -8, 5, 7, 6, 8, 6, -11, 7, 9, 7, 8, 6, 0};
+    auto print = [&](auto cell) {
+        for (int c = 0; c < movetext::kFrameColumns; ++c) {
+            const bool last = c + 1 == movetext::kFrameColumns;
+            if (tsv || last)
+                std::printf("%s%s", cell(c), last ? "\n" : "\t");
+            else
+                std::printf("%*s ", widths[c], cell(c));
+        }
+    };
+    print([](int c) { return movetext::kFrameHeader[c]; });
+    for (const movetext::FrameRow& row : movetext::FrameTable(graph))
+        print([&](int c) { return row.cells[c].c_str(); });
     return kOk;
 }
 

@@ -76,6 +76,7 @@ struct FsmCharacterRules {
     float scalingFloor = -1;                     // percent; negative: not authored
     std::int32_t stunDecay =
         -1;  // frames of hitstun lost per earlier hit of the combo; negative: not authored
+    std::int32_t chargeFrames = -1;  // frames a charge motion is held; negative: not authored
     // The boxes the character is hit on; none: the model's own, else a cube on every joint.
     std::uint8_t numHurtBoxes = 0;
     FsmBox hurtBoxes[kMaxHurtBoxes];
@@ -137,6 +138,10 @@ struct FsmTransition {
     std::uint32_t buttonCommand = 0;
     float activeTimePercentage = 0;
     float blendingLength = 0;
+    // The motion its command needs before the buttons (a code of MotionNotation),
+    // 0 none; kept in the Rules section. Its JoyStickCommand is the motion's
+    // last direction.
+    std::uint8_t motion = 0;
 };
 
 // A point of a transition: the transition slot and the point index.

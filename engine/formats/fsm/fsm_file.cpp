@@ -12,6 +12,7 @@
 
 #include "formats/file_bytes.h"
 #include "formats/fsm/fsm_reasons.h"
+#include "formats/fsm/fsm_values.h"
 
 namespace movegraph {
 
@@ -237,6 +238,7 @@ bool ReadTransition(Words& in, FsmDocument& doc) {
 constexpr const char* kRulesKeyword = "Rules";
 constexpr std::int32_t kMaxRuleFrames = 600;  // ten seconds of stun or hitstop
 constexpr float kMaxRuleAmount = 1.0e6f;
+constexpr std::int64_t kMaxChargeFrames = 250;  // the runtime's charge counter stops at 255
 
 enum class RuleKind { kFrames, kAmount, kFlag };
 
@@ -386,6 +388,13 @@ bool ReadCharacterRule(Words& in, const FsmDocument& doc, const char* key, FsmCh
         c.scalingFloor = v;
         return true;
     }
+    if (KeyIs(key, "ChargeFrames")) {
+        std::int64_t v = 0;
+        if (!in.integer(v)) return false;
+        if (v < 1 || v > kMaxChargeFrames) return in.fail(text::kReasonRuleValue);
+        c.chargeFrames = static_cast<std::int32_t>(v);
+        return true;
+    }
     if (KeyIs(key, "StunDecay")) {
         std::int64_t v = 0;
         if (!in.integer(v)) return false;
@@ -394,6 +403,33 @@ bool ReadCharacterRule(Words& in, const FsmDocument& doc, const char* key, FsmCh
         return true;
     }
     return in.fail(text::kReasonUnknownRule);
+}
+
+// The slot of the file's n-th transition (from 1), or kNone.
+std::int32_t NthTransition(const FsmDocument& doc, std::int64_t n) {
+    for (std::int32_t t = 0; t < kMaxTransitions; ++t)
+        if (doc.validTransition(t) && --n == 0) return t;
+    return kNone;
+}
+
+// "Transition N { Motion 236 }": the rules of the file's N-th transition.
+bool ReadTransitionRules(Words& in, FsmDocument& doc) {
+    std::int64_t n = 0;
+    if (!in.integer(n) || !in.next()) return false;
+    if (!KeyIs(in.word(), "{")) return in.fail(text::kReasonUnknownRule);
+    const std::int32_t slot = n >= 1 && n <= kMaxTransitions ? NthTransition(doc, n) : kNone;
+    if (slot == kNone) return in.fail(text::kReasonRuleTransition);
+    std::uint8_t motion = doc.transitions[slot].motion;
+    for (;;) {
+        if (!in.next()) return false;
+        if (KeyIs(in.word(), "}")) break;
+        if (!KeyIs(in.word(), "Motion")) return in.fail(text::kReasonUnknownRule);
+        if (!in.next()) return false;
+        motion = MotionOfNotation(in.word());
+        if (motion == kMotionNone) return in.fail(text::kReasonRuleMotion);
+    }
+    doc.transitions[slot].motion = motion;
+    return true;
 }
 
 // After the transitions: nothing, words an older writer never wrote (ignored,
@@ -409,7 +445,9 @@ bool ReadRules(Words& in, FsmDocument& doc) {
         if (KeyIs(in.word(), "}")) break;
         const std::string key = in.word();
         const bool ok = KeyIs(key.c_str(), "State") ? ReadStateRules(in, doc)
-                                                    : ReadCharacterRule(in, doc, key.c_str(), character);
+                        : KeyIs(key.c_str(), "Transition")
+                            ? ReadTransitionRules(in, doc)
+                            : ReadCharacterRule(in, doc, key.c_str(), character);
         if (!ok) return false;
     }
     doc.character = character;
@@ -551,7 +589,7 @@ bool MoveRulesAuthored(const FsmMoveRules& r) {
 
 bool CharacterRulesAuthored(const FsmCharacterRules& c) {
     return c.pushWidth > 0.0f || c.scalingSteps > 0 || c.scalingFloor >= 0.0f || c.stunDecay >= 0 ||
-           c.numHurtBoxes > 0;
+           c.chargeFrames > 0 || c.numHurtBoxes > 0;
 }
 
 void WriteBoxes(Writer& w, const FsmDocument& doc, const char* key, const FsmBox* boxes, int count) {
@@ -601,6 +639,8 @@ void WriteMoveRules(Writer& w, const FsmDocument& doc, const FsmState& s) {
 void WriteRules(Writer& w, const FsmDocument& doc) {
     bool any = CharacterRulesAuthored(doc.character);
     for (const FsmState& s : doc.states) any = any || (s.inUse && MoveRulesAuthored(s.rules));
+    for (const FsmTransition& t : doc.transitions)
+        any = any || (t.inUse && t.motion != kMotionNone && t.motion <= kNumMotions);
     if (!any) return;
     const FsmCharacterRules& c = doc.character;
     w.raw("Rules\n{\n");
@@ -616,10 +656,21 @@ void WriteRules(Writer& w, const FsmDocument& doc) {
     }
     if (c.scalingFloor >= 0.0f) Line(w, "\tScalingFloor", c.scalingFloor);
     if (c.stunDecay >= 0) Line(w, "\tStunDecay", std::int64_t{c.stunDecay});
+    if (c.chargeFrames > 0) Line(w, "\tChargeFrames", std::int64_t{c.chargeFrames});
     WriteBoxes(w, doc, "\tHurtBox", c.hurtBoxes,
                c.numHurtBoxes < kMaxHurtBoxes ? c.numHurtBoxes : kMaxHurtBoxes);
     for (const FsmState& s : doc.states)
         if (s.inUse && MoveRulesAuthored(s.rules)) WriteMoveRules(w, doc, s);
+    std::int64_t n = 0;
+    for (const FsmTransition& t : doc.transitions) {
+        if (!t.inUse) continue;
+        ++n;
+        if (t.motion == kMotionNone || t.motion > kNumMotions) continue;
+        Line(w, "\tTransition", n);
+        w.raw("\t{\n");
+        LineName(w, "\t\tMotion", MotionNotation(t.motion));
+        w.raw("\t}\n");
+    }
     w.raw("}\n");
 }
 

@@ -20,6 +20,9 @@ constexpr const char* kReasonShortcutTarget = "a shortcut names no state of the 
 constexpr const char* kReasonUnknownRule = "the Rules section has a word it does not know";
 constexpr const char* kReasonRuleState = "the Rules section names no state of the file";
 constexpr const char* kReasonRuleValue = "a value of the Rules section is out of its range";
+constexpr const char* kReasonRuleTransition = "the Rules section names a transition the file lacks";
+constexpr const char* kReasonRuleMotion =
+    "a Motion of the Rules section is not one of 236, 214, 623, 421, 41236, 63214, [4]6, [2]8, 66, 44";
 constexpr const char* kReasonCannotWrite = "the file cannot be written";
 
 }  // namespace movegraph::text

@@ -39,9 +39,10 @@ std::string LineLabel(const FsmDocument& doc, std::int32_t t) {
            " -> " + (to != kNone ? doc.stateName(to) : "?") + ")";
 }
 
-std::string CommandText(std::uint32_t joystick, std::uint32_t button) {
+std::string CommandText(const FsmTransition& tr) {
+    if (tr.motion != kMotionNone) return FormatCommand({tr.joystickCommand, tr.buttonCommand, tr.motion});
     const FsmCommandList joy = JoystickCommandList(), buttons = ButtonCommandList();
-    const int j = FindCommand(joy, joystick), b = FindCommand(buttons, button);
+    const int j = FindCommand(joy, tr.joystickCommand), b = FindCommand(buttons, tr.buttonCommand);
     return std::string(j >= 0 ? joy.entries[j].text : "?") + "+" + (b >= 0 ? buttons.entries[b].text : "?");
 }
 
@@ -115,6 +116,8 @@ void CheckLines(const FsmDocument& doc, std::vector<FsmProblem>& out) {
         };
         if (!doc.fromAttached(t)) problem("its start is attached to no state");
         if (!doc.toAttached(t)) problem("its end is attached to no state");
+        const std::string motion = MotionProblem(tr);
+        if (!motion.empty()) problem(motion);
         const bool known = FindCommand(JoystickCommandList(), tr.joystickCommand) >= 0 &&
                            FindCommand(ButtonCommandList(), tr.buttonCommand) >= 0;
         if (!known) {
@@ -123,11 +126,10 @@ void CheckLines(const FsmDocument& doc, std::vector<FsmProblem>& out) {
         }
         // N with None is the default line; any other command fires only
         // inside its window, which an active time of 0 or less leaves empty.
-        const bool commanded = tr.joystickCommand != 0 || tr.buttonCommand != 0;
+        const bool commanded = tr.joystickCommand != 0 || tr.buttonCommand != 0 || tr.motion != kMotionNone;
         if (commanded && !(tr.activeTimePercentage > 0)) {
             problem("its command window is empty: an ActiveTimePercentage of " +
-                    Number(tr.activeTimePercentage) + " never lets " +
-                    CommandText(tr.joystickCommand, tr.buttonCommand) + " fire");
+                    Number(tr.activeTimePercentage) + " never lets " + CommandText(tr) + " fire");
         }
         const std::int32_t from = EndState(doc, tr.fromShortcut, tr.fromState);
         if (from == kNone) continue;
@@ -136,9 +138,9 @@ void CheckLines(const FsmDocument& doc, std::vector<FsmProblem>& out) {
             if (!doc.validTransition(e)) continue;
             const FsmTransition& other = doc.transitions[e];
             if (EndState(doc, other.fromShortcut, other.fromState) == from &&
-                other.joystickCommand == tr.joystickCommand && other.buttonCommand == tr.buttonCommand) {
-                problem("has the same command " + CommandText(tr.joystickCommand, tr.buttonCommand) + " as " +
-                        LineLabel(doc, e));
+                other.joystickCommand == tr.joystickCommand && other.buttonCommand == tr.buttonCommand &&
+                other.motion == tr.motion) {
+                problem("has the same command " + CommandText(tr) + " as " + LineLabel(doc, e));
                 break;
             }
         }
@@ -146,6 +148,17 @@ void CheckLines(const FsmDocument& doc, std::vector<FsmProblem>& out) {
 }
 
 }  // namespace
+
+std::string MotionProblem(const FsmTransition& tr) {
+    if (tr.motion == kMotionNone) return "";
+    if (tr.motion > kNumMotions) return "motion " + std::to_string(tr.motion) + " is unknown";
+    if (tr.joystickCommand == MotionJoystick(tr.motion)) return "";
+    const FsmCommandList joy = JoystickCommandList();
+    const int j = FindCommand(joy, tr.joystickCommand), last = FindCommand(joy, MotionJoystick(tr.motion));
+    return std::string("its joystick command ") + (j >= 0 ? joy.entries[j].text : "?") +
+           " is not the last direction of its motion " + MotionNotation(tr.motion) + " (" +
+           joy.entries[last].text + ")";
+}
 
 bool TimingAddsUp(float startup, float attack, float recovery) {
     if (startup == 0 && attack == 0 && recovery == 0) return true;

@@ -28,6 +28,10 @@ using FsmAnimationCheck = std::function<std::string(const char* fileName)>;
 // `animation` may be empty: the files are then not looked at.
 std::vector<FsmProblem> ValidateFsm(const FsmDocument& doc, const FsmAnimationCheck& animation = {});
 
+// What is wrong with a line's motion ("" when nothing is): a code outside the
+// list, or a joystick command that is not the motion's last direction.
+std::string MotionProblem(const FsmTransition& transition);
+
 // Whether the percentages of a state's phases add up: all three 0 (not
 // timed yet) or a sum of 100 within a hundredth.
 bool TimingAddsUp(float startup, float attack, float recovery);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace movegraph {
 
@@ -40,6 +41,45 @@ constexpr FsmCommandEntry kButtons[] = {
     {"LP+LK", kButtonLP | kButtonLK},
     {"RP+RK", kButtonRP | kButtonRK},
 };
+
+struct MotionEntry {
+    const char* notation;
+    std::uint32_t lastJoystick;
+};
+
+// By code, from 1.
+constexpr MotionEntry kMotions[kNumMotions] = {
+    {"236", kJoyForward},
+    {"214", kJoyBack},
+    {"623", kJoyDown | kJoyForward},
+    {"421", kJoyDown | kJoyBack},
+    {"41236", kJoyForward},
+    {"63214", kJoyBack},
+    {"[4]6", kJoyForward},
+    {"[2]8", kJoyUp},
+    {"66", kJoyForward},
+    {"44", kJoyBack},
+};
+
+// Numpad digit to joystick bits: 5 is neutral.
+constexpr std::uint32_t kNumpad[10] = {
+    0,           kJoyDown | kJoyBack, kJoyDown, kJoyDown | kJoyForward, kJoyBack, 0,
+    kJoyForward, kJoyUp | kJoyBack,   kJoyUp,   kJoyUp | kJoyForward};
+
+std::string Upper(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') continue;
+        out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return out;
+}
+
+std::string MotionChoices() {
+    std::string out;
+    for (std::uint8_t m = 1; m <= kNumMotions; ++m) out += std::string(m > 1 ? ", " : "") + MotionNotation(m);
+    return out;
+}
 
 template <std::size_t N>
 FsmValueList ListOf(const char* const (&texts)[N]) {
@@ -124,6 +164,100 @@ int FindCommand(const FsmCommandList& list, std::uint32_t code) {
         if (list.entries[i].code == code) return static_cast<int>(i);
     }
     return -1;
+}
+
+const char* MotionNotation(std::uint8_t motion) {
+    return motion >= 1 && motion <= kNumMotions ? kMotions[motion - 1].notation : "";
+}
+
+std::uint8_t MotionOfNotation(const std::string& notation) {
+    for (std::uint8_t m = 1; m <= kNumMotions; ++m)
+        if (notation == kMotions[m - 1].notation) return m;
+    return kMotionNone;
+}
+
+std::uint32_t MotionJoystick(std::uint8_t motion) {
+    return motion >= 1 && motion <= kNumMotions ? kMotions[motion - 1].lastJoystick : 0;
+}
+
+std::string FormatCommand(const FsmCommand& command) {
+    const FsmCommandList joystick = JoystickCommandList(), buttons = ButtonCommandList();
+    const int b = FindCommand(buttons, command.buttons);
+    const std::string button = b >= 0 ? buttons.entries[b].text : "?";
+    if (command.motion != kMotionNone) {
+        const std::string motion = command.motion <= kNumMotions ? MotionNotation(command.motion) : "?";
+        return b == 0 ? motion : motion + "+" + button;
+    }
+    const int j = FindCommand(joystick, command.joystick);
+    const std::string direction = j >= 0 ? joystick.entries[j].text : "?";
+    if (b == 0) return direction;
+    return j == 0 ? button : direction + "+" + button;
+}
+
+bool ParseCommand(const std::string& text, FsmCommand& command, std::string& reason) {
+    const std::string upper = Upper(text);
+    if (upper.empty()) {
+        reason = "no command: write one such as 236+LP, F+LP, LP, D or N";
+        return false;
+    }
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t plus = upper.find('+', start);
+        parts.push_back(upper.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+        if (plus == std::string::npos) break;
+        start = plus + 1;
+    }
+    FsmCommand parsed;
+    std::size_t first = 0;
+    const FsmCommandList joystick = JoystickCommandList(), buttons = ButtonCommandList();
+    const std::string& head = parts[0];
+    const bool digits = !head.empty() && head.find_first_not_of("0123456789[]") == std::string::npos;
+    if (head.size() == 1 && head[0] >= '1' && head[0] <= '9') {
+        parsed.joystick = kNumpad[head[0] - '0'];
+        first = 1;
+    } else if (digits) {
+        parsed.motion = MotionOfNotation(head);
+        if (parsed.motion == kMotionNone) {
+            reason = "\"" + head + "\" is not a motion; the motions are " + MotionChoices();
+            return false;
+        }
+        parsed.joystick = MotionJoystick(parsed.motion);
+        first = 1;
+    } else {
+        for (std::size_t i = 0; i < joystick.count; ++i)
+            if (head == joystick.entries[i].text) {
+                parsed.joystick = joystick.entries[i].code;
+                first = 1;
+            }
+    }
+    std::uint32_t pressed = 0;
+    for (std::size_t i = first; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        std::uint32_t bit = 0;
+        for (std::size_t k = 1; k <= 4; ++k)
+            if (part == buttons.entries[k].text) bit = buttons.entries[k].code;
+        if (part == "NONE" && parts.size() - first == 1) continue;
+        if (bit == 0) {
+            reason = part.empty()
+                         ? "a \"+\" with nothing after it"
+                         : "\"" + part + "\" is not a button or direction; the buttons are LP, RP, LK and RK";
+            if (i == 0) reason += ", the directions N, F, DF, D, DB, B, UB, U, UF or 1 to 9";
+            return false;
+        }
+        if (pressed & bit) {
+            reason = part + " is given twice";
+            return false;
+        }
+        pressed |= bit;
+    }
+    if (FindCommand(buttons, pressed) < 0) {
+        reason = "those buttons together are not a command; the pairs are LP+RP, LK+RK, LP+LK and RP+RK";
+        return false;
+    }
+    parsed.buttons = pressed;
+    command = parsed;
+    return true;
 }
 
 }  // namespace movegraph

@@ -56,4 +56,30 @@ std::string FormatFixed4(float value);
 // Position of the entry with the code, or -1 when no entry has it.
 int FindCommand(const FsmCommandList& list, std::uint32_t code);
 
+// Motions a command can need before its buttons, in numpad notation relative
+// to the fighter's facing (6 forward, 2 down): codes 1 to kNumMotions, 0 none.
+constexpr std::uint8_t kMotionNone = 0;
+constexpr std::uint8_t kNumMotions = 10;
+// "236", "214", "623", "421", "41236", "63214", "[4]6", "[2]8", "66", "44";
+// "" for none or an unknown code.
+const char* MotionNotation(std::uint8_t motion);
+// The motion written so, or kMotionNone.
+std::uint8_t MotionOfNotation(const std::string& notation);
+// The joystick code of the motion's last direction (F for 236): what a
+// motion line stores as its JoyStickCommand, so a reader without motions
+// sees a plain direction command.
+std::uint32_t MotionJoystick(std::uint8_t motion);
+
+// A command as players write it: "236+LP", "F+LP", "LP", "D", "66", "N".
+struct FsmCommand {
+    std::uint32_t joystick = 0;
+    std::uint32_t buttons = 0;
+    std::uint8_t motion = kMotionNone;
+};
+// The notation of a command; "?" stands for a code outside the lists.
+std::string FormatCommand(const FsmCommand& command);
+// Reads the notation (letters in any case, blanks ignored, a numpad digit for
+// a single direction). False with a reason a designer can act on.
+bool ParseCommand(const std::string& text, FsmCommand& command, std::string& reason);
+
 }  // namespace movegraph

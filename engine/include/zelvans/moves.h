@@ -131,6 +131,24 @@ struct ZelvansMoveInfo {
     std::int32_t invincibleFirst, invincibleLast;
 };
 
+/// Motions a command can need before its buttons, in numpad notation relative
+/// to facing (6 forward, 2 down, 4 back); see docs/moves.md, "Motion inputs".
+constexpr std::uint8_t MOVE_MOTION_NONE = 0;
+constexpr std::uint8_t MOVE_MOTION_QCF = 1;        ///< 236, quarter circle forward
+constexpr std::uint8_t MOVE_MOTION_QCB = 2;        ///< 214, quarter circle back
+constexpr std::uint8_t MOVE_MOTION_DP = 3;         ///< 623, forward, down, down-forward
+constexpr std::uint8_t MOVE_MOTION_RDP = 4;        ///< 421, back, down, down-back
+constexpr std::uint8_t MOVE_MOTION_HCF = 5;        ///< 41236, half circle forward
+constexpr std::uint8_t MOVE_MOTION_HCB = 6;        ///< 63214, half circle back
+constexpr std::uint8_t MOVE_MOTION_CHARGE_BF = 7;  ///< [4]6, back held, then forward
+constexpr std::uint8_t MOVE_MOTION_CHARGE_DU = 8;  ///< [2]8, down held, then up
+constexpr std::uint8_t MOVE_MOTION_DASH = 9;       ///< 66, forward tapped twice
+constexpr std::uint8_t MOVE_MOTION_BACKDASH = 10;  ///< 44, back tapped twice
+
+/// The notation of a MOVE_MOTION_* code ("236", "[4]6", "66"); "" for none
+/// or an unknown code.
+ZELVANS_API const char* ZelvansMotionNotation(std::uint8_t motion);
+
 /// A transition out of a move, as a player would command it.
 struct ZelvansMoveCommand {
     /// The move the transition goes to.
@@ -139,6 +157,8 @@ struct ZelvansMoveCommand {
     std::uint32_t buttons;     ///< MOVE_BUTTON_* bits; 0 = None
     std::int32_t windowStart;  ///< first frame of the move the command is taken
     std::uint8_t commanded;    ///< 1 when a player can give it; 0 for a default line
+    std::uint8_t
+        motion;  ///< MOVE_MOTION_* needed before the buttons; the joystick is then its last direction
 };
 
 /// One character's move graph compiled for play against its model.
@@ -243,6 +263,7 @@ struct ZelvansMoveEvent {
     Vector point;                     ///< contacts: the corner found inside
     std::uint16_t combo;              ///< hits: the hit's place in its combo (1 for the first)
     std::uint8_t round;               ///< round events: the round's number, from 1
+    std::uint8_t motion;              ///< commanded transitions: the MOVE_MOTION_* entered, 0 none
 };
 
 /// What a host reads of one fighter after a step.

@@ -218,6 +218,7 @@ TEST(StateRules, EveryFieldChangesTheHashAndSurvivesARoundTrip) {
     s.fighters[0].stun = 9;
     s.fighters[0].combo = 3;
     s.fighters[0].input.history[4] = 3;
+    s.fighters[0].input.chargeDown = 1;  // the run of down the history shows
     std::vector<std::uint8_t> bytes(StateBytes());
     WriteState(s, bytes.data());
     const StateLimits limits{{&graph, &graph}, 600, 2};

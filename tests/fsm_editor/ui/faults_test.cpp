@@ -1,18 +1,24 @@
 // Faults a designer hit in a long sitting, each driven through the real
 // window: what they did, and what the editor must do instead.
 #include <QAction>
+#include <QComboBox>
 #include <QCursor>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUndoStack>
 
 #include <string>
 
+#include "document/fsm_draw.h"
 #include "formats/fsm/fsm_file.h"
 #include "formats/fsm/fsm_validate.h"
+#include "formats/fsm/fsm_values.h"
 #include "window_driver.h"
 
 using namespace movegraph;
@@ -272,6 +278,74 @@ private slots:
         mouse(QEvent::MouseButtonRelease, box, Qt::RightButton);
         QCOMPARE(driver_.answers.messages.size(), 1);
         QVERIFY2(driver_.answers.messages[0].contains("too large"), qPrintable(driver_.answers.messages[0]));
+    }
+
+    // A special's command typed in players' notation: a wrong one is explained
+    // and refused, the right one sets the motion and the lists, the line's
+    // label shows it, undo takes it back, and it is saved and opened again.
+    void aMotionIsTypedExplainedUndoneSavedAndReopened() {
+        const std::int32_t a = namedState("Idle", 100, 100), b = namedState("Rush", 500, 100);
+        const std::int32_t t = line(a, b);
+        window_->edit("line", [] {});
+        QString shown, hint, joystick;
+        int refusedResult = -1;
+        driver_.answers.dialog = [&](QDialog& d) {
+            auto* command = d.findChild<QLineEdit*>("command");
+            shown = command->text();
+            command->selectAll();
+            QTest::keyClicks(command, "2369+LP");
+            hint = d.findChild<QLabel*>("commandHint")->text();
+            d.findChild<QPushButton*>("ok")->click();
+            refusedResult = d.result();
+            command->selectAll();
+            QTest::keyClicks(command, "236 + lp");
+            joystick = d.findChild<QComboBox*>("joystickCommand")->currentText();
+            d.findChild<QPushButton*>("ok")->click();
+            return d.result();
+        };
+        const QPoint middle = onScreen(QPoint(350, 150));
+        mouse(QEvent::MouseButtonPress, middle, Qt::RightButton);
+        mouse(QEvent::MouseButtonRelease, middle, Qt::RightButton);
+        QCOMPARE(shown, QString("LP"));
+        QVERIFY2(hint.contains("\"2369\" is not a motion; the motions are 236, 214"), qPrintable(hint));
+        QCOMPARE(refusedResult, int(QDialog::Rejected));
+        QCOMPARE(driver_.answers.messages.size(), 1);
+        QVERIFY2(driver_.answers.messages[0].contains("Command: \"2369+LP\" is not a command"),
+                 qPrintable(driver_.answers.messages[0]));
+        QCOMPARE(joystick, QString("F"));
+        const FsmTransition& tr = doc().transitions[t];
+        QCOMPARE(tr.motion, MotionOfNotation("236"));
+        QCOMPARE(tr.joystickCommand, kJoyForward);
+        QCOMPARE(tr.buttonCommand, kButtonLP);
+        QCOMPARE(CommandLabel(tr), std::string("236+LP"));
+        QVERIFY(!panelSays("joystick command"));
+
+        window_->undoStack()->undo();
+        QCOMPARE(doc().transitions[t].motion, kMotionNone);
+        QCOMPARE(CommandLabel(doc().transitions[t]), std::string("LP"));
+        window_->undoStack()->redo();
+        QCOMPARE(doc().transitions[t].motion, MotionOfNotation("236"));
+
+        driver_.answers.savePath = folder_.filePath("special.fsm");
+        QVERIFY(window_->saveDocumentAs());
+        QVERIFY(window_->openFile(folder_.filePath("special.fsm")));
+        QCOMPARE(CommandLabel(doc().transitions[t]), std::string("236+LP"));
+
+        // Picking from the lists: other buttons keep the motion, another direction replaces it.
+        QString withRp, withDown;
+        driver_.answers.dialog = WindowDriver::Pressing("ok", [&](QDialog& d) {
+            d.findChild<QComboBox*>("buttonCommand")->setCurrentText("RP");
+            withRp = d.findChild<QLineEdit*>("command")->text();
+            d.findChild<QComboBox*>("joystickCommand")->setCurrentText("D");
+            withDown = d.findChild<QLineEdit*>("command")->text();
+        });
+        const QPoint reopened = onScreen(QPoint(350, 150));
+        mouse(QEvent::MouseButtonPress, reopened, Qt::RightButton);
+        mouse(QEvent::MouseButtonRelease, reopened, Qt::RightButton);
+        QCOMPARE(withRp, QString("236+RP"));
+        QCOMPARE(withDown, QString("D+RP"));
+        QCOMPARE(doc().transitions[t].motion, kMotionNone);
+        QCOMPARE(doc().transitions[t].joystickCommand, kJoyDown);
     }
 
     void copiedStatesPasteIntoAnotherFile() {

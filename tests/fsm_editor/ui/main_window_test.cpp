@@ -355,6 +355,10 @@ private slots:
             ok->click();
             refused += d.result() != QDialog::Accepted;
             d.findChild<QLineEdit*>("stunDecay")->setText("3");
+            d.findChild<QLineEdit*>("chargeFrames")->setText("251");
+            ok->click();
+            refused += d.result() != QDialog::Accepted;
+            d.findChild<QLineEdit*>("chargeFrames")->setText("45");
             d.findChild<QLineEdit*>("hurtBoxes")->setText("chest 1 1 1 0 0 0");  // no such joint here
             ok->click();
             refused += d.result() != QDialog::Accepted;
@@ -365,7 +369,8 @@ private slots:
         const char* joints[] = {"Hips"};
         doc().setJointNames(joints, 1);
         window_->findChild<QAction*>("actionCharacterRules")->trigger();
-        QCOMPARE(refused, 6);
+        QCOMPARE(refused, 7);
+        QCOMPARE(doc().character.chargeFrames, 45);
         QCOMPARE(int(doc().character.numHurtBoxes), 1);
         QCOMPARE(doc().character.hurtBoxes[0].height, 16.0f);
         const FsmCharacterRules& c = doc().character;

@@ -9,6 +9,7 @@
 #include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
 #include "formats/fsm/fsm_reasons.h"
+#include "formats/fsm/fsm_values.h"
 
 using namespace movegraph;
 
@@ -162,6 +163,62 @@ TEST(FsmRules, ABadSectionIsRefusedWithItsReason) {
     FsmDocument doc;
     const char* reason = "";
     EXPECT_TRUE(ReadFsm(trailing.data(), trailing.size(), doc, &reason)) << reason;
+}
+
+// A line's motion is kept by the line's place among the file's transitions;
+// the records keep today's codes (the joystick code is the motion's last direction).
+TEST(FsmRules, MotionsComeBackByTheLinesPlaceAndBadOnesAreRefused) {
+    auto doc = TwoStates();
+    for (std::int32_t t = 0; t < 3; ++t) {
+        const std::int32_t line = doc->addTransition(0, 10 * t);
+        doc->transitions[line].fromState = doc->transitions[line].fromName = 0;
+        doc->transitions[line].toState = doc->transitions[line].toName = 1;
+        doc->transitions[line].buttonCommand = kButtonLP << t;
+        doc->transitions[line].activeTimePercentage = 100;
+    }
+    doc->deleteTransition(0);  // the file's first line is slot 1
+    const std::string plain = WriteFsm(*doc);
+    EXPECT_EQ(plain.find("Rules"), std::string::npos);
+    doc->transitions[2].motion = MotionOfNotation("[4]6");
+    doc->transitions[2].joystickCommand = kJoyForward;
+    doc->character.chargeFrames = 45;
+    const std::string text = WriteFsm(*doc);
+    EXPECT_NE(text.find("JoyStickCommand 4\n"), std::string::npos) << "F: what a reader without motions sees";
+    EXPECT_NE(text.find("Rules\n{\n\tChargeFrames 45\n\tTransition 2\n\t{\n\t\tMotion [4]6\n\t}\n}\n"),
+              std::string::npos)
+        << text;
+    FsmDocument read;
+    const char* reason = "";
+    ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, &reason)) << reason;
+    EXPECT_EQ(read.transitions[0].motion, kMotionNone);
+    EXPECT_EQ(read.transitions[1].motion, MotionOfNotation("[4]6"));
+    EXPECT_EQ(read.transitions[1].joystickCommand, kJoyForward);
+    EXPECT_EQ(read.character.chargeFrames, 45);
+    EXPECT_EQ(WriteFsm(read), text);
+
+    const std::string records = plain;  // two lines, no Rules section
+    const struct {
+        const char* section;
+        const char* reason;
+    } cases[] = {
+        {"Rules\n{\nTransition 3\n{\nMotion 236\n}\n}\n", text::kReasonRuleTransition},
+        {"Rules\n{\nTransition 0\n{\nMotion 236\n}\n}\n", text::kReasonRuleTransition},
+        {"Rules\n{\nTransition 1\n{\nMotion 2369\n}\n}\n", text::kReasonRuleMotion},
+        {"Rules\n{\nTransition 1\n{\nMotion 6\n}\n}\n", text::kReasonRuleMotion},
+        {"Rules\n{\nTransition 1\n{\nCharge 30\n}\n}\n", text::kReasonUnknownRule},
+        {"Rules\n{\nTransition 1\nMotion 236\n}\n", text::kReasonUnknownRule},
+        {"Rules\n{\nTransition one\n{\n}\n}\n", text::kReasonNotANumber},
+        {"Rules\n{\nTransition 1\n{\nMotion 236\n", text::kReasonTruncated},
+        {"Rules\n{\nChargeFrames 0\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nChargeFrames 251\n}\n", text::kReasonRuleValue},
+    };
+    for (const auto& c : cases) {
+        const std::string file = records + c.section;
+        FsmDocument bad;
+        reason = "";
+        EXPECT_FALSE(ReadFsm(file.data(), file.size(), bad, &reason)) << c.section;
+        EXPECT_STREQ(reason, c.reason) << c.section;
+    }
 }
 
 }  // namespace

@@ -114,3 +114,32 @@ TEST(FsmValues, FiniteNumbersOnlyAreAccepted) {
         EXPECT_EQ(value, c.ok ? c.value : 7.0f) << c.text;
     }
 }
+
+// A motion line's joystick code is the motion's last direction; two lines
+// differing only in their motion are two commands.
+TEST(FsmValidate, MotionLinesKeepTheirLastDirection) {
+    auto doc = std::make_unique<FsmDocument>();
+    const std::int32_t idle = NamedState(*doc, "Idle", "idle.zva");
+    doc->states[idle].flags = kStartingStateFlag;
+    const std::int32_t rush = NamedState(*doc, "Rush", "rush.zva");
+    auto line = [&](std::uint32_t joystick, std::uint8_t motion) {
+        const std::int32_t t = doc->addTransition(0, 0);
+        FsmTransition& tr = doc->transitions[t];
+        tr.fromState = tr.fromName = idle;
+        tr.toState = tr.toName = rush;
+        tr.joystickCommand = joystick;
+        tr.buttonCommand = kButtonLP;
+        tr.activeTimePercentage = 100;
+        tr.motion = motion;
+        return t;
+    };
+    line(kJoyForward, kMotionNone);
+    const std::int32_t special = line(kJoyForward, MotionOfNotation("236"));
+    EXPECT_EQ(All(ValidateFsm(*doc)), "");
+    doc->transitions[special].joystickCommand = kJoyBack;
+    EXPECT_EQ(All(ValidateFsm(*doc)),
+              "transition 2 (Idle -> Rush): its joystick command B is not the last direction of its motion "
+              "236 (F)\n");
+    doc->transitions[special].motion = kNumMotions + 1;
+    EXPECT_EQ(All(ValidateFsm(*doc)), "transition 2 (Idle -> Rush): motion 11 is unknown\n");
+}
