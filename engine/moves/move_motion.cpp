@@ -16,7 +16,7 @@ enum class Kind : std::uint8_t { kSequence, kCharge };
 // A motion: its accepted sequences (the canonical one first, then the
 // shortcuts), each matched in order with anything between its directions,
 // within `frames` frames from its first direction to its last.
-struct MotionSpec {
+struct MotionDef {
     Kind kind;
     const char* sequences[3];
     int frames;
@@ -27,7 +27,7 @@ struct MotionSpec {
 };
 
 // By code, from 1 (the order of the .fsm's motion list).
-constexpr MotionSpec kMotions[movegraph::kNumMotions] = {
+constexpr MotionDef kMotions[movegraph::kNumMotions] = {
     {Kind::kSequence, {"236"}, 12, 2, nullptr, nullptr},
     {Kind::kSequence, {"214"}, 12, 2, nullptr, nullptr},
     {Kind::kSequence, {"623"}, 12, 4, nullptr, nullptr},
@@ -40,7 +40,7 @@ constexpr MotionSpec kMotions[movegraph::kNumMotions] = {
     {Kind::kSequence, {"454"}, 12, 1, nullptr, nullptr},
 };
 
-const MotionSpec* SpecOf(std::uint8_t motion) {
+const MotionDef* DefOf(std::uint8_t motion) {
     return motion >= 1 && motion <= movegraph::kNumMotions ? &kMotions[motion - 1] : nullptr;
 }
 
@@ -70,12 +70,12 @@ bool SequenceEndsAt(const InputState& in, const char* sequence, int end, int fra
     return true;
 }
 
-bool SequenceEntered(const MotionSpec& spec, const InputState& in, int firstEnd, int lastEnd) {
-    for (const char* sequence : spec.sequences) {
+bool SequenceEntered(const MotionDef& def, const InputState& in, int firstEnd, int lastEnd) {
+    for (const char* sequence : def.sequences) {
         if (sequence == nullptr) continue;
         const std::uint8_t last = static_cast<std::uint8_t>(sequence[Length(sequence) - 1] - '0');
         for (int end = firstEnd; end <= lastEnd && end < kHistoryFrames; ++end)
-            if (in.history[end] == last && SequenceEndsAt(in, sequence, end, spec.frames)) return true;
+            if (in.history[end] == last && SequenceEndsAt(in, sequence, end, def.frames)) return true;
     }
     return false;
 }
@@ -83,28 +83,28 @@ bool SequenceEntered(const MotionSpec& spec, const InputState& in, int firstEnd,
 // A charge: its hold directions held for `chargeFrames` frames in a row (the
 // counter keeps the length of the latest run), then a release direction at
 // most kChargeReleaseFrames after the run's last frame, inside [firstEnd, lastEnd].
-bool ChargeEntered(const MotionSpec& spec, const InputState& in, int firstEnd, int lastEnd,
+bool ChargeEntered(const MotionDef& def, const InputState& in, int firstEnd, int lastEnd,
                    int chargeFrames) {
-    const bool back = spec.hold[0] == '1' && spec.hold[1] == '4';
+    const bool back = def.hold[0] == '1' && def.hold[1] == '4';
     if ((back ? in.chargeBack : in.chargeDown) < chargeFrames) return false;
     int held = 0;  // the run's last frame
-    while (held < kHistoryFrames && !In(in.history[held], spec.hold)) ++held;
+    while (held < kHistoryFrames && !In(in.history[held], def.hold)) ++held;
     if (held >= kHistoryFrames) return false;
     for (int end = firstEnd; end <= lastEnd && end < held; ++end)
-        if (In(in.history[end], spec.release) && held - end <= kChargeReleaseFrames) return true;
+        if (In(in.history[end], def.release) && held - end <= kChargeReleaseFrames) return true;
     return false;
 }
 
 }  // namespace
 
 int MotionPriority(std::uint8_t motion) {
-    const MotionSpec* spec = SpecOf(motion);
-    return spec != nullptr ? spec->priority : 0;
+    const MotionDef* def = DefOf(motion);
+    return def != nullptr ? def->priority : 0;
 }
 
 bool MotionEntered(std::uint8_t motion, const InputState& in, int pressAge, int chargeFrames) {
-    const MotionSpec* spec = SpecOf(motion);
-    if (spec == nullptr) return false;
+    const MotionDef* def = DefOf(motion);
+    if (def == nullptr) return false;
     int firstEnd = pressAge, lastEnd = pressAge + kMotionToButtonFrames;
     if (pressAge < 0) {
         // Without buttons the motion fires as its last direction begins.
@@ -112,8 +112,8 @@ bool MotionEntered(std::uint8_t motion, const InputState& in, int pressAge, int 
         if (in.history[1] == now) return false;
         firstEnd = lastEnd = 0;
     }
-    if (spec->kind == Kind::kCharge) return ChargeEntered(*spec, in, firstEnd, lastEnd, chargeFrames);
-    return SequenceEntered(*spec, in, firstEnd, lastEnd);
+    if (def->kind == Kind::kCharge) return ChargeEntered(*def, in, firstEnd, lastEnd, chargeFrames);
+    return SequenceEntered(*def, in, firstEnd, lastEnd);
 }
 
 }  // namespace zelvans::moves
