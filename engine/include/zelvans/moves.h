@@ -127,8 +127,10 @@ struct ZelvansMoveInfo {
     std::uint8_t knocksDown;
     /// 1: this is the character's knockdown, the Hit move a knockdown or a KO plays; never hit.
     std::uint8_t knockdown;
-    /// The frames (from 0) in which the move cannot be hit, first and last; -1 none.
-    std::int32_t invincibleFirst, invincibleLast;
+    /// The first frame (from 0) in which the move cannot be hit; -1 none.
+    std::int32_t invincibleFirst;
+    /// The last such frame; -1 none.
+    std::int32_t invincibleLast;
 };
 
 /// Motions a command can need before its buttons, in numpad notation relative
