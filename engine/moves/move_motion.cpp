@@ -83,8 +83,7 @@ bool SequenceEntered(const MotionDef& def, const InputState& in, int firstEnd, i
 // A charge: its hold directions held for `chargeFrames` frames in a row (the
 // counter keeps the length of the latest run), then a release direction at
 // most kChargeReleaseFrames after the run's last frame, inside [firstEnd, lastEnd].
-bool ChargeEntered(const MotionDef& def, const InputState& in, int firstEnd, int lastEnd,
-                   int chargeFrames) {
+bool ChargeEntered(const MotionDef& def, const InputState& in, int firstEnd, int lastEnd, int chargeFrames) {
     const bool back = def.hold[0] == '1' && def.hold[1] == '4';
     if ((back ? in.chargeBack : in.chargeDown) < chargeFrames) return false;
     int held = 0;  // the run's last frame
