@@ -138,7 +138,8 @@ TEST(ZvtoolFrames, PrintsTheDemoMovesTable) {
 // The demo fighter's special from its motion (236+LP), a motion too slow for
 // its press (a jab instead) and a dash from a double tap (66).
 TEST(ZvtoolPlay, ASpecialComesOutOfItsMotion) {
-    const std::string script = std::string(ZELVANS_SOURCE_DIR) + "/examples/moves/special_from_motion.txt";
+    const std::string script =
+        std::string(ZELVANS_SOURCE_DIR) + "/examples/moves/rushing_punch_from_motion.txt";
     const CommandResult r = Zvtool(PlayArgs(script));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* line :
