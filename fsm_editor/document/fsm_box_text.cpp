@@ -1,6 +1,5 @@
 #include "document/fsm_box_text.h"
 
-#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -9,8 +8,6 @@
 namespace movegraph {
 
 namespace {
-
-constexpr float kMaxBoxValue = 1.0e6f;
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -35,9 +32,8 @@ bool ParseBox(const FsmDocument& doc, const std::vector<std::string>& words, Fsm
     float* const values[] = {&box.width,     &box.height,    &box.depth,
                              &box.offset[0], &box.offset[1], &box.offset[2]};
     for (int i = 0; i < 6; ++i)
-        if (!ParseFiniteNumber(words[i + 1], *values[i]) || std::fabs(*values[i]) > kMaxBoxValue)
-            return false;
-    return box.width > 0.0f && box.height > 0.0f && box.depth > 0.0f;
+        if (!ParseFiniteNumber(words[i + 1], *values[i])) return false;
+    return true;
 }
 
 }  // namespace
@@ -61,9 +57,8 @@ bool ParseBoxes(const FsmDocument& doc, const std::string& text, FsmBox* boxes, 
         const std::vector<std::string> words = Words(entry);
         if (words.empty()) continue;
         FsmBox box;
-        bool ok = ParseBox(doc, words, box) && static_cast<int>(read.size()) < capacity;
-        for (const FsmBox& other : read) ok = ok && other.joint != box.joint;
-        if (!ok) {
+        if (!ParseBox(doc, words, box) ||
+            !BoxFits(box, read.data(), static_cast<int>(read.size()), capacity)) {
             fault = entry;
             return false;
         }

@@ -655,6 +655,17 @@ void RemapRuleJoints(FsmMoveRules& rules, const JointMap& map) {
     rules.numHitBoxes = RemapBoxes(rules.hitBoxes, rules.numHitBoxes, kMaxHitBoxes, map);
 }
 
+bool BoxFits(const FsmBox& box, const FsmBox* boxes, int count, int capacity) {
+    constexpr float kMaxBoxValue = 1.0e6f;
+    if (count >= capacity) return false;
+    for (float v : {box.width, box.height, box.depth, box.offset[0], box.offset[1], box.offset[2]})
+        if (!std::isfinite(v) || std::fabs(v) > kMaxBoxValue) return false;
+    if (!(box.width > 0.0f && box.height > 0.0f && box.depth > 0.0f)) return false;
+    for (int i = 0; i < count; ++i)
+        if (boxes[i].joint == box.joint) return false;
+    return true;
+}
+
 void RemapRuleJoints(FsmCharacterRules& rules, const JointMap& map) {
     rules.numHurtBoxes = RemapBoxes(rules.hurtBoxes, rules.numHurtBoxes, kMaxHurtBoxes, map);
 }

@@ -193,6 +193,10 @@ struct FsmDocumentData {
 using JointMap = std::function<std::int32_t(std::uint8_t joint)>;
 void RemapRuleJoints(FsmMoveRules& rules, const JointMap& map);
 void RemapRuleJoints(FsmCharacterRules& rules, const JointMap& map);
+// Whether a box may join a list of `count` boxes holding at most `capacity`:
+// sizes more than 0, every value finite and at most 1000000 in size, and its
+// joint not in the list yet. The file reader and the dialogs both ask.
+bool BoxFits(const FsmBox& box, const FsmBox* boxes, int count, int capacity);
 
 // Distance from (px, py) to the segment from (ax, ay) to (bx, by).
 double DistanceToSegment(double ax, double ay, double bx, double by, double px, double py);

@@ -293,13 +293,9 @@ bool ReadBox(Words& in, const FsmDocument& doc, FsmBox* boxes, std::uint8_t& cou
     for (float* v : values)
         if (!in.real(*v)) return false;
     const std::int32_t joint = doc.findJointByName(name);
-    if (joint == kNone || count >= capacity) return in.fail(text::kReasonRuleValue);
-    for (float* v : values)
-        if (!std::isfinite(*v) || std::fabs(*v) > kMaxRuleAmount) return in.fail(text::kReasonRuleValue);
-    if (!(box.width > 0.0f && box.height > 0.0f && box.depth > 0.0f)) return in.fail(text::kReasonRuleValue);
-    for (int i = 0; i < count; ++i)
-        if (boxes[i].joint == joint) return in.fail(text::kReasonRuleValue);
+    if (joint == kNone) return in.fail(text::kReasonRuleValue);
     box.joint = static_cast<std::uint8_t>(joint);
+    if (!BoxFits(box, boxes, count, capacity)) return in.fail(text::kReasonRuleValue);
     boxes[count++] = box;
     return true;
 }
