@@ -104,6 +104,7 @@ void SetCharacter(const movegraph::FsmCharacterRules& from, Character& c) {
     if (from.scalingFloor >= 0.0f) c.scalingFloor = NonNegative(from.scalingFloor);
     if (from.stunDecay >= 0) c.stunDecay = from.stunDecay;
     if (from.chargeFrames > 0) c.chargeFrames = from.chargeFrames;
+    if (from.juggleLimit > 0) c.juggleLimit = from.juggleLimit;
 }
 
 struct CodeCheck {
@@ -248,6 +249,21 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
             else if (graph.knockdown < 0)
                 graph.knockdown = static_cast<std::int32_t>(graph.moves.size());
         }
+        if (r.juggle != 0) {
+            if (m.type != MOVE_TYPE_HIT)
+                problems.push_back(label + "only a Hit move can be the juggle");
+            else if (graph.juggle < 0)
+                graph.juggle = static_cast<std::int32_t>(graph.moves.size());
+        }
+        if (r.jumpFrames > 0 && std::isfinite(r.jumpHeight) && std::isfinite(r.jumpDistance)) {
+            m.jumpHeight = r.jumpHeight;
+            m.jumpDistance = r.jumpDistance;
+            m.jumpFrames = r.jumpFrames;
+        }
+        if (r.launchFrames > 0 && std::isfinite(r.launchHeight)) {
+            m.launchHeight = r.launchHeight;
+            m.launchFrames = r.launchFrames;
+        }
         const std::vector<JointBox> hitBoxes =
             CompileBoxes(doc, r.hitBoxes, std::min<int>(r.numHitBoxes, movegraph::kMaxHitBoxes), findJoint,
                          label + "hit ", problems);
@@ -288,8 +304,9 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         out.motion = tr.motion;
         const std::string motionProblem = movegraph::MotionProblem(tr);
         if (!motionProblem.empty()) problems.push_back(TransitionLabel(doc, t) + ": " + motionProblem);
-        // N with None is the default transition, never a command.
-        out.commanded = out.joystick != 0 || out.buttons != 0 || out.motion != 0;
+        // N with None is the default transition, never a command; a landing line is neither.
+        out.landing = tr.landingFrames;
+        out.commanded = out.landing < 0 && (out.joystick != 0 || out.buttons != 0 || out.motion != 0);
         const float active = tr.activeTimePercentage;
         out.never = !(active > 0.0f);
         out.windowStart = active >= 100.0f ? 0 : FrameAt((1.0 - active / 100.0) * source.lengthMs);
@@ -302,7 +319,9 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         move.firstTransition = static_cast<std::int32_t>(graph.transitions.size());
         move.numTransitions = static_cast<std::int32_t>(outOf[m].size());
         for (const Transition& out : outOf[m]) {
-            if (move.defaultTransition < 0 && !out.commanded)
+            if (move.landingTransition < 0 && out.landing >= 0)
+                move.landingTransition = static_cast<std::int32_t>(graph.transitions.size());
+            if (move.defaultTransition < 0 && !out.commanded && out.landing < 0)
                 move.defaultTransition = static_cast<std::int32_t>(graph.transitions.size());
             graph.transitions.push_back(out);
         }

@@ -37,6 +37,7 @@ struct Transition {
     bool never = false;            // active time 0: never by command
     float blendMs = 0;             // 0: the target's own crossfade
     std::uint8_t motion = 0;       // needed before the buttons; 0 none (the joystick code then counts)
+    std::int32_t landing = -1;     // >= 0: fires on landing, with these frames of landing recovery
 };
 
 struct Move {
@@ -68,6 +69,13 @@ struct Move {
     std::int32_t invincibleFirst = -1, invincibleLast = -1;
     std::int32_t firstTransition = 0, numTransitions = 0;
     std::int32_t defaultTransition = -1;  // index into Graph::transitions
+    // The arc the move starts from the ground; 0 frames: none.
+    float jumpHeight = 0, jumpDistance = 0;
+    std::int32_t jumpFrames = 0;
+    // A hit launches the defender this high, falling over this many frames; 0 frames: none.
+    float launchHeight = 0;
+    std::int32_t launchFrames = 0;
+    std::int32_t landingTransition = -1;  // its first landing line, index into Graph::transitions
 };
 
 // Rule data of the whole character, defaults applied.
@@ -78,6 +86,7 @@ struct Character {
     std::int32_t stunDecay = 2;
     std::int32_t chargeFrames = 30;   // frames a charge motion is held
     std::vector<JointBox> hurtBoxes;  // none: the model's own boxes, else a cube on every joint
+    std::int32_t juggleLimit = 3;     // hits a falling fighter takes in one juggle
 };
 
 struct Graph {
@@ -88,6 +97,7 @@ struct Graph {
     // First Hit and Block move per stance (0 standing, 1 crouching), else any; -1 none.
     std::int32_t reaction[2][2] = {{-1, -1}, {-1, -1}};  // [type Hit=0/Block=1][stance]
     std::int32_t knockdown = -1;                         // the Hit move marked Knockdown, -1 none
+    std::int32_t juggle = -1;                            // the Hit move marked Juggle, -1 none
 };
 
 // Loads an animation file for a state: true with the model slot and duration

@@ -208,14 +208,25 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     info->numHitBoxes = m.numHitBoxes;
     const std::int32_t knockdown = impl->graph.knockdown;
     const bool knocksDown = m.knocksDown && knockdown >= 0;
+    // A launch falls for its frames, then lies in the knockdown.
+    const std::int32_t down = knockdown >= 0 ? impl->graph.moves[knockdown].totalFrames : 0;
     info->advantageOnHit = zelvans::moves::Advantage(
-        m, knocksDown ? impl->graph.moves[knockdown].totalFrames : info->hitstunFrames);
+        m, m.launchFrames > 0 ? m.launchFrames + down : knocksDown ? down : info->hitstunFrames);
     info->advantageOnBlock = zelvans::moves::Advantage(m, info->blockstunFrames);
     info->blendInFrames = zelvans::moves::FrameAt(m.blendInMs);
     info->knocksDown = knocksDown ? 1 : 0;
     info->knockdown = static_cast<std::int32_t>(index) == knockdown ? 1 : 0;
     info->invincibleFirst = m.invincibleFirst;
     info->invincibleLast = m.invincibleLast;
+    info->jumpFrames = m.jumpFrames;
+    info->jumpHeight = m.jumpHeight;
+    info->jumpDistance = m.jumpDistance;
+    info->launchFrames = m.launchFrames;
+    info->launchHeight = m.launchHeight;
+    info->juggle = static_cast<std::int32_t>(index) == impl->graph.juggle ? 1 : 0;
+    info->landingFrames =
+        m.landingTransition >= 0 ? impl->graph.transitions[static_cast<std::size_t>(m.landingTransition)].landing
+                                 : -1;
     return true;
 }
 
@@ -256,6 +267,7 @@ bool CZelvansMoveGraph::GetTransition(unsigned move, unsigned index, ZelvansMove
     command->windowStart = t.windowStart;
     command->commanded = t.commanded && !t.never ? 1 : 0;
     command->motion = t.motion;
+    command->landingFrames = t.landing;
     return true;
 }
 

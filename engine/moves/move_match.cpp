@@ -13,6 +13,7 @@
 #include "animation/pose.h"
 #include "formats/fsm/fsm_values.h"
 #include "math/det_math.h"
+#include "moves/move_air.h"
 #include "moves/move_api.h"
 
 namespace {
@@ -89,7 +90,10 @@ void Enter(MatchImpl& m, int p, std::int32_t to, float blendMs, std::uint8_t cau
     f.contact = 0;
     FaceOpponent(m, p);
     f.moveHeading = f.heading;
+    // In the air a move keeps the arc; on the ground a jump starts one.
+    if (f.air != MOVE_AIR_GROUNDED) return;
     f.y = f.groundY;
+    if (target.jumpFrames > 0) StartJump(f, target, to, f.heading);
 }
 
 // The move's default way out: its N / None line, a restart for Movement, else
@@ -114,11 +118,44 @@ bool IsReaction(const Move& move) {
     return move.type == MOVE_TYPE_HIT || move.type == MOVE_TYPE_BLOCK;
 }
 
+// The fighter reaches the ground. A juggle ends in the knockdown (held past
+// the round's end after a KO); a jump takes the landing line of the move it
+// is in, else that of the jump, with its landing recovery.
+void Land(MatchImpl& m, int p) {
+    FighterState& f = m.state.fighters[p];
+    const Graph& g = GraphOf(m, p);
+    const bool juggled = f.air == MOVE_AIR_JUGGLED;
+    const std::int32_t jump = f.airMove;
+    ClearArc(f);
+    if (juggled && g.knockdown >= 0) {
+        Enter(m, p, g.knockdown, 0.0f, MOVE_CAUSE_LAND, 0, 0);
+        f.stun = g.moves[g.knockdown].totalFrames + (f.health <= 0.0f ? kRoundEndFrames : 0);
+        return;
+    }
+    std::int32_t line = g.moves[f.move].landingTransition;
+    if (line < 0 && jump >= 0) line = g.moves[jump].landingTransition;
+    if (juggled || line < 0) {
+        Enter(m, p, g.start, 0.0f, MOVE_CAUSE_LAND, 0, 0);
+        return;
+    }
+    const Transition& t = g.transitions[line];
+    Enter(m, p, t.to, t.blendMs, MOVE_CAUSE_LAND, 0, 0);
+    f.stun = t.landing;
+}
+
 // The transition this frame brings, if any, after the move has advanced.
 void ChooseTransition(MatchImpl& m, int p) {
     FighterState& f = m.state.fighters[p];
     const Graph& g = GraphOf(m, p);
     const Move& move = g.moves[f.move];
+    if (f.air != MOVE_AIR_GROUNDED) {
+        if (Landed(f)) {
+            Land(m, p);
+            return;
+        }
+        // A juggled fighter falls helpless.
+        if (f.air == MOVE_AIR_JUGGLED) return;
+    }
     if (f.stun > 0) {
         // The reaction plays for the stun: held at its end, or cut when the stun ends.
         if (--f.stun > 0) return;
@@ -134,6 +171,8 @@ void ChooseTransition(MatchImpl& m, int p) {
         Enter(m, p, t.to, t.blendMs, MOVE_CAUSE_COMMAND, t.joystick, t.buttons, t.motion);
         return;
     }
+    // In the air a move that ends holds its last frame until the landing.
+    if (f.air != MOVE_AIR_GROUNDED) return;
     if (Released(f.heldEntry, held)) {
         f.heldEntry = 0;
         EndMove(m, p);
@@ -167,6 +206,10 @@ void Travel(MatchImpl& m, int p) {
     f.x += forward * s - side * c;
     f.z += forward * c + side * s;
     f.heading += move.rotation * whole;
+    if (f.air != MOVE_AIR_GROUNDED) {
+        FlyFrame(f);
+        return;
+    }
     const float u = Share(now, move.lengthMs);
     f.y = f.groundY + 4.0f * move.up * u * (1.0f - u);
 }
@@ -185,10 +228,12 @@ void Push(MatchImpl& m, int p) {
 }
 
 // Push boxes never overlap: each fighter gives way by half, and one at a wall
-// makes the other give all of it.
+// makes the other give all of it. While either is airborne the boxes pass
+// (a jump can cross over); they part again once both are down.
 void Separate(MatchImpl& m) {
     FighterState& a = m.state.fighters[0];
     FighterState& b = m.state.fighters[1];
+    if (a.air != MOVE_AIR_GROUNDED || b.air != MOVE_AIR_GROUNDED) return;
     const float width = 0.5f * (m.rules.pushWidth[0] + m.rules.pushWidth[1]);
     float dx = b.x - a.x, dz = b.z - a.z;
     const float d = std::sqrt(dx * dx + dz * dz);
@@ -291,7 +336,8 @@ bool MayTouch(const MatchImpl& m, int a) {
     const Move& move = GraphOf(m, a).moves[f.move];
     if (!Connects(move) || f.contact != 0 || PhaseAt(move, f.frame) != MOVE_PHASE_ACTIVE) return false;
     const FighterState& d = m.state.fighters[1 - a];
-    if (Invincible(GraphOf(m, 1 - a), d.move, d.frame)) return false;
+    const Graph& dg = GraphOf(m, 1 - a);
+    if (Invincible(dg, d.move, d.frame, d.air != MOVE_AIR_GROUNDED) || !Juggleable(dg.character, d)) return false;
     return !PassesOver(move.area, GraphOf(m, 1 - a).moves[d.move].stance);
 }
 
@@ -307,7 +353,62 @@ Outcome ClassifyContact(const MatchImpl& m, int a, const Move& attack) {
     defence.phase = PhaseAt(defending, defender.frame);
     defence.holdingBack =
         (HeldCommand(defender.input.directions, FacingRight(defender.heading)) & movegraph::kJoyBack) != 0;
+    defence.airborne = defender.air != MOVE_AIR_GROUNDED;
     return Classify(defence);
+}
+
+// The defender's reaction on the ground and its stun.
+void React(MatchImpl& m, int d, const Move& attack, std::uint8_t type, Outcome outcome, std::uint8_t stance) {
+    FighterState& defender = m.state.fighters[d];
+    const bool blocked = outcome == Outcome::kBlock;
+    const bool knocksDown = !blocked && attack.knocksDown && GraphOf(m, d).knockdown >= 0;
+    const int reaction = knocksDown ? GraphOf(m, d).knockdown : m.graphs[d]->Reaction(type, stance);
+    const Move* reactionMove = reaction >= 0 ? &GraphOf(m, d).moves[reaction] : nullptr;
+    std::int32_t stun = StunFrames(attack, reactionMove, outcome);
+    if (!blocked) stun = DecayedStun(stun, defender.combo, GraphOf(m, 1 - d).character.stunDecay);
+    // A knockdown plays to its end, then its own way out (a get-up).
+    if (knocksDown) stun = reactionMove->totalFrames;
+    if (reaction >= 0) Enter(m, d, reaction, 0.0f, blocked ? MOVE_CAUSE_BLOCK : MOVE_CAUSE_HIT, 0, 0);
+    defender.stun = stun;
+}
+
+// Pushed away from the attacker over the next frames.
+void Pushback(MatchImpl& m, int a, const Move& attack, bool blocked) {
+    const int d = 1 - a;
+    const FighterState& attacker = m.state.fighters[a];
+    FighterState& defender = m.state.fighters[d];
+    float dx = defender.x - attacker.x, dz = defender.z - attacker.z;
+    const float length = std::sqrt(dx * dx + dz * dz);
+    if (length > 1e-6f) {
+        dx /= length;
+        dz /= length;
+    } else {
+        dx = d == 1 ? 1.0f : -1.0f;
+        dz = 0.0f;
+    }
+    const float pushback = blocked ? attack.pushbackBlock : attack.pushbackHit;
+    defender.pushFrames = kPushbackFrames;
+    defender.pushX = dx * pushback / kPushbackFrames;
+    defender.pushZ = dz * pushback / kPushbackFrames;
+}
+
+// The Hit move a juggled fighter falls in: its juggle, else its knockdown,
+// else its standing hit.
+std::int32_t JuggleMove(const Graph& g) {
+    return g.juggle >= 0 ? g.juggle : g.knockdown >= 0 ? g.knockdown : g.reaction[0][0];
+}
+
+// A hit in the air or a launch: the defender falls in its juggle move,
+// launched by the attack's data or dropping from where it was hit, and
+// counts the juggle's hits; no stun, the landing ends it.
+void Juggle(MatchImpl& m, int d, const Move& attack) {
+    FighterState& defender = m.state.fighters[d];
+    const std::uint8_t hits = defender.air == MOVE_AIR_JUGGLED ? defender.juggleHits : 0;
+    const std::int32_t fall = JuggleMove(GraphOf(m, d));
+    if (fall >= 0) Enter(m, d, fall, 0.0f, MOVE_CAUSE_HIT, 0, 0);
+    StartFall(defender, attack.launchHeight, attack.launchFrames);
+    defender.juggleHits = static_cast<std::uint8_t>(hits < 255 ? hits + 1 : hits);
+    defender.stun = 0;
 }
 
 // The effects of a contact: events, damage, the reaction and its stun, hitstop, pushback.
@@ -328,8 +429,8 @@ void ApplyContact(MatchImpl& m, int a, std::int32_t attackMove, Outcome outcome,
     e.point = point;
     AddEvent(m, e);
 
-    // A hit on a defender still in hitstun continues its combo.
-    const bool inCombo = defender.stun > 0 && defender.combo > 0;
+    // A hit on a defender still in hitstun, or falling in a juggle, continues its combo.
+    const bool inCombo = (defender.stun > 0 || defender.air == MOVE_AIR_JUGGLED) && defender.combo > 0;
     if (blocked) {
         defender.combo = 0;
         e.kind = MOVE_EVENT_BLOCK;
@@ -349,31 +450,14 @@ void ApplyContact(MatchImpl& m, int a, std::int32_t attackMove, Outcome outcome,
         defender.health = defender.health > damage ? defender.health - damage : 0.0f;
     }
     const std::uint8_t type = blocked ? MOVE_TYPE_BLOCK : MOVE_TYPE_HIT;
-    const bool knocksDown = !blocked && attack.knocksDown && GraphOf(m, d).knockdown >= 0;
-    const int reaction = knocksDown ? GraphOf(m, d).knockdown : m.graphs[d]->Reaction(type, defending.stance);
-    const Move* reactionMove = reaction >= 0 ? &GraphOf(m, d).moves[reaction] : nullptr;
-    std::int32_t stun = StunFrames(attack, reactionMove, outcome);
-    if (!blocked) stun = DecayedStun(stun, defender.combo, GraphOf(m, a).character.stunDecay);
-    // A knockdown plays to its end, then its own way out (a get-up).
-    if (knocksDown) stun = reactionMove->totalFrames;
-    if (reaction >= 0) Enter(m, d, reaction, 0.0f, blocked ? MOVE_CAUSE_BLOCK : MOVE_CAUSE_HIT, 0, 0);
-    defender.stun = stun;
-    if (attack.hitstop > m.state.hitstop) m.state.hitstop = attack.hitstop;
-
-    // Pushed away from the attacker over the next frames.
-    float dx = defender.x - attacker.x, dz = defender.z - attacker.z;
-    const float length = std::sqrt(dx * dx + dz * dz);
-    if (length > 1e-6f) {
-        dx /= length;
-        dz /= length;
+    // A hit in the air, or a launch, sends the defender falling.
+    if (!blocked && (defender.air != MOVE_AIR_GROUNDED || attack.launchFrames > 0)) {
+        Juggle(m, d, attack);
     } else {
-        dx = d == 1 ? 1.0f : -1.0f;
-        dz = 0.0f;
+        React(m, d, attack, type, outcome, defending.stance);
     }
-    const float pushback = blocked ? attack.pushbackBlock : attack.pushbackHit;
-    defender.pushFrames = kPushbackFrames;
-    defender.pushX = dx * pushback / kPushbackFrames;
-    defender.pushZ = dz * pushback / kPushbackFrames;
+    if (attack.hitstop > m.state.hitstop) m.state.hitstop = attack.hitstop;
+    Pushback(m, a, attack, blocked);
 }
 
 void Contacts(MatchImpl& m) {
@@ -419,6 +503,16 @@ void KnockOut(MatchImpl& m, int p) {
     FighterState& f = m.state.fighters[p];
     const std::int32_t knockdown = GraphOf(m, p).knockdown;
     if (knockdown < 0) return;
+    // In the air the fall goes on; the landing lays the fighter down.
+    if (f.air != MOVE_AIR_GROUNDED) {
+        if (f.air == MOVE_AIR_JUMPING) {
+            Enter(m, p, JuggleMove(GraphOf(m, p)), 0.0f, MOVE_CAUSE_HIT, 0, 0);
+            StartFall(f, 0.0f, 0);
+        }
+        f.stun = 0;
+        PoseFighter(m, p);
+        return;
+    }
     if (f.move != knockdown) Enter(m, p, knockdown, 0.0f, MOVE_CAUSE_HIT, 0, 0);
     f.stun = GraphOf(m, p).moves[knockdown].totalFrames + kRoundEndFrames;
     PoseFighter(m, p);
@@ -605,6 +699,8 @@ bool CZelvansMatch::GetFighter(unsigned player, ZelvansFighterStatus* status) co
     status->stunFrames = f.stun;
     status->combo = f.combo;
     status->roundsWon = f.wins;
+    status->air = f.air;
+    status->juggleHits = f.juggleHits;
     return true;
 }
 

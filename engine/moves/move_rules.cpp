@@ -89,7 +89,7 @@ bool PassesOver(std::uint8_t area, std::uint8_t defenderStance) {
 Outcome Classify(const Defence& d) {
     if (PassesOver(d.area, d.stance)) return Outcome::kWhiff;
     const bool guarding = d.moveType == MOVE_TYPE_MOVEMENT || d.moveType == MOVE_TYPE_BLOCK;
-    if (d.holdingBack && guarding && GuardCovers(d.area, d.blocking)) return Outcome::kBlock;
+    if (d.holdingBack && guarding && !d.airborne && GuardCovers(d.area, d.blocking)) return Outcome::kBlock;
     const bool attacking =
         d.moveType == MOVE_TYPE_ATTACK && (d.phase == MOVE_PHASE_STARTUP || d.phase == MOVE_PHASE_ACTIVE);
     return attacking ? Outcome::kCounterHit : Outcome::kHit;
@@ -125,8 +125,8 @@ float ScaledDamage(float damage, const Character& attacker, std::uint16_t comboH
     return damage * percent / 100.0f;
 }
 
-bool Invincible(const Graph& graph, std::int32_t move, std::int32_t frame) {
-    if (move == graph.knockdown) return true;
+bool Invincible(const Graph& graph, std::int32_t move, std::int32_t frame, bool airborne) {
+    if (move == graph.knockdown && !airborne) return true;
     const Move& m = graph.moves[move];
     return m.invincibleFirst >= 0 && frame >= m.invincibleFirst && frame <= m.invincibleLast;
 }

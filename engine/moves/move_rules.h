@@ -35,9 +35,11 @@ struct Defence {
     std::uint8_t blocking;
     std::uint8_t phase;  // of the defender's move
     bool holdingBack;
+    bool airborne = false;  // no guard in the air
 };
 enum class Outcome : std::uint8_t { kWhiff, kBlock, kHit, kCounterHit };
-// Guarding needs back held in a Movement or Block move whose guard covers the area.
+// Guarding needs back held in a Movement or Block move whose guard covers the
+// area, on the ground.
 Outcome Classify(const Defence& d);
 
 // Frames of stun an attack gives: the attack's own hitstun or blockstun, or,
@@ -51,9 +53,9 @@ std::int32_t DecayedStun(std::int32_t stun, std::uint16_t comboHit, std::int32_t
 // it (the last step for later hits), never under the floor, in percent.
 float ScaledDamage(float damage, const Character& attacker, std::uint16_t comboHit);
 // Whether a fighter in this move, on this frame, cannot be hit: the move's
-// invincible frames, or any frame of the knockdown (a fighter on the ground
-// is not hit).
-bool Invincible(const Graph& graph, std::int32_t move, std::int32_t frame);
+// invincible frames, or any frame of the knockdown on the ground (a fighter
+// on the ground is not hit; one falling in it can be).
+bool Invincible(const Graph& graph, std::int32_t move, std::int32_t frame, bool airborne);
 // Whether the attack can ever connect: an Attack with phases, active frames,
 // a joint and an area other than Fake.
 bool Connects(const Move& attack);

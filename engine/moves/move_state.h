@@ -35,6 +35,16 @@ struct FighterState {
     std::uint8_t pushFrames = 0;
     float pushX = 0, pushZ = 0;  // per frame
     std::uint8_t wins = 0;
+    // The arc of an airborne fighter (see move_air.h); all zero on the ground.
+    std::uint8_t air = 0;         // MOVE_AIR_*
+    std::int32_t airMove = -1;    // the jump that began the arc, -1 none (a juggle)
+    std::int32_t airFrame = 0;    // frames of the arc so far
+    std::int32_t airFrames = 0;   // the frame of the arc it lands on
+    float airStart = 0;           // height above the ground the arc began at
+    float airRise = 0;            // upward speed at the start, per frame
+    float airGravity = 0;         // per frame per frame
+    float airX = 0, airZ = 0;     // travel per frame
+    std::uint8_t juggleHits = 0;  // hits taken in the juggle going on
 };
 
 struct MatchState {
@@ -85,6 +95,16 @@ constexpr void VisitFighter(Fighter& f, V&& v) {
     v(f.pushX);
     v(f.pushZ);
     v(f.wins);
+    v(f.air);
+    v(f.airMove);
+    v(f.airFrame);
+    v(f.airFrames);
+    v(f.airStart);
+    v(f.airRise);
+    v(f.airGravity);
+    v(f.airX);
+    v(f.airZ);
+    v(f.juggleHits);
 }
 
 template <typename State, typename V>

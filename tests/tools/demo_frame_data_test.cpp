@@ -25,7 +25,7 @@ struct DemoMatch {
     CZelvansMoveGraph graphs[2];
     CZelvansMatch match;
 
-    DemoMatch() {
+    explicit DemoMatch(float startDistance = kPushWidth) {
         ZelvansStartup(&world);
         const std::string fsm = AssetPath("fighter.fsm");
         for (int p = 0; p < 2; ++p) {
@@ -36,7 +36,7 @@ struct DemoMatch {
                 << graphs[p].Problem(0);
         }
         ZelvansMatchSettings settings;
-        settings.startDistance = kPushWidth;  // as close as push boxes let them come
+        settings.startDistance = startDistance;  // by default as close as push boxes let them come
         EXPECT_EQ(match.Create(&graphs[0], &graphs[1], &settings), 0u);
     }
     ~DemoMatch() { ZelvansShutdown(); }
@@ -132,8 +132,9 @@ TEST(DemoFrameData, AdvantageInPlayEqualsTheTable) {
             const int defenderFree = FirstFrameToAct(m, atContact, 1);
             ASSERT_GT(attackerFree, 0);
             ASSERT_GT(defenderFree, 0);
-            if (!guard && attack.knocksDown) {
-                // The table says KD: the defender is down and gets up long after the attacker acts.
+            if (!guard && (attack.knocksDown || attack.launchFrames > 0)) {
+                // The table says KD (a launch lands in the knockdown): the defender is down
+                // and gets up long after the attacker acts.
                 EXPECT_GT(defenderFree - attackerFree, attack.advantageOnHit);
                 continue;
             }
@@ -141,7 +142,68 @@ TEST(DemoFrameData, AdvantageInPlayEqualsTheTable) {
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 7);  // Punch, HeavyPunch, Kick, StepKick, HeavyKick, RushPunch (236+LP), LowKick
+    // Punch, HeavyPunch, Kick, StepKick, HeavyKick, RushPunch (236+LP), LowKick,
+    // Uppercut (D+RP), DragonPunch (623+RP).
+    EXPECT_EQ(checked, 9);
+}
+
+// The jump kick, pressed on each frame of a forward jump from a step away
+// until one connects: the first contact against a guard held all along.
+std::uint8_t JumpKickAgainst(DemoMatch& m, const std::vector<std::uint8_t>& start, std::uint8_t guard) {
+    for (int k = 2; k < 30; ++k) {
+        m.match.Load(start.data(), start.size());
+        for (int f = 0; f < 45; ++f) {
+            const std::uint8_t jump = f == 0 ? movetext::kUp | movetext::kForward : 0;
+            m.Step(jump, f == k ? MOVE_BUTTON_LK : 0, guard, 0);
+            for (std::uint8_t kind : {MOVE_EVENT_HIT, MOVE_EVENT_BLOCK})
+                if (m.Happened(kind, 0)) return kind;
+        }
+    }
+    return 0;
+}
+
+// The jump kick is an overhead: a standing guard blocks it, a crouching one does not.
+TEST(DemoFrameData, TheJumpKickIsBlockedStandingAndHitsACrouchingGuard) {
+    DemoMatch m(120.0f);
+    const auto start = m.Save();
+    EXPECT_EQ(JumpKickAgainst(m, start, movetext::kBack), MOVE_EVENT_BLOCK);
+    EXPECT_EQ(JumpKickAgainst(m, start, movetext::kBack | movetext::kDown), MOVE_EVENT_HIT);
+}
+
+// An anti-air beats a jump-in: the second fighter jumps in with its kick,
+// the first answers with 623+RP; some timing of the answer hits the jumper out
+// of the air (the startup's invincible frames pass through the kick), and the
+// jumper falls into its knockdown.
+TEST(DemoFrameData, TheDragonPunchBeatsAJumpIn) {
+    DemoMatch m(120.0f);
+    const auto start = m.Save();
+    int wins = 0;
+    for (int answer = 4; answer < 30; ++answer) {
+        m.match.Load(start.data(), start.size());
+        bool p1Hit = false, p2Hit = false;
+        const char* motion = "623";
+        int down = 0;
+        for (int f = 0; f < 160; ++f) {
+            std::uint8_t d1 = 0, b1 = 0;
+            const int i = f - answer;
+            if (i >= 0 && i < 3) {
+                const int digit = motion[i] - '0';
+                d1 = static_cast<std::uint8_t>((digit <= 3 ? movetext::kDown : 0) |
+                                               (digit % 3 == 0 ? movetext::kForward : 0));
+                b1 = i == 2 ? MOVE_BUTTON_RP : 0;
+            }
+            m.Step(d1, b1, f == 0 ? movetext::kUp | movetext::kForward : 0, f == 8 ? MOVE_BUTTON_LK : 0);
+            p1Hit = p1Hit || m.Happened(MOVE_EVENT_HIT, 0);
+            p2Hit = p2Hit || m.Happened(MOVE_EVENT_HIT, 1);
+            ZelvansFighterStatus s{};
+            m.match.GetFighter(1, &s);
+            ZelvansMoveInfo info{};
+            m.graphs[1].GetMove(static_cast<unsigned>(s.move), &info);
+            down += std::string(info.name) == "Knockdown" && s.air == MOVE_AIR_GROUNDED;
+        }
+        if (p1Hit && !p2Hit && down > 0) ++wins;
+    }
+    EXPECT_GE(wins, 3) << "several timings of the anti-air win";
 }
 
 }  // namespace

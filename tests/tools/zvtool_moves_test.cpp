@@ -104,28 +104,35 @@ TEST(ZvtoolFrames, PrintsTheDemoMovesTable) {
     // Light attacks start fast and are nearly safe on block; heavy ones are slow and unsafe.
     const std::string expected =
         "move\ttype\ttotal\tstartup\tactive\trecovery\tdamage\tarea\thitstun\tblockstun\thitstop\ton "
-        "block\ton hit\tcommands\n"
-        "Idle\tMovement\t78\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "Punch\tAttack\t24\t5\t5\t14\t5.0\tHigh\t22\t18\t6\t-1\t+3\tLP\n"
-        "Kick\tAttack\t36\t9\t8\t19\t7.0\tMid\t29\t23\t8\t-4\t+2\tLK\n"
-        "Hit\tHit\t36\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "Block\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "WalkForward\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tF\n"
-        "WalkBack\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tB\n"
-        "Crouch\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tD DB DF\n"
-        "CrouchBlock\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "HeavyPunch\tAttack\t42\t13\t6\t23\t12.0\tHigh\t34\t23\t10\t-6\t+5\tRP\n"
-        "HeavyKick\tAttack\t54\t19\t8\t27\t16.0\tMid\t38\t25\t12\t-10\tKD\tRK\n"
-        "LowKick\tAttack\t33\t9\t6\t18\t6.0\tLow\t25\t19\t6\t-5\t+1\tD+LK DB+LK DF+LK\n"
-        "StepKick\tAttack\t48\t17\t10\t21\t10.0\tMid\t33\t23\t10\t-8\t+2\tF+RK\n"
-        "Hop\tMovement\t36\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tU\n"
-        "CrouchHit\tHit\t30\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "Knockdown\tHit\t54\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "GetUp\tMovement\t42\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "Victory\tMovement\t72\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "RushPunch\tAttack\t48\t15\t7\t26\t14.0\tMid\t36\t18\t10\t-15\t+3\t236+LP\n"
-        "Dash\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t66\n"
-        "BackDash\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t44\n";
+        "block\ton hit\tair\tcommands\n"
+        "Idle\tMovement\t78\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Punch\tAttack\t24\t5\t5\t14\t5.0\tHigh\t22\t18\t6\t-1\t+3\t-\tLP\n"
+        "Kick\tAttack\t36\t9\t8\t19\t7.0\tMid\t29\t23\t8\t-4\t+2\t-\tLK\n"
+        "Hit\tHit\t36\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Block\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "WalkForward\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tF\n"
+        "WalkBack\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tB\n"
+        "Crouch\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tD DB DF\n"
+        "CrouchBlock\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "HeavyPunch\tAttack\t42\t13\t6\t23\t12.0\tHigh\t34\t23\t10\t-6\t+5\t-\tRP\n"
+        "HeavyKick\tAttack\t54\t19\t8\t27\t16.0\tMid\t38\t25\t12\t-10\tKD\t-\tRK\n"
+        "LowKick\tAttack\t33\t9\t6\t18\t6.0\tLow\t25\t19\t6\t-5\t+1\t-\tD+LK DB+LK DF+LK\n"
+        "StepKick\tAttack\t48\t17\t10\t21\t10.0\tMid\t33\t23\t10\t-8\t+2\t-\tF+RK\n"
+        "CrouchHit\tHit\t30\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Knockdown\tHit\t54\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "GetUp\tMovement\t42\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Victory\tMovement\t72\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "RushPunch\tAttack\t48\t15\t7\t26\t14.0\tMid\t36\t18\t10\t-15\t+3\t-\t236+LP\n"
+        "Dash\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t66\n"
+        "BackDash\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t44\n"
+        "Jump\tMovement\t41\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjump 40/land 3\tU\n"
+        "JumpForward\tMovement\t41\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjump 40/land 3\tUF\n"
+        "JumpBack\tMovement\t41\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjump 40/land 3\tUB\n"
+        "JumpKick\tAttack\t33\t4\t16\t13\t14.0\tMid\t24\t18\t8\t-11\t-5\tair/land 8\tLK RK\n"
+        "JumpLand\tMovement\t12\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Uppercut\tAttack\t42\t13\t8\t21\t12.0\tMid\t30\t20\t10\t-9\tKD\tlaunch 44\tD+RP DB+RP DF+RP\n"
+        "DragonPunch\tAttack\t48\t9\t15\t24\t16.0\tMid\t30\t22\t12\t-17\tKD\t-\t623+RP\n"
+        "AirHit\tHit\t30\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjuggle\t-\n";
     EXPECT_EQ(r.out, expected);
     const CommandResult table =
         Zvtool("frames " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
@@ -163,10 +170,10 @@ TEST(ZvtoolFrames, AnAttackThatNeverConnectsHasNoAdvantage) {
     const CommandResult r = Zvtool("frames " + Quoted(WriteText("never.fsm", fsm)) + " --assets " +
                                    Quoted(ZELVANS_ASSET_DIR) + " --tsv");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("\nPunch\tAttack\t24\t-\t-\t-\t5.0\tHigh\t-\t-\t-\tnever\tnever\tLP\n"),
+    EXPECT_NE(r.out.find("\nPunch\tAttack\t24\t-\t-\t-\t5.0\tHigh\t-\t-\t-\tnever\tnever\t-\tLP\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("\nKick\tAttack\t36\t9\t8\t19\t7.0\tFake\t-\t-\t-\tnever\tnever\tLK\n"),
+    EXPECT_NE(r.out.find("\nKick\tAttack\t36\t9\t8\t19\t7.0\tFake\t-\t-\t-\tnever\tnever\t-\tLK\n"),
               std::string::npos)
         << r.out;
 }

@@ -427,6 +427,7 @@ struct FsmLineDef {
     int joystick, button;
     float active, blend;
     const char* motion = nullptr;  // its notation; the joystick is then its last direction
+    int landing = -1;              // >= 0: a landing line with this landing recovery
 };
 
 // A box on a joint of the demo skeleton (docs/formats.md, HurtBox / HitBox):
@@ -491,7 +492,6 @@ std::string MoveGraphText() {
          0,   0},
         {460, 720, "LowKick", "low_kick.zva", 550, 1, 0, 0, "r_foot", 25, 20, 55, 3, 6, 100, 8, 0, 1, 0, 0},
         {560, 300, "StepKick", "kick.zva", 800, 1, 45, 0, "r_foot", 35, 20, 45, 2, 10, 150, 18, 0, 0, 0, 0},
-        {320, 250, "Hop", "hop.zva", 600, 0, 0, 32, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {760, 720, "CrouchHit", "crouch_hit.zva", 500, 2, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0},
         {760, 320, "Knockdown", "knockdown.zva", 900, 2, -20, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {760, 480, "GetUp", "get_up.zva", 700, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
@@ -500,6 +500,19 @@ std::string MoveGraphText() {
          0,   0},
         {40, 400, "Dash", "dash.zva", 300, 0, 70, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {180, 400, "BackDash", "walk_back.zva", 300, 0, -55, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0},
+        // The jumps: their arcs are in the Rules section; the jump kick is Mid,
+        // so a standing guard blocks it and a crouching one does not.
+        {40, 880, "Jump", "jump.zva", 667, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {180, 880, "JumpForward", "jump.zva", 667, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {320, 880, "JumpBack", "jump.zva", 667, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {460, 880, "JumpKick", "jump_kick.zva", 550, 1, 0, 0, "r_foot", 10, 50, 40, 2, 14, 0, 12, 0, 0, 0, 0},
+        {600, 880, "JumpLand", "jump_land.zva", 200, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        // The uppercut launches; the dragon punch rises off the floor on its
+        // own arc, unhittable in its startup, and knocks down.
+        {740, 880, "Uppercut", "uppercut.zva", 700, 1, 6, 0, "r_hand", 30, 20, 50, 2, 12, 0, 10, 0, 0, 0, 0},
+        {880, 880, "DragonPunch", "dragon_punch.zva", 800, 1, 20, 45, "r_hand", 18, 32, 50, 2, 16, 0, 20, 0, 0, 0,
+         0},
+        {900, 560, "AirHit", "air_hit.zva", 500, 2, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
     // Lines: from the standing moves the player can start anything; a walk
     // or crouch continues while its direction is held (the window opens near
@@ -516,7 +529,11 @@ std::string MoveGraphText() {
         lines.push_back({from, "WalkBack", kB, 0, idle ? 100.0f : 25.0f, 80});
         lines.push_back({from, "Crouch", kD, 0, 100, 80});
         lines.push_back({from, "Crouch", kD | kB, 0, 100, 80});
-        lines.push_back({from, "Hop", kU, 0, 100, 60});
+        lines.push_back({from, "Jump", kU, 0, 100, 60});
+        lines.push_back({from, "JumpForward", kU | kF, 0, 100, 60});
+        lines.push_back({from, "JumpBack", kU | kB, 0, 100, 60});
+        lines.push_back({from, "Uppercut", kD, kRP, 100, 60});
+        lines.push_back({from, "DragonPunch", kD | kF, kRP, 100, 60, "623"});
         if (!idle) lines.push_back({from, "Idle", kN, 0, 100, 100});
         // The special from its motion, and the dashes from double taps.
         lines.push_back({from, "RushPunch", kF, kLP, 100, 60, "236"});
@@ -524,6 +541,17 @@ std::string MoveGraphText() {
         lines.push_back({from, "BackDash", kB, 0, 100, 60, "44"});
     }
     lines.push_back({"Crouch", "RushPunch", kF, kLP, 100, 60, "236"});
+    lines.push_back({"Crouch", "DragonPunch", kD | kF, kRP, 100, 60, "623"});
+    for (int joystick : {kD, kD | kB, kD | kF}) lines.push_back({"Crouch", "Uppercut", joystick, kRP, 100, 60});
+    // In the air: the jump kick from any jump; landing lines (their landing
+    // recovery in the Rules section) into the landing.
+    for (const char* jump : {"Jump", "JumpForward", "JumpBack"}) {
+        lines.push_back({jump, "JumpKick", kN, kLK, 100, 40});
+        lines.push_back({jump, "JumpKick", kN, kRK, 100, 40});
+        lines.push_back({jump, "JumpLand", kN, 0, 100, 40, nullptr, 3});
+    }
+    lines.push_back({"JumpKick", "JumpLand", kN, 0, 100, 40, nullptr, 8});
+    for (const char* move : {"JumpLand", "Uppercut", "DragonPunch"}) lines.push_back({move, "Idle", kN, 0, 100, 100});
     for (const char* dash : {"RushPunch", "Dash", "BackDash"})
         lines.push_back({dash, "Idle", kN, 0, 100, 120});
     // Down + LK from standing is the low kick too, not the standing kick's fallback.
@@ -537,7 +565,7 @@ std::string MoveGraphText() {
     lines.push_back({"Crouch", "Idle", kN, 0, 100, 100});
     // The two-hit combo: a heavy punch cancels the jab's recovery.
     lines.push_back({"Punch", "HeavyPunch", kN, kRP, 65, 60});
-    for (const char* attack : {"Punch", "Kick", "HeavyPunch", "HeavyKick", "StepKick", "Hop"})
+    for (const char* attack : {"Punch", "Kick", "HeavyPunch", "HeavyKick", "StepKick"})
         lines.push_back({attack, "Idle", kN, 0, 100, 120});
     lines.push_back({"LowKick", "Crouch", kN, 0, 100, 100});
     lines.push_back({"Block", "Idle", kN, 0, 100, 100});
@@ -614,13 +642,15 @@ std::string MoveGraphText() {
         {"Punch", 22, 18, 6, 10.0f, 14.0f},       {"Kick", 29, 23, 8, 14.0f, 18.0f},
         {"HeavyPunch", 34, 23, 10, 22.0f, 24.0f}, {"HeavyKick", 38, 25, 12, 30.0f, 30.0f},
         {"LowKick", 25, 19, 6, 10.0f, 14.0f},     {"StepKick", 33, 23, 10, 20.0f, 24.0f},
-        {"RushPunch", 36, 18, 10, 28.0f, 30.0f},
+        {"RushPunch", 36, 18, 10, 28.0f, 30.0f},   {"JumpKick", 24, 18, 8, 12.0f, 16.0f},
+        {"Uppercut", 30, 20, 10, 6.0f, 20.0f},     {"DragonPunch", 30, 22, 12, 10.0f, 30.0f},
     };
     out += "Rules\n{\n";
     out += Format("\tPushWidth %f\n", 40.0f);
     out += Format("\tDamageScaling 6 %f %f %f %f %f %f\n", 100.0f, 100.0f, 80.0f, 70.0f, 60.0f, 50.0f);
     out += Format("\tScalingFloor %f\n", 30.0f);
     out += "\tStunDecay 3\n";
+    out += "\tJuggleLimit 3\n";
     for (const auto& b : kHurtBoxes) out += BoxLine("\tHurtBox", b);
     for (const auto& r : rules) {
         const bool kick = std::string(r.name).find("Kick") != std::string::npos;
@@ -630,11 +660,20 @@ std::string MoveGraphText() {
         out +=
             Format("\t\tHitstun %d\n\t\tBlockstun %d\n\t\tHitstop %d\n", r.hitstun, r.blockstun, r.hitstop);
         out += Format("\t\tPushbackHit %f\n\t\tPushbackBlock %f\n", r.pushbackHit, r.pushbackBlock);
-        if (std::string(r.name) == "HeavyKick") out += "\t\tKnocksDown 1\n";
+        if (std::string(r.name) == "HeavyKick" || std::string(r.name) == "DragonPunch")
+            out += "\t\tKnocksDown 1\n";
+        // The uppercut launches the defender 110 up, a fall of 44 frames from the ground.
+        if (std::string(r.name) == "Uppercut") out += Format("\t\tLaunch %f 44\n", 110.0f);
+        // The dragon punch cannot be hit through its startup (frames 0 to 8) and
+        // its first four active frames, so it beats a jump kick that is already out.
+        if (std::string(r.name) == "DragonPunch") out += "\t\tInvincible 0 12\n";
         out += "\t}\n";
     }
-    // A hop is taken with up but plays out whatever the stick does after.
-    out += "\tState Hop\n\t{\n\t\tReleaseEnds 0\n\t}\n";
+    // Jumps: 90 high, up, forward or back, landing on their 40th frame.
+    out += Format("\tState Jump\n\t{\n\t\tJump %f %f 40\n\t}\n", 90.0f, 0.0f);
+    out += Format("\tState JumpForward\n\t{\n\t\tJump %f %f 40\n\t}\n", 90.0f, 130.0f);
+    out += Format("\tState JumpBack\n\t{\n\t\tJump %f %f 40\n\t}\n", 90.0f, -110.0f);
+    out += "\tState AirHit\n\t{\n\t\tJuggle 1\n\t}\n";
     // The heavy kick knocks down; the fighter gets up unhittable (700 ms: frames 0 to 41).
     out += "\tState Knockdown\n\t{\n\t\tKnockdown 1\n\t}\n";
     out += "\tState GetUp\n\t{\n\t\tInvincible 0 41\n\t}\n";
@@ -643,6 +682,9 @@ std::string MoveGraphText() {
         if (lines[i].motion != nullptr)
             out += Format("\tTransition %d\n\t{\n\t\tMotion %s\n\t}\n", static_cast<int>(i + 1),
                           lines[i].motion);
+        else if (lines[i].landing >= 0)
+            out += Format("\tTransition %d\n\t{\n\t\tLanding %d\n\t}\n", static_cast<int>(i + 1),
+                          lines[i].landing);
     out += "}\n";
     return out;
 }

@@ -219,13 +219,11 @@ void AddFightMoves(std::vector<Move>& moves, const PoseOverrides& guard) {
     const PoseOverrides tuck = {{"l_thigh", {-1.1f, 0, 0}},       {"l_shin", {1.6f, 0, 0}},
                                 {"r_thigh", {-0.9f, 0, 0}},       {"r_shin", {1.4f, 0, 0}},
                                 {"l_upperarm", {-1.4f, 0, 0.3f}}, {"r_upperarm", {-1.4f, 0, -0.3f}}};
-    moves.push_back({"hop",
-                     600.0f,
-                     {{0, Pose(st, crouch), down},
-                      {120, Pose(st, {})},
-                      {300, Pose(st, tuck)},
-                      {480, Pose(st, {})},
-                      {600, Pose(st, crouch), Vec3{0, -12, 0}}}});
+    // A jump: knees tucked up in the air, legs reaching down again for the
+    // landing; its arc lifts the body, the animation never does.
+    moves.push_back({"jump",
+                     667.0f,
+                     {{0, Pose(st, {})}, {150, Pose(st, tuck)}, {500, Pose(st, tuck)}, {667, Pose(st, {})}}});
     // The special: a low lunge that ends in a long straight punch, the rear
     // leg pushing off; the dash leans forward with one long stride.
     const PoseOverrides lunge = {
@@ -303,6 +301,70 @@ void AddFightMoves(std::vector<Move>& moves, const PoseOverrides& guard) {
                       {400, Pose(st, raised)},
                       {800, Pose(st, Merge(raised, {{"r_forearm", {-0.6f, 0, 0}}}))},
                       {1200, Pose(st, raised)}}});
+    // The jump kick: the rear leg stabs down and forward from the tuck, so it
+    // reaches a crouching opponent below.
+    const PoseOverrides airKick = {{"spine", {-0.3f, 0, 0}},   {"head", {0.2f, 0, 0}},
+                                   {"r_thigh", {-0.8f, 0, 0}}, {"r_shin", {0.05f, 0, 0}},
+                                   {"r_foot", {0.6f, 0, 0}},   {"l_thigh", {-1.2f, 0, 0}},
+                                   {"l_shin", {1.7f, 0, 0}}};
+    moves.push_back({"jump_kick",
+                     550.0f,
+                     {{0, Pose(st, tuck)}, {100, Pose(st, airKick)}, {380, Pose(st, airKick)}, {550, Pose(st, tuck)}}});
+    // Landing: the knees give, then the guard again.
+    moves.push_back({"jump_land", 200.0f, {{0, Pose(st, crouch), down}, {200, Pose(st, {})}}});
+    // The uppercut rises from a crouch with the fist driven straight up.
+    const PoseOverrides upper = {{"spine", {-0.15f, 0, 0}},       {"chest", {0, 0.4f, 0}},
+                                 {"head", {0.1f, 0, 0}},          {"r_upperarm", {-2.75f, 0, 0.1f}},
+                                 {"r_forearm", {-0.35f, 0, 0}},   {"l_thigh", {-0.35f, 0, 0}},
+                                 {"l_shin", {0.35f, 0, 0}},       {"r_thigh", {0.1f, 0, 0}},
+                                 {"r_shin", {0.1f, 0, 0}}};
+    moves.push_back({"uppercut",
+                     700.0f,
+                     {{0, Pose(st, crouch), down},
+                      {170,
+                       Pose(st, Merge(crouch, {{"r_upperarm", {-0.3f, 0, -0.2f}}, {"r_forearm", {-2.2f, 0, 0}}})),
+                       down},
+                      {280, Pose(st, upper)},
+                      {450, Pose(st, upper)},
+                      {700, Pose(st, {})}}});
+    // The dragon punch: down low (unhittable), then the body rises after the
+    // fist, one knee up; its arc lifts it off the floor and sets it down.
+    const PoseOverrides rising = {{"spine", {-0.2f, 0, 0}},       {"chest", {0, 0.5f, 0}},
+                                  {"r_upperarm", {-2.9f, 0, 0.1f}}, {"r_forearm", {-0.2f, 0, 0}},
+                                  {"l_thigh", {-1.1f, 0, 0}},       {"l_shin", {1.4f, 0, 0}},
+                                  {"r_thigh", {0.1f, 0, 0}},        {"r_shin", {0.3f, 0, 0}},
+                                  {"r_foot", {0.4f, 0, 0}}};
+    moves.push_back({"dragon_punch",
+                     800.0f,
+                     {{0, Pose(st, crouch), down},
+                      {110, Pose(st, Merge(crouch, {{"r_upperarm", {-0.6f, 0, -0.2f}}, {"r_forearm", {-2.0f, 0, 0}}})),
+                       down},
+                      {200, Pose(st, rising)},
+                      {480, Pose(st, rising)},
+                      {680, Pose(st, tuck)},
+                      {800, Pose(st, {})}}});
+    // Hit in the air: thrown back, arms flung out, legs trailing.
+    moves.push_back({"air_hit",
+                     500.0f,
+                     {{0, Pose(st, {})},
+                      {150, Pose(st, {{"hips", {-0.5f, 0, 0}},
+                                      {"spine", {-0.3f, 0, 0}},
+                                      {"head", {-0.4f, 0, 0}},
+                                      {"l_upperarm", {0.3f, 0, 0.9f}},
+                                      {"r_upperarm", {0.3f, 0, -0.9f}},
+                                      {"l_thigh", {-0.6f, 0, 0}},
+                                      {"l_shin", {0.8f, 0, 0}},
+                                      {"r_thigh", {-0.3f, 0, 0}},
+                                      {"r_shin", {0.5f, 0, 0}}})},
+                      {500, Pose(st, {{"hips", {-0.6f, 0, 0}},
+                                      {"spine", {-0.2f, 0, 0}},
+                                      {"head", {-0.3f, 0, 0}},
+                                      {"l_upperarm", {0.3f, 0, 0.9f}},
+                                      {"r_upperarm", {0.3f, 0, -0.9f}},
+                                      {"l_thigh", {-0.7f, 0, 0}},
+                                      {"l_shin", {0.9f, 0, 0}},
+                                      {"r_thigh", {-0.4f, 0, 0}},
+                                      {"r_shin", {0.6f, 0, 0}}})}}});
 }
 
 std::vector<Move> MakeMoves() {

@@ -23,7 +23,7 @@ std::string SignedNumber(long v) {
 
 const char* const kFrameHeader[kFrameColumns] = {"move",     "type",     "total",  "startup", "active",
                                                  "recovery", "damage",   "area",   "hitstun", "blockstun",
-                                                 "hitstop",  "on block", "on hit", "commands"};
+                                                 "hitstop",  "on block", "on hit", "air",     "commands"};
 
 // The commands of the lines into the move, each once, in the graph's order.
 std::string CommandsInto(const CZelvansMoveGraph& graph, unsigned move) {
@@ -44,8 +44,43 @@ std::string CommandsInto(const CZelvansMoveGraph& graph, unsigned move) {
     return out.empty() ? "-" : out;
 }
 
+// Moves played in the air: the jumps, and every move a command takes an
+// airborne move to.
+std::vector<bool> AirMoves(const CZelvansMoveGraph& graph) {
+    std::vector<bool> air(graph.NumMoves(), false);
+    for (unsigned i = 0; i < graph.NumMoves(); ++i) {
+        ZelvansMoveInfo m{};
+        air[i] = graph.GetMove(i, &m) && m.jumpFrames > 0;
+    }
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (unsigned from = 0; from < graph.NumMoves(); ++from)
+            for (unsigned i = 0; air[from] && i < graph.NumTransitions(from); ++i) {
+                ZelvansMoveCommand c{};
+                if (!graph.GetTransition(from, i, &c) || !c.commanded || c.toMove < 0 ||
+                    static_cast<unsigned>(c.toMove) >= air.size() || air[static_cast<unsigned>(c.toMove)])
+                    continue;
+                air[static_cast<unsigned>(c.toMove)] = grew = true;
+            }
+    }
+    return air;
+}
+
+// The air column: a jump's arc, an air move, a launch, the juggle move; and
+// the landing recovery of the move's landing line.
+std::string AirCell(const ZelvansMoveInfo& m, bool air) {
+    std::string cell = m.jumpFrames > 0    ? "jump " + std::to_string(m.jumpFrames)
+                       : air               ? "air"
+                       : m.launchFrames > 0 ? "launch " + std::to_string(m.launchFrames)
+                       : m.juggle          ? "juggle"
+                                           : "";
+    if (m.landingFrames >= 0) cell += (cell.empty() ? "" : "/") + ("land " + std::to_string(m.landingFrames));
+    return cell.empty() ? "-" : cell;
+}
+
 std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph) {
     std::vector<FrameRow> rows;
+    const std::vector<bool> air = AirMoves(graph);
     for (unsigned i = 0; i < graph.NumMoves(); ++i) {
         ZelvansMoveInfo m;
         graph.GetMove(i, &m);
@@ -71,9 +106,13 @@ std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph) {
         row.cells[11] = !connects                         ? never
                         : m.area != MOVE_AREA_UNBLOCKABLE ? SignedNumber(m.advantageOnBlock)
                                                           : dash;
-        // After a knockdown the defender gets up before it acts: no plain number.
-        row.cells[12] = !connects ? never : m.knocksDown ? "KD" : SignedNumber(m.advantageOnHit);
-        row.cells[13] = CommandsInto(graph, i);
+        // After a knockdown (or a launch, which ends in one) the defender gets
+        // up before it acts: no plain number.
+        row.cells[12] = !connects                                ? never
+                        : m.knocksDown || m.launchFrames > 0 ? "KD"
+                                                                 : SignedNumber(m.advantageOnHit);
+        row.cells[13] = AirCell(m, air[i]);
+        row.cells[14] = CommandsInto(graph, i);
         rows.push_back(row);
     }
     return rows;

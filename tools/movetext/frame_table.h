@@ -9,7 +9,7 @@
 
 namespace movetext {
 
-constexpr int kFrameColumns = 14;
+constexpr int kFrameColumns = 15;
 extern const char* const kFrameHeader[kFrameColumns];
 
 struct FrameRow {
@@ -19,7 +19,9 @@ struct FrameRow {
 
 // In the graph's move order, from the runtime's own frame data (GetMove); "-"
 // where a column means nothing for the move, "never" for the advantage of an
-// attack that cannot touch. The last column lists the commands that start the
+// attack that cannot touch. The air column marks jumps (their arc's frames),
+// moves played in the air, launchers (their fall) and the juggle move, with
+// the frames of landing recovery of a move's landing line. The last column lists the commands that start the
 // move, in players' notation ("236+LP").
 std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph);
 

@@ -62,6 +62,8 @@ const char* CauseText(std::uint8_t cause) {
             return "hit";
         case MOVE_CAUSE_BLOCK:
             return "block";
+        case MOVE_CAUSE_LAND:
+            return "landing";
         default:
             return "?";
     }

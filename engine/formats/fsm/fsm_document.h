@@ -64,6 +64,15 @@ struct FsmMoveRules {
     std::uint8_t knockdown = 0;   // 1: this Hit move is the character's knockdown
     // Frames of the move (first and last, from 0) in which it cannot be hit; negative: none.
     std::int32_t invincibleFirst = -1, invincibleLast = -1;
+    // The arc the move starts when entered on the ground: peak height, distance
+    // forward (negative: back) and frames to landing; 0 frames: no jump.
+    float jumpHeight = 0, jumpDistance = 0;
+    std::int32_t jumpFrames = 0;
+    // A hit of the attack launches the defender this high, falling back over
+    // this many frames; 0 frames: no launch.
+    float launchHeight = 0;
+    std::int32_t launchFrames = 0;
+    std::uint8_t juggle = 0;  // 1: this Hit move is played while falling in a juggle
 };
 
 constexpr int kMaxScalingSteps = 16;
@@ -80,6 +89,7 @@ struct FsmCharacterRules {
     // The boxes the character is hit on; none: the model's own, else a cube on every joint.
     std::uint8_t numHurtBoxes = 0;
     FsmBox hurtBoxes[kMaxHurtBoxes];
+    std::int32_t juggleLimit = -1;  // hits a falling fighter takes in one juggle; negative: not authored
 };
 
 struct FsmState {
@@ -142,6 +152,10 @@ struct FsmTransition {
     // 0 none; kept in the Rules section. Its JoyStickCommand is the motion's
     // last direction.
     std::uint8_t motion = 0;
+    // Negative: a line of commands. Else the line fires when the fighter lands
+    // in its source move, and the fighter cannot act for this many frames of
+    // landing recovery; kept in the Rules section.
+    std::int32_t landingFrames = -1;
 };
 
 // A point of a transition: the transition slot and the point index.

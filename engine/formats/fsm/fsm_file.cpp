@@ -239,6 +239,7 @@ constexpr const char* kRulesKeyword = "Rules";
 constexpr std::int32_t kMaxRuleFrames = 600;  // ten seconds of stun or hitstop
 constexpr float kMaxRuleAmount = 1.0e6f;
 constexpr std::int64_t kMaxChargeFrames = 250;  // the runtime's charge counter stops at 255
+constexpr std::int64_t kMaxJuggleLimit = 99;
 
 enum class RuleKind { kFrames, kAmount, kFlag };
 
@@ -261,6 +262,7 @@ const MoveRuleField kMoveRuleFields[] = {
     {"ReleaseEnds", RuleKind::kFlag, nullptr, nullptr, &FsmMoveRules::releaseEnds, 1},
     {"KnocksDown", RuleKind::kFlag, nullptr, nullptr, &FsmMoveRules::knocksDown, 0},
     {"Knockdown", RuleKind::kFlag, nullptr, nullptr, &FsmMoveRules::knockdown, 0},
+    {"Juggle", RuleKind::kFlag, nullptr, nullptr, &FsmMoveRules::juggle, 0},
 };
 constexpr std::int64_t kMaxMoveFrames = 36000;  // ten minutes, the longest move
 
@@ -310,9 +312,41 @@ bool ReadInvincible(Words& in, FsmMoveRules& rules) {
     return true;
 }
 
+// Frames of an arc: at least 1, at most ten seconds.
+bool ArcFrames(std::int64_t frames) {
+    return frames >= 1 && frames <= kMaxRuleFrames;
+}
+
+// `HEIGHT DISTANCE FRAMES`: a jump's arc; the height above 0.
+bool ReadJump(Words& in, FsmMoveRules& rules) {
+    float height = 0, distance = 0;
+    std::int64_t frames = 0;
+    if (!in.real(height) || !in.real(distance) || !in.integer(frames)) return false;
+    if (!(height > 0.0f && height <= kMaxRuleAmount) || !(std::fabs(distance) <= kMaxRuleAmount) ||
+        !ArcFrames(frames))
+        return in.fail(text::kReasonRuleValue);
+    rules.jumpHeight = height;
+    rules.jumpDistance = distance;
+    rules.jumpFrames = static_cast<std::int32_t>(frames);
+    return true;
+}
+
+// `HEIGHT FRAMES`: how high a hit launches and how long the fall takes.
+bool ReadLaunch(Words& in, FsmMoveRules& rules) {
+    float height = 0;
+    std::int64_t frames = 0;
+    if (!in.real(height) || !in.integer(frames)) return false;
+    if (!(height > 0.0f && height <= kMaxRuleAmount) || !ArcFrames(frames)) return in.fail(text::kReasonRuleValue);
+    rules.launchHeight = height;
+    rules.launchFrames = static_cast<std::int32_t>(frames);
+    return true;
+}
+
 bool ReadMoveRule(Words& in, const FsmDocument& doc, const char* key, FsmMoveRules& rules) {
     if (KeyIs(key, "HitJoints")) return ReadHitJoints(in, doc, rules);
     if (KeyIs(key, "Invincible")) return ReadInvincible(in, rules);
+    if (KeyIs(key, "Jump")) return ReadJump(in, rules);
+    if (KeyIs(key, "Launch")) return ReadLaunch(in, rules);
     if (KeyIs(key, "HitBox")) return ReadBox(in, doc, rules.hitBoxes, rules.numHitBoxes, kMaxHitBoxes);
     for (const MoveRuleField& f : kMoveRuleFields) {
         if (!KeyIs(key, f.key)) continue;
@@ -391,6 +425,13 @@ bool ReadCharacterRule(Words& in, const FsmDocument& doc, const char* key, FsmCh
         c.chargeFrames = static_cast<std::int32_t>(v);
         return true;
     }
+    if (KeyIs(key, "JuggleLimit")) {
+        std::int64_t v = 0;
+        if (!in.integer(v)) return false;
+        if (v < 1 || v > kMaxJuggleLimit) return in.fail(text::kReasonRuleValue);
+        c.juggleLimit = static_cast<std::int32_t>(v);
+        return true;
+    }
     if (KeyIs(key, "StunDecay")) {
         std::int64_t v = 0;
         if (!in.integer(v)) return false;
@@ -408,7 +449,7 @@ std::int32_t NthTransition(const FsmDocument& doc, std::int64_t n) {
     return kNone;
 }
 
-// "Transition N { Motion 236 }": the rules of the file's N-th transition.
+// "Transition N { Motion 236 }" or "{ Landing 4 }": the rules of the file's N-th transition.
 bool ReadTransitionRules(Words& in, FsmDocument& doc) {
     std::int64_t n = 0;
     if (!in.integer(n) || !in.next()) return false;
@@ -416,15 +457,24 @@ bool ReadTransitionRules(Words& in, FsmDocument& doc) {
     const std::int32_t slot = n >= 1 && n <= kMaxTransitions ? NthTransition(doc, n) : kNone;
     if (slot == kNone) return in.fail(text::kReasonRuleTransition);
     std::uint8_t motion = doc.transitions[slot].motion;
+    std::int32_t landing = doc.transitions[slot].landingFrames;
     for (;;) {
         if (!in.next()) return false;
         if (KeyIs(in.word(), "}")) break;
+        if (KeyIs(in.word(), "Landing")) {
+            std::int64_t frames = 0;
+            if (!in.integer(frames)) return false;
+            if (frames < 0 || frames > kMaxRuleFrames) return in.fail(text::kReasonRuleValue);
+            landing = static_cast<std::int32_t>(frames);
+            continue;
+        }
         if (!KeyIs(in.word(), "Motion")) return in.fail(text::kReasonUnknownRule);
         if (!in.next()) return false;
         motion = MotionOfNotation(in.word());
         if (motion == kMotionNone) return in.fail(text::kReasonRuleMotion);
     }
     doc.transitions[slot].motion = motion;
+    doc.transitions[slot].landingFrames = landing;
     return true;
 }
 
@@ -580,12 +630,17 @@ void WriteTransition(Writer& w, const FsmDocument& doc, std::int32_t index) {
 bool MoveRulesAuthored(const FsmMoveRules& r) {
     return r.hitstunFrames >= 0 || r.blockstunFrames >= 0 || r.hitstopFrames >= 0 || r.hasPushbackHit ||
            r.hasPushbackBlock || r.releaseEnds != 1 || r.numHitJoints > 0 || r.numHitBoxes > 0 ||
-           r.knocksDown != 0 || r.knockdown != 0 || r.invincibleFirst >= 0;
+           r.knocksDown != 0 || r.knockdown != 0 || r.invincibleFirst >= 0 || r.juggle != 0 ||
+           r.jumpFrames > 0 || r.launchFrames > 0;
 }
 
 bool CharacterRulesAuthored(const FsmCharacterRules& c) {
     return c.pushWidth > 0.0f || c.scalingSteps > 0 || c.scalingFloor >= 0.0f || c.stunDecay >= 0 ||
-           c.chargeFrames > 0 || c.numHurtBoxes > 0;
+           c.chargeFrames > 0 || c.numHurtBoxes > 0 || c.juggleLimit > 0;
+}
+
+bool TransitionRulesAuthored(const FsmTransition& t) {
+    return (t.motion != kMotionNone && t.motion <= kNumMotions) || t.landingFrames >= 0;
 }
 
 void WriteBoxes(Writer& w, const FsmDocument& doc, const char* key, const FsmBox* boxes, int count) {
@@ -629,14 +684,29 @@ void WriteMoveRules(Writer& w, const FsmDocument& doc, const FsmState& s) {
         w.integer(r.invincibleLast);
         w.end();
     }
+    if (r.jumpFrames > 0) {
+        w.keyword("\t\tJump");
+        w.real(r.jumpHeight);
+        w.raw(" ");
+        w.real(r.jumpDistance);
+        w.raw(" ");
+        w.integer(r.jumpFrames);
+        w.end();
+    }
+    if (r.launchFrames > 0) {
+        w.keyword("\t\tLaunch");
+        w.real(r.launchHeight);
+        w.raw(" ");
+        w.integer(r.launchFrames);
+        w.end();
+    }
     w.raw("\t}\n");
 }
 
 void WriteRules(Writer& w, const FsmDocument& doc) {
     bool any = CharacterRulesAuthored(doc.character);
     for (const FsmState& s : doc.states) any = any || (s.inUse && MoveRulesAuthored(s.rules));
-    for (const FsmTransition& t : doc.transitions)
-        any = any || (t.inUse && t.motion != kMotionNone && t.motion <= kNumMotions);
+    for (const FsmTransition& t : doc.transitions) any = any || (t.inUse && TransitionRulesAuthored(t));
     if (!any) return;
     const FsmCharacterRules& c = doc.character;
     w.raw("Rules\n{\n");
@@ -653,6 +723,7 @@ void WriteRules(Writer& w, const FsmDocument& doc) {
     if (c.scalingFloor >= 0.0f) Line(w, "\tScalingFloor", c.scalingFloor);
     if (c.stunDecay >= 0) Line(w, "\tStunDecay", std::int64_t{c.stunDecay});
     if (c.chargeFrames > 0) Line(w, "\tChargeFrames", std::int64_t{c.chargeFrames});
+    if (c.juggleLimit > 0) Line(w, "\tJuggleLimit", std::int64_t{c.juggleLimit});
     WriteBoxes(w, doc, "\tHurtBox", c.hurtBoxes,
                c.numHurtBoxes < kMaxHurtBoxes ? c.numHurtBoxes : kMaxHurtBoxes);
     for (const FsmState& s : doc.states)
@@ -661,10 +732,11 @@ void WriteRules(Writer& w, const FsmDocument& doc) {
     for (const FsmTransition& t : doc.transitions) {
         if (!t.inUse) continue;
         ++n;
-        if (t.motion == kMotionNone || t.motion > kNumMotions) continue;
+        if (!TransitionRulesAuthored(t)) continue;
         Line(w, "\tTransition", n);
         w.raw("\t{\n");
-        LineName(w, "\t\tMotion", MotionNotation(t.motion));
+        if (t.motion != kMotionNone && t.motion <= kNumMotions) LineName(w, "\t\tMotion", MotionNotation(t.motion));
+        if (t.landingFrames >= 0) Line(w, "\t\tLanding", std::int64_t{t.landingFrames});
         w.raw("\t}\n");
     }
     w.raw("}\n");

@@ -131,6 +131,20 @@ struct ZelvansMoveInfo {
     std::int32_t invincibleFirst;
     /// The last such frame; -1 none.
     std::int32_t invincibleLast;
+    /// Frames of the arc the move starts from the ground; 0: no jump.
+    std::int32_t jumpFrames;
+    /// The jump's peak height above the ground.
+    float jumpHeight;
+    /// The jump's distance forward at landing (negative: back).
+    float jumpDistance;
+    /// Frames a launched defender's fall takes from the ground; 0: the attack does not launch.
+    std::int32_t launchFrames;
+    /// How high the attack launches the defender.
+    float launchHeight;
+    /// 1: this is the character's juggle, the Hit move played while falling after an air hit.
+    std::uint8_t juggle;
+    /// Frames of landing recovery of the move's landing line; -1: the move has none.
+    std::int32_t landingFrames;
 };
 
 /// Motions a command can need before its buttons, in numpad notation relative
@@ -161,6 +175,8 @@ struct ZelvansMoveCommand {
     std::uint8_t commanded;    ///< 1 when a player can give it; 0 for a default line
     std::uint8_t
         motion;  ///< MOVE_MOTION_* needed before the buttons; the joystick is then its last direction
+    /// Frames of landing recovery when the line fires on landing; -1 for any other line.
+    std::int32_t landingFrames;
 };
 
 /// One character's move graph compiled for play against its model.
@@ -250,6 +266,7 @@ constexpr std::uint8_t MOVE_CAUSE_REPEAT = 3;   ///< a Movement move without one
 constexpr std::uint8_t MOVE_CAUSE_RETURN = 4;   ///< any other move without one goes to the starting state
 constexpr std::uint8_t MOVE_CAUSE_HIT = 5;
 constexpr std::uint8_t MOVE_CAUSE_BLOCK = 6;
+constexpr std::uint8_t MOVE_CAUSE_LAND = 7;  ///< an airborne fighter reached the ground
 
 /// One thing that happened in a step.
 struct ZelvansMoveEvent {
@@ -283,7 +300,18 @@ struct ZelvansFighterStatus {
     std::uint16_t combo;      ///< hits taken in the combo going on, 0 when none
     /// Rounds the fighter has won in this match.
     std::uint8_t roundsWon;
+    /// MOVE_AIR_*: on the ground, in a jump's arc, or falling in a juggle.
+    std::uint8_t air;
+    /// Hits taken in the juggle going on, 0 when none.
+    std::uint8_t juggleHits;
 };
+
+/// On the ground.
+constexpr std::uint8_t MOVE_AIR_GROUNDED = 0;
+/// In the arc of a jump, whatever move it plays.
+constexpr std::uint8_t MOVE_AIR_JUMPING = 1;
+/// Falling after a hit in the air or a launch; lands in the knockdown.
+constexpr std::uint8_t MOVE_AIR_JUGGLED = 2;
 
 constexpr unsigned MAX_MOVE_EVENTS = 32;
 
