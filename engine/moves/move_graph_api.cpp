@@ -210,8 +210,9 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     const bool knocksDown = m.knocksDown && knockdown >= 0;
     // A launch falls for its frames, then lies in the knockdown.
     const std::int32_t down = knockdown >= 0 ? impl->graph.moves[knockdown].totalFrames : 0;
-    info->advantageOnHit = zelvans::moves::Advantage(
-        m, m.launchFrames > 0 ? m.launchFrames + down : knocksDown ? down : info->hitstunFrames);
+    info->advantageOnHit = zelvans::moves::Advantage(m, m.launchFrames > 0 ? m.launchFrames + down
+                                                        : knocksDown       ? down
+                                                                           : info->hitstunFrames);
     info->advantageOnBlock = zelvans::moves::Advantage(m, info->blockstunFrames);
     info->blendInFrames = zelvans::moves::FrameAt(m.blendInMs);
     info->knocksDown = knocksDown ? 1 : 0;
@@ -224,9 +225,9 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     info->launchFrames = m.launchFrames;
     info->launchHeight = m.launchHeight;
     info->juggle = static_cast<std::int32_t>(index) == impl->graph.juggle ? 1 : 0;
-    info->landingFrames =
-        m.landingTransition >= 0 ? impl->graph.transitions[static_cast<std::size_t>(m.landingTransition)].landing
-                                 : -1;
+    info->landingFrames = m.landingTransition >= 0
+                              ? impl->graph.transitions[static_cast<std::size_t>(m.landingTransition)].landing
+                              : -1;
     return true;
 }
 

@@ -337,7 +337,8 @@ bool MayTouch(const MatchImpl& m, int a) {
     if (!Connects(move) || f.contact != 0 || PhaseAt(move, f.frame) != MOVE_PHASE_ACTIVE) return false;
     const FighterState& d = m.state.fighters[1 - a];
     const Graph& dg = GraphOf(m, 1 - a);
-    if (Invincible(dg, d.move, d.frame, d.air != MOVE_AIR_GROUNDED) || !Juggleable(dg.character, d)) return false;
+    if (Invincible(dg, d.move, d.frame, d.air != MOVE_AIR_GROUNDED) || !Juggleable(dg.character, d))
+        return false;
     return !PassesOver(move.area, GraphOf(m, 1 - a).moves[d.move].stance);
 }
 

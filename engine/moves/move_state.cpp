@@ -46,8 +46,8 @@ bool ArcValid(const FighterState& f, const Graph& g) {
     const auto moves = static_cast<std::int32_t>(g.moves.size());
     if (f.air == MOVE_AIR_GROUNDED)
         return f.airMove == -1 && f.airFrame == 0 && f.airFrames == 0 && f.juggleHits == 0;
-    if (f.air == MOVE_AIR_JUMPING && (f.airMove < 0 || f.airMove >= moves ||
-                                      g.moves[static_cast<std::size_t>(f.airMove)].jumpFrames <= 0))
+    if (f.air == MOVE_AIR_JUMPING &&
+        (f.airMove < 0 || f.airMove >= moves || g.moves[static_cast<std::size_t>(f.airMove)].jumpFrames <= 0))
         return false;
     if (f.air == MOVE_AIR_JUGGLED && f.airMove != -1) return false;
     return f.air <= MOVE_AIR_JUGGLED && f.airFrames >= 1 && f.airFrames <= kMaxArcFrames && f.airFrame >= 0 &&
@@ -60,8 +60,7 @@ bool FighterValid(const FighterState& f, const Graph& g, std::uint8_t roundsToWi
     return f.move >= 0 && f.move < moves && f.frame >= 0 &&
            f.frame <= g.moves[static_cast<std::size_t>(f.move)].totalFrames && f.previousMove >= -1 &&
            f.previousMove < moves && f.contact <= 1 && f.stun >= 0 && f.stun <= 100000 &&
-           f.pushFrames <= kPushbackFrames && f.wins <= roundsToWin && InputValid(f.input) &&
-           ArcValid(f, g);
+           f.pushFrames <= kPushbackFrames && f.wins <= roundsToWin && InputValid(f.input) && ArcValid(f, g);
 }
 
 }  // namespace

@@ -509,8 +509,26 @@ std::string MoveGraphText() {
         {600, 880, "JumpLand", "jump_land.zva", 200, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         // The uppercut launches; the dragon punch rises off the floor on its
         // own arc, unhittable in its startup, and knocks down.
-        {740, 880, "Uppercut", "uppercut.zva", 700, 1, 6, 0, "r_hand", 30, 20, 50, 2, 12, 0, 10, 0, 0, 0, 0},
-        {880, 880, "DragonPunch", "dragon_punch.zva", 800, 1, 20, 45, "r_hand", 18, 32, 50, 2, 16, 0, 20, 0, 0, 0,
+        {740, 880, "Uppercut", "uppercut.zva", 600, 1, 6, 0, "r_hand", 30, 20, 50, 2, 12, 0, 10, 0, 0, 0, 0},
+        {880,
+         880,
+         "DragonPunch",
+         "dragon_punch.zva",
+         800,
+         1,
+         20,
+         45,
+         "r_hand",
+         18,
+         32,
+         50,
+         2,
+         16,
+         0,
+         20,
+         0,
+         0,
+         0,
          0},
         {900, 560, "AirHit", "air_hit.zva", 500, 2, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
@@ -542,7 +560,8 @@ std::string MoveGraphText() {
     }
     lines.push_back({"Crouch", "RushPunch", kF, kLP, 100, 60, "236"});
     lines.push_back({"Crouch", "DragonPunch", kD | kF, kRP, 100, 60, "623"});
-    for (int joystick : {kD, kD | kB, kD | kF}) lines.push_back({"Crouch", "Uppercut", joystick, kRP, 100, 60});
+    for (int joystick : {kD, kD | kB, kD | kF})
+        lines.push_back({"Crouch", "Uppercut", joystick, kRP, 100, 60});
     // In the air: the jump kick from any jump; landing lines (their landing
     // recovery in the Rules section) into the landing.
     for (const char* jump : {"Jump", "JumpForward", "JumpBack"}) {
@@ -551,7 +570,8 @@ std::string MoveGraphText() {
         lines.push_back({jump, "JumpLand", kN, 0, 100, 40, nullptr, 3});
     }
     lines.push_back({"JumpKick", "JumpLand", kN, 0, 100, 40, nullptr, 8});
-    for (const char* move : {"JumpLand", "Uppercut", "DragonPunch"}) lines.push_back({move, "Idle", kN, 0, 100, 100});
+    for (const char* move : {"JumpLand", "Uppercut", "DragonPunch"})
+        lines.push_back({move, "Idle", kN, 0, 100, 100});
     for (const char* dash : {"RushPunch", "Dash", "BackDash"})
         lines.push_back({dash, "Idle", kN, 0, 100, 120});
     // Down + LK from standing is the low kick too, not the standing kick's fallback.
@@ -642,8 +662,8 @@ std::string MoveGraphText() {
         {"Punch", 22, 18, 6, 10.0f, 14.0f},       {"Kick", 29, 23, 8, 14.0f, 18.0f},
         {"HeavyPunch", 34, 23, 10, 22.0f, 24.0f}, {"HeavyKick", 38, 25, 12, 30.0f, 30.0f},
         {"LowKick", 25, 19, 6, 10.0f, 14.0f},     {"StepKick", 33, 23, 10, 20.0f, 24.0f},
-        {"RushPunch", 36, 18, 10, 28.0f, 30.0f},   {"JumpKick", 24, 18, 8, 12.0f, 16.0f},
-        {"Uppercut", 30, 20, 10, 6.0f, 20.0f},     {"DragonPunch", 30, 22, 12, 10.0f, 30.0f},
+        {"RushPunch", 36, 18, 10, 28.0f, 30.0f},  {"JumpKick", 24, 18, 8, 12.0f, 16.0f},
+        {"Uppercut", 30, 20, 10, 6.0f, 20.0f},    {"DragonPunch", 30, 22, 12, 10.0f, 30.0f},
     };
     out += "Rules\n{\n";
     out += Format("\tPushWidth %f\n", 40.0f);
@@ -662,8 +682,9 @@ std::string MoveGraphText() {
         out += Format("\t\tPushbackHit %f\n\t\tPushbackBlock %f\n", r.pushbackHit, r.pushbackBlock);
         if (std::string(r.name) == "HeavyKick" || std::string(r.name) == "DragonPunch")
             out += "\t\tKnocksDown 1\n";
-        // The uppercut launches the defender 110 up, a fall of 44 frames from the ground.
-        if (std::string(r.name) == "Uppercut") out += Format("\t\tLaunch %f 44\n", 110.0f);
+        // The uppercut launches the defender 120 up, on an arc of 60 frames: time
+        // for a dragon punch to juggle it.
+        if (std::string(r.name) == "Uppercut") out += Format("\t\tLaunch %f 60\n", 120.0f);
         // The dragon punch cannot be hit through its startup (frames 0 to 8) and
         // its first four active frames, so it beats a jump kick that is already out.
         if (std::string(r.name) == "DragonPunch") out += "\t\tInvincible 0 12\n";

@@ -307,42 +307,42 @@ void AddFightMoves(std::vector<Move>& moves, const PoseOverrides& guard) {
                                    {"r_thigh", {-0.8f, 0, 0}}, {"r_shin", {0.05f, 0, 0}},
                                    {"r_foot", {0.6f, 0, 0}},   {"l_thigh", {-1.2f, 0, 0}},
                                    {"l_shin", {1.7f, 0, 0}}};
-    moves.push_back({"jump_kick",
-                     550.0f,
-                     {{0, Pose(st, tuck)}, {100, Pose(st, airKick)}, {380, Pose(st, airKick)}, {550, Pose(st, tuck)}}});
+    moves.push_back(
+        {"jump_kick",
+         550.0f,
+         {{0, Pose(st, tuck)}, {100, Pose(st, airKick)}, {380, Pose(st, airKick)}, {550, Pose(st, tuck)}}});
     // Landing: the knees give, then the guard again.
     moves.push_back({"jump_land", 200.0f, {{0, Pose(st, crouch), down}, {200, Pose(st, {})}}});
     // The uppercut rises from a crouch with the fist driven straight up.
-    const PoseOverrides upper = {{"spine", {-0.15f, 0, 0}},       {"chest", {0, 0.4f, 0}},
-                                 {"head", {0.1f, 0, 0}},          {"r_upperarm", {-2.75f, 0, 0.1f}},
-                                 {"r_forearm", {-0.35f, 0, 0}},   {"l_thigh", {-0.35f, 0, 0}},
-                                 {"l_shin", {0.35f, 0, 0}},       {"r_thigh", {0.1f, 0, 0}},
-                                 {"r_shin", {0.1f, 0, 0}}};
-    moves.push_back({"uppercut",
-                     700.0f,
-                     {{0, Pose(st, crouch), down},
-                      {170,
-                       Pose(st, Merge(crouch, {{"r_upperarm", {-0.3f, 0, -0.2f}}, {"r_forearm", {-2.2f, 0, 0}}})),
-                       down},
-                      {280, Pose(st, upper)},
-                      {450, Pose(st, upper)},
-                      {700, Pose(st, {})}}});
+    const PoseOverrides upper = {
+        {"spine", {-0.15f, 0, 0}},         {"chest", {0, 0.4f, 0}},       {"head", {0.1f, 0, 0}},
+        {"r_upperarm", {-2.75f, 0, 0.1f}}, {"r_forearm", {-0.35f, 0, 0}}, {"l_thigh", {-0.35f, 0, 0}},
+        {"l_shin", {0.35f, 0, 0}},         {"r_thigh", {0.1f, 0, 0}},     {"r_shin", {0.1f, 0, 0}}};
+    moves.push_back(
+        {"uppercut",
+         700.0f,
+         {{0, Pose(st, crouch), down},
+          {170, Pose(st, Merge(crouch, {{"r_upperarm", {-0.3f, 0, -0.2f}}, {"r_forearm", {-2.2f, 0, 0}}})),
+           down},
+          {280, Pose(st, upper)},
+          {450, Pose(st, upper)},
+          {700, Pose(st, {})}}});
     // The dragon punch: down low (unhittable), then the body rises after the
     // fist, one knee up; its arc lifts it off the floor and sets it down.
-    const PoseOverrides rising = {{"spine", {-0.2f, 0, 0}},       {"chest", {0, 0.5f, 0}},
-                                  {"r_upperarm", {-2.9f, 0, 0.1f}}, {"r_forearm", {-0.2f, 0, 0}},
-                                  {"l_thigh", {-1.1f, 0, 0}},       {"l_shin", {1.4f, 0, 0}},
-                                  {"r_thigh", {0.1f, 0, 0}},        {"r_shin", {0.3f, 0, 0}},
-                                  {"r_foot", {0.4f, 0, 0}}};
-    moves.push_back({"dragon_punch",
-                     800.0f,
-                     {{0, Pose(st, crouch), down},
-                      {110, Pose(st, Merge(crouch, {{"r_upperarm", {-0.6f, 0, -0.2f}}, {"r_forearm", {-2.0f, 0, 0}}})),
-                       down},
-                      {200, Pose(st, rising)},
-                      {480, Pose(st, rising)},
-                      {680, Pose(st, tuck)},
-                      {800, Pose(st, {})}}});
+    const PoseOverrides rising = {
+        {"spine", {-0.2f, 0, 0}},     {"chest", {0, 0.5f, 0}},    {"r_upperarm", {-2.9f, 0, 0.1f}},
+        {"r_forearm", {-0.2f, 0, 0}}, {"l_thigh", {-1.1f, 0, 0}}, {"l_shin", {1.4f, 0, 0}},
+        {"r_thigh", {0.1f, 0, 0}},    {"r_shin", {0.3f, 0, 0}},   {"r_foot", {0.4f, 0, 0}}};
+    moves.push_back(
+        {"dragon_punch",
+         800.0f,
+         {{0, Pose(st, crouch), down},
+          {110, Pose(st, Merge(crouch, {{"r_upperarm", {-0.6f, 0, -0.2f}}, {"r_forearm", {-2.0f, 0, 0}}})),
+           down},
+          {200, Pose(st, rising)},
+          {480, Pose(st, rising)},
+          {680, Pose(st, tuck)},
+          {800, Pose(st, {})}}});
     // Hit in the air: thrown back, arms flung out, legs trailing.
     moves.push_back({"air_hit",
                      500.0f,

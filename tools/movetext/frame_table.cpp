@@ -69,11 +69,11 @@ std::vector<bool> AirMoves(const CZelvansMoveGraph& graph) {
 // The air column: a jump's arc, an air move, a launch, the juggle move; and
 // the landing recovery of the move's landing line.
 std::string AirCell(const ZelvansMoveInfo& m, bool air) {
-    std::string cell = m.jumpFrames > 0    ? "jump " + std::to_string(m.jumpFrames)
-                       : air               ? "air"
+    std::string cell = m.jumpFrames > 0     ? "jump " + std::to_string(m.jumpFrames)
+                       : air                ? "air"
                        : m.launchFrames > 0 ? "launch " + std::to_string(m.launchFrames)
-                       : m.juggle          ? "juggle"
-                                           : "";
+                       : m.juggle           ? "juggle"
+                                            : "";
     if (m.landingFrames >= 0) cell += (cell.empty() ? "" : "/") + ("land " + std::to_string(m.landingFrames));
     return cell.empty() ? "-" : cell;
 }
@@ -108,9 +108,9 @@ std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph) {
                                                           : dash;
         // After a knockdown (or a launch, which ends in one) the defender gets
         // up before it acts: no plain number.
-        row.cells[12] = !connects                                ? never
+        row.cells[12] = !connects                            ? never
                         : m.knocksDown || m.launchFrames > 0 ? "KD"
-                                                                 : SignedNumber(m.advantageOnHit);
+                                                             : SignedNumber(m.advantageOnHit);
         row.cells[13] = AirCell(m, air[i]);
         row.cells[14] = CommandsInto(graph, i);
         rows.push_back(row);

@@ -336,7 +336,8 @@ bool ReadLaunch(Words& in, FsmMoveRules& rules) {
     float height = 0;
     std::int64_t frames = 0;
     if (!in.real(height) || !in.integer(frames)) return false;
-    if (!(height > 0.0f && height <= kMaxRuleAmount) || !ArcFrames(frames)) return in.fail(text::kReasonRuleValue);
+    if (!(height > 0.0f && height <= kMaxRuleAmount) || !ArcFrames(frames))
+        return in.fail(text::kReasonRuleValue);
     rules.launchHeight = height;
     rules.launchFrames = static_cast<std::int32_t>(frames);
     return true;
@@ -735,7 +736,8 @@ void WriteRules(Writer& w, const FsmDocument& doc) {
         if (!TransitionRulesAuthored(t)) continue;
         Line(w, "\tTransition", n);
         w.raw("\t{\n");
-        if (t.motion != kMotionNone && t.motion <= kNumMotions) LineName(w, "\t\tMotion", MotionNotation(t.motion));
+        if (t.motion != kMotionNone && t.motion <= kNumMotions)
+            LineName(w, "\t\tMotion", MotionNotation(t.motion));
         if (t.landingFrames >= 0) Line(w, "\t\tLanding", std::int64_t{t.landingFrames});
         w.raw("\t}\n");
     }

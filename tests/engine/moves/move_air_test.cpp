@@ -88,8 +88,8 @@ struct Match {
         return s;
     }
     int Count(std::uint8_t kind) const {
-        return static_cast<int>(
-            std::count_if(events.begin(), events.end(), [kind](const ZelvansMoveEvent& e) { return e.kind == kind; }));
+        return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                              [kind](const ZelvansMoveEvent& e) { return e.kind == kind; }));
     }
     std::vector<std::uint8_t> Save() const {
         std::vector<std::uint8_t> bytes(match.SaveSize());
@@ -172,7 +172,8 @@ TEST(AirRules, TheJuggleLimitEndsAJuggle) {
         Match m(g1.d, g2.d);
         m.Step(Hold(MOVE_INPUT_DOWN, MOVE_BUTTON_RP));
         ASSERT_EQ(m.Status(0).move, g1.launcher);
-        for (int f = 0; f < 150 && !(m.Count(MOVE_EVENT_HIT) > 0 && m.Status(1).air == MOVE_AIR_GROUNDED); ++f)
+        for (int f = 0; f < 150 && !(m.Count(MOVE_EVENT_HIT) > 0 && m.Status(1).air == MOVE_AIR_GROUNDED);
+             ++f)
             m.Step(Hold(0, f % 2 ? MOVE_BUTTON_LP : 0));
         EXPECT_EQ(m.Count(MOVE_EVENT_HIT), limit);
         int lastCombo = 0;
