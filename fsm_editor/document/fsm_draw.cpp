@@ -128,6 +128,8 @@ void DrawTransition(FsmPainter& painter, const FsmDocument& doc, std::int32_t in
 }  // namespace
 
 std::string CommandLabel(const FsmTransition& t) {
+    // A landing line is taken by landing, not by a command.
+    if (t.landingFrames >= 0) return "land " + std::to_string(t.landingFrames);
     return FormatCommand({t.joystickCommand, t.buttonCommand, t.motion});
 }
 

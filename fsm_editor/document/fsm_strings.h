@@ -190,6 +190,15 @@ constexpr const char* kBoxesHelp =
 constexpr const char* kBadBoxes =
     "%1: \"%2\" is not a box: a joint of the graph (once), three sizes more than 0 and an offset.";
 constexpr const char* kBadHitJoints = "%1: \"%2\" is not a list of at most 4 joint names of the graph.";
+// The air's rule data.
+constexpr const char* kJump = "Jump: height distance frames";
+constexpr const char* kLaunch = "Launch: height frames";
+constexpr const char* kJuggle = "Played while falling in a juggle";
+constexpr const char* kBadJump =
+    "%1: \"%2\" is not an arc: a height more than 0, a distance (negative: back) and 1 to 600 frames.";
+constexpr const char* kBadLaunch = "%1: \"%2\" is not a launch: a height more than 0 and 1 to 600 frames.";
+constexpr const char* kJuggleLimit = "Juggle limit (hits, 1 to 99)";
+constexpr const char* kLandingFrames = "Landing recovery (frames; blank: a command line)";
 constexpr const char* kOk = "OK";
 constexpr const char* kCancel = "Cancel";
 

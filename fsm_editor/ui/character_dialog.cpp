@@ -8,6 +8,7 @@
 
 #include "document/fsm_box_text.h"
 #include "document/fsm_strings.h"
+#include "formats/fsm/fsm_air_rules.h"
 #include "formats/fsm/fsm_values.h"
 
 namespace movegraph {
@@ -58,6 +59,8 @@ CharacterDialog::CharacterDialog(QWidget* parent, const FsmDocument& document, c
     hurtBoxes_ = field(text::kHurtBoxes, "hurtBoxes",
                        QString::fromStdString(BoxesText(document, rules.hurtBoxes, rules.numHurtBoxes)));
     hurtBoxes_->setToolTip(text::kBoxesHelp);
+    juggleLimit_ = field(text::kJuggleLimit, "juggleLimit",
+                         rules.juggleLimit > 0 ? QString::number(rules.juggleLimit) : QString());
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(text::kOk, QDialogButtonBox::AcceptRole);
     ok->setObjectName("ok");
@@ -102,6 +105,11 @@ void CharacterDialog::accept() {
         value != static_cast<float>(static_cast<int>(value)))
         return refuse(chargeFrames_, text::kChargeFrames);
     r.chargeFrames = given ? static_cast<std::int32_t>(value) : -1;
+    if (!ReadOptional(juggleLimit_, 1.0f, 99.0f, given, value) ||
+        value != static_cast<float>(static_cast<int>(value)) ||
+        (given && !JuggleLimitFits(static_cast<int>(value))))
+        return refuse(juggleLimit_, text::kJuggleLimit);
+    r.juggleLimit = given ? static_cast<std::int32_t>(value) : -1;
     std::string fault;
     if (!ParseBoxes(document_, hurtBoxes_->text().toStdString(), r.hurtBoxes, r.numHurtBoxes, kMaxHurtBoxes,
                     fault))

@@ -37,6 +37,7 @@ private:
     QLineEdit* stunDecay_ = nullptr;
     QLineEdit* chargeFrames_ = nullptr;
     QLineEdit* hurtBoxes_ = nullptr;
+    QLineEdit* juggleLimit_ = nullptr;
 };
 
 }  // namespace movegraph

@@ -5,6 +5,7 @@
 #include <zelvans/moves.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 
 #include "document/fsm_box_text.h"
 #include "document/fsm_strings.h"
+#include "formats/fsm/fsm_air_rules.h"
 #include "formats/fsm/fsm_file.h"
 #include "formats/fsm/fsm_validate.h"
 #include "formats/fsm/fsm_values.h"
@@ -151,6 +153,34 @@ QString AmountText(bool authored, float value) {
     return authored ? QString::fromStdString(FormatFixed4(value)) : QString();
 }
 
+// "90 130 40": an arc's amounts, then its frames.
+QString ArcText(std::initializer_list<float> amounts, std::int32_t frames) {
+    QStringList parts;
+    for (float v : amounts) parts << QString::fromStdString(FormatFixed4(v));
+    parts << QString::number(frames);
+    return parts.join(' ');
+}
+
+// An arc typed as `amounts` numbers then whole frames, in the reader's ranges
+// (a launch has no distance); blank: none (frames 0).
+bool ReadArc(const QString& typed, int amounts, float& height, float& distance, std::int32_t& frames) {
+    const QStringList parts = typed.split(' ', Qt::SkipEmptyParts);
+    height = distance = 0.0f;
+    frames = 0;
+    if (parts.isEmpty()) return true;
+    if (parts.size() != amounts + 1) return false;
+    float values[2] = {0, 0};
+    for (int i = 0; i < amounts; ++i)
+        if (!ParseFiniteNumber(parts[i].toStdString(), values[i])) return false;
+    bool whole = false;
+    const long long n = parts.back().toLongLong(&whole);
+    if (!whole || !ArcFits(values[0], values[1], n)) return false;
+    height = values[0];
+    distance = values[1];
+    frames = static_cast<std::int32_t>(n);
+    return true;
+}
+
 }  // namespace
 
 void StateDialog::addRules(QGridLayout* grid, const FsmState& state) {
@@ -181,6 +211,14 @@ void StateDialog::addRules(QGridLayout* grid, const FsmState& state) {
     releaseEnds_->setObjectName("releaseEnds");
     releaseEnds_->setChecked(r.releaseEnds != 0);
     form->addRow(releaseEnds_);
+    jump_ = field(text::kJump, "jump",
+                  r.jumpFrames > 0 ? ArcText({r.jumpHeight, r.jumpDistance}, r.jumpFrames) : QString());
+    launch_ = field(text::kLaunch, "launch",
+                    r.launchFrames > 0 ? ArcText({r.launchHeight}, r.launchFrames) : QString());
+    juggle_ = new QCheckBox(text::kJuggle, box);
+    juggle_->setObjectName("juggle");
+    juggle_->setChecked(r.juggle != 0);
+    form->addRow(juggle_);
     grid->addWidget(box, 2, 0, 1, 2);
 }
 
@@ -240,6 +278,18 @@ bool StateDialog::readRules(FsmMoveRules& rules) {
         return false;
     }
     rules.releaseEnds = releaseEnds_->isChecked() ? 1 : 0;
+    float unused = 0;
+    if (!ReadArc(jump_->text(), 2, rules.jumpHeight, rules.jumpDistance, rules.jumpFrames)) {
+        warn(QString(text::kBadJump).arg(text::kJump, jump_->text()));
+        jump_->setFocus();
+        return false;
+    }
+    if (!ReadArc(launch_->text(), 1, rules.launchHeight, unused, rules.launchFrames)) {
+        warn(QString(text::kBadLaunch).arg(text::kLaunch, launch_->text()));
+        launch_->setFocus();
+        return false;
+    }
+    rules.juggle = juggle_->isChecked() ? 1 : 0;
     return true;
 }
 

@@ -82,6 +82,9 @@ private:
     QLineEdit* hitJoints_ = nullptr;
     QLineEdit* hitBoxes_ = nullptr;
     QCheckBox* releaseEnds_ = nullptr;
+    QLineEdit* jump_ = nullptr;
+    QLineEdit* launch_ = nullptr;
+    QCheckBox* juggle_ = nullptr;
 
     // Frames at 60 Hz and milliseconds beside each timing percentage, as the
     // runtime counts them from the length typed.

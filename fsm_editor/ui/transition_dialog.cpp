@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "document/fsm_strings.h"
+#include "formats/fsm/fsm_air_rules.h"
 #include "formats/fsm/fsm_values.h"
 
 namespace movegraph {
@@ -83,6 +84,10 @@ TransitionDialog::TransitionDialog(QWidget* parent, const FsmTransition& transit
     form->addRow(text::kActiveTime, activeTime_);
     blending_ = NumberEdit(this, "blendingLength", transition.blendingLength);
     form->addRow(text::kBlendingLength, blending_);
+    landing_ = new QLineEdit(
+        transition.landingFrames >= 0 ? QString::number(transition.landingFrames) : QString(), this);
+    landing_->setObjectName("landingFrames");
+    form->addRow(text::kLandingFrames, landing_);
 
     auto* box = new QDialogButtonBox(this);
     QPushButton* ok = box->addButton(text::kOk, QDialogButtonBox::AcceptRole);
@@ -159,6 +164,19 @@ void TransitionDialog::accept() {
             return;
         }
     }
+    // Landing recovery: blank for a line of commands, else whole frames in the reader's range.
+    const QString landingText = landing_->text().trimmed();
+    bool whole = true;
+    const long long landing = landingText.isEmpty() ? -1 : landingText.toLongLong(&whole);
+    if (!landingText.isEmpty() && (!whole || !LandingFits(landing))) {
+        QMessageBox box(QMessageBox::Warning, text::kTransitionDialogCaption,
+                        QString(text::kBadFrames).arg(text::kLandingFrames, landingText), QMessageBox::Ok,
+                        this);
+        hooks_.runMessageBox(box);
+        landing_->setFocus();
+        return;
+    }
+    transition_.landingFrames = static_cast<std::int32_t>(landing);
     transition_.joystickCommand = CommandOf(joystick_);
     transition_.buttonCommand = CommandOf(buttons_);
     // Only the end towards the starting state can be chosen here; the window

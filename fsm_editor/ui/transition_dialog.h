@@ -47,6 +47,7 @@ private:
     QComboBox* buttons_ = nullptr;
     QLineEdit* activeTime_ = nullptr;
     QLineEdit* blending_ = nullptr;
+    QLineEdit* landing_ = nullptr;
 };
 
 }  // namespace movegraph

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/file_bytes.h"
+#include "formats/fsm/fsm_air_rules.h"
 #include "formats/fsm/fsm_reasons.h"
 #include "formats/fsm/fsm_values.h"
 
@@ -239,7 +240,6 @@ constexpr const char* kRulesKeyword = "Rules";
 constexpr std::int32_t kMaxRuleFrames = 600;  // ten seconds of stun or hitstop
 constexpr float kMaxRuleAmount = 1.0e6f;
 constexpr std::int64_t kMaxChargeFrames = 250;  // the runtime's charge counter stops at 255
-constexpr std::int64_t kMaxJuggleLimit = 99;
 
 enum class RuleKind { kFrames, kAmount, kFlag };
 
@@ -312,19 +312,12 @@ bool ReadInvincible(Words& in, FsmMoveRules& rules) {
     return true;
 }
 
-// Frames of an arc: at least 1, at most ten seconds.
-bool ArcFrames(std::int64_t frames) {
-    return frames >= 1 && frames <= kMaxRuleFrames;
-}
-
 // `HEIGHT DISTANCE FRAMES`: a jump's arc; the height above 0.
 bool ReadJump(Words& in, FsmMoveRules& rules) {
     float height = 0, distance = 0;
     std::int64_t frames = 0;
     if (!in.real(height) || !in.real(distance) || !in.integer(frames)) return false;
-    if (!(height > 0.0f && height <= kMaxRuleAmount) || !(std::fabs(distance) <= kMaxRuleAmount) ||
-        !ArcFrames(frames))
-        return in.fail(text::kReasonRuleValue);
+    if (!ArcFits(height, distance, frames)) return in.fail(text::kReasonRuleValue);
     rules.jumpHeight = height;
     rules.jumpDistance = distance;
     rules.jumpFrames = static_cast<std::int32_t>(frames);
@@ -336,8 +329,7 @@ bool ReadLaunch(Words& in, FsmMoveRules& rules) {
     float height = 0;
     std::int64_t frames = 0;
     if (!in.real(height) || !in.integer(frames)) return false;
-    if (!(height > 0.0f && height <= kMaxRuleAmount) || !ArcFrames(frames))
-        return in.fail(text::kReasonRuleValue);
+    if (!ArcFits(height, 0.0f, frames)) return in.fail(text::kReasonRuleValue);
     rules.launchHeight = height;
     rules.launchFrames = static_cast<std::int32_t>(frames);
     return true;
@@ -429,7 +421,7 @@ bool ReadCharacterRule(Words& in, const FsmDocument& doc, const char* key, FsmCh
     if (KeyIs(key, "JuggleLimit")) {
         std::int64_t v = 0;
         if (!in.integer(v)) return false;
-        if (v < 1 || v > kMaxJuggleLimit) return in.fail(text::kReasonRuleValue);
+        if (!JuggleLimitFits(v)) return in.fail(text::kReasonRuleValue);
         c.juggleLimit = static_cast<std::int32_t>(v);
         return true;
     }
@@ -465,7 +457,7 @@ bool ReadTransitionRules(Words& in, FsmDocument& doc) {
         if (KeyIs(in.word(), "Landing")) {
             std::int64_t frames = 0;
             if (!in.integer(frames)) return false;
-            if (frames < 0 || frames > kMaxRuleFrames) return in.fail(text::kReasonRuleValue);
+            if (!LandingFits(frames)) return in.fail(text::kReasonRuleValue);
             landing = static_cast<std::int32_t>(frames);
             continue;
         }

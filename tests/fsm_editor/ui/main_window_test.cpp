@@ -21,11 +21,13 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 
+#include "document/fsm_draw.h"
 #include "document/fsm_lines.h"
 #include "document/fsm_strings.h"
 #include "formats/fsm/fsm_file.h"
@@ -439,6 +441,78 @@ private slots:
         QCOMPARE(answers_.messages, QList<QString>{"There is already a starting point.\nCheck again."});
         QCOMPARE(doc().startingState, a);
         QCOMPARE(doc().states[b].flags & kStartingStateFlag, 0u);
+    }
+
+    // The air's data: a jump's arc, a launch and the juggle mark in the state
+    // dialog, the juggle limit in Character Rules, a landing line's recovery
+    // in the transition dialog; each refuses what the file reader refuses.
+    void airRulesAreEditedInTheirDialogs() {
+        const std::int32_t jump = namedState("Jump", 100, 100);
+        int refused = 0;
+        auto refusing = [&](QDialog& d, const char* field, std::initializer_list<const char*> bad) {
+            for (const char* text : bad) {
+                d.findChild<QLineEdit*>(field)->setText(text);
+                d.findChild<QPushButton*>("ok")->click();
+                refused += d.result() != QDialog::Accepted;
+            }
+        };
+        answers_.dialog = [&](QDialog& d) {
+            refusing(d, "jump", {"90 130", "0 130 40", "90 130 0", "90 130 601", "90 x 40", "90 130 4.5"});
+            d.findChild<QLineEdit*>("jump")->setText("90 -110 40");
+            refusing(d, "launch", {"120", "-1 60", "120 60 3"});
+            d.findChild<QLineEdit*>("launch")->setText(" 120  60 ");
+            d.findChild<QCheckBox*>("juggle")->setChecked(true);
+            d.findChild<QPushButton*>("ok")->click();
+            return d.result();
+        };
+        press(QPoint(110, 110), Qt::RightButton);
+        QCOMPARE(refused, 9);
+        const FsmMoveRules& r = doc().states[jump].rules;
+        QCOMPARE(r.jumpHeight, 90.0f);
+        QCOMPARE(r.jumpDistance, -110.0f);
+        QCOMPARE(r.jumpFrames, 40);
+        QCOMPARE(r.launchHeight, 120.0f);
+        QCOMPARE(r.launchFrames, 60);
+        QCOMPARE(int(r.juggle), 1);
+        // Reopened, the fields show the values; blank takes them away.
+        answers_.dialog = [&](QDialog& d) {
+            if (d.findChild<QLineEdit*>("jump")->text() != "90.0000 -110.0000 40")
+                return int(QDialog::Rejected);
+            d.findChild<QLineEdit*>("launch")->setText("");
+            d.findChild<QPushButton*>("ok")->click();
+            return d.result();
+        };
+        press(QPoint(110, 110), Qt::RightButton);
+        QCOMPARE(doc().states[jump].rules.launchFrames, 0);
+        QCOMPARE(doc().states[jump].rules.jumpFrames, 40);
+
+        refused = 0;
+        answers_.dialog = [&](QDialog& d) {
+            refusing(d, "juggleLimit", {"0", "100", "2.5", "x"});
+            d.findChild<QLineEdit*>("juggleLimit")->setText("4");
+            d.findChild<QPushButton*>("ok")->click();
+            return d.result();
+        };
+        window_->findChild<QAction*>("actionCharacterRules")->trigger();
+        QCOMPARE(refused, 4);
+        QCOMPARE(doc().character.juggleLimit, 4);
+
+        const std::int32_t land = namedState("Land", 400, 100);
+        const std::int32_t t = doc().addTransition(100, 300);
+        FsmTransition& tr = doc().transitions[t];
+        tr.fromState = tr.fromName = jump;
+        tr.toState = tr.toName = land;
+        refused = 0;
+        answers_.dialog = [&](QDialog& d) {
+            refusing(d, "landingFrames", {"-1", "601", "3.5", "soon"});
+            d.findChild<QLineEdit*>("landingFrames")->setText("3");
+            d.findChild<QPushButton*>("ok")->click();
+            return d.result();
+        };
+        press(QPoint(102, 302), Qt::RightButton);
+        QCOMPARE(refused, 4);
+        QCOMPARE(tr.landingFrames, 3);
+        QCOMPARE(CommandLabel(tr), std::string("land 3"));
     }
 
     void transitionDialogEditsCommandsAndTheStartingEnd() {

@@ -121,6 +121,34 @@ TEST(FsmRules, BoxesKnockdownsAndInvincibleFramesComeBack) {
     EXPECT_EQ(WriteFsm(read), text);
 }
 
+TEST(FsmRules, TheAirsDataComesBack) {
+    auto doc = TwoStates();
+    FsmMoveRules& idle = doc->states[0].rules;
+    idle.jumpHeight = 90;
+    idle.jumpDistance = -110;
+    idle.jumpFrames = 40;
+    idle.juggle = 1;
+    doc->states[1].rules.launchHeight = 120;
+    doc->states[1].rules.launchFrames = 60;
+    doc->character.juggleLimit = 4;
+    const std::int32_t t = doc->addTransition(0, 0);
+    doc->transitions[t].fromState = doc->transitions[t].fromName = 0;
+    doc->transitions[t].toState = doc->transitions[t].toName = 1;
+    doc->transitions[t].landingFrames = 3;
+    const std::string text = WriteFsm(*doc);
+    for (const char* line : {"\tJuggleLimit 4\n", "\t\tJuggle 1\n\t\tJump 90.000000 -110.000000 40\n",
+                             "\t\tLaunch 120.000000 60\n", "\tTransition 1\n\t{\n\t\tLanding 3\n\t}\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    FsmDocument read;
+    const char* reason = "";
+    ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, &reason)) << reason;
+    EXPECT_FLOAT_EQ(read.states[0].rules.jumpDistance, -110.0f);
+    EXPECT_EQ(read.states[1].rules.launchFrames, 60);
+    EXPECT_EQ(read.character.juggleLimit, 4);
+    EXPECT_EQ(read.transitions[t].landingFrames, 3);
+    EXPECT_EQ(WriteFsm(read), text);
+}
+
 TEST(FsmRules, ABadSectionIsRefusedWithItsReason) {
     const struct {
         const char* section;
@@ -138,6 +166,12 @@ TEST(FsmRules, ABadSectionIsRefusedWithItsReason) {
         {"Rules\n{\nDamageScaling 17 1\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nHurtBox tail 1 1 1 0 0 0\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nState Idle\n{\nKnocksDown 2\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nJump 0 10 40\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nJump 90 nan 40\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nJump 90 10 601\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nLaunch 90 0\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nJuggleLimit 0\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nJuggleLimit 100\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nState Idle\n{\nInvincible 5 3\n}\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nState Idle\n{\nInvincible -1 3\n}\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nState Idle\n{\nInvincible 0 36001\n}\n}\n", text::kReasonRuleValue},
@@ -211,6 +245,8 @@ TEST(FsmRules, MotionsComeBackByTheLinesPlaceAndBadOnesAreRefused) {
         {"Rules\n{\nTransition 1\n{\nMotion 236\n", text::kReasonTruncated},
         {"Rules\n{\nChargeFrames 0\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nChargeFrames 251\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nTransition 1\n{\nLanding -1\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nTransition 1\n{\nLanding 601\n}\n}\n", text::kReasonRuleValue},
     };
     for (const auto& c : cases) {
         const std::string file = records + c.section;
