@@ -47,6 +47,77 @@ bool ComputerPlayer::Plan(std::uint8_t motion, std::uint8_t buttons, std::uint8_
     return true;
 }
 
+// The first commanded line out of `move` that the test accepts, with its target.
+template <typename Test>
+bool FindLine(const CZelvansMoveGraph& graph, std::int32_t move, Test test, ZelvansMoveCommand& line,
+              ZelvansMoveInfo& target) {
+    for (unsigned i = 0; i < graph.NumTransitions(static_cast<unsigned>(move)); ++i) {
+        if (!graph.GetTransition(static_cast<unsigned>(move), i, &line) || !line.commanded ||
+            !graph.GetMove(static_cast<unsigned>(line.toMove), &target))
+            continue;
+        if (test(line, target)) return true;
+    }
+    return false;
+}
+
+bool ComputerPlayer::DecideAir(const CZelvansMoveGraph& own, const ZelvansFighterStatus& me,
+                               const ZelvansFighterStatus& them, float distance, std::uint8_t& directions,
+                               std::uint8_t& pressed) {
+    ZelvansMoveCommand line{};
+    ZelvansMoveInfo target{};
+    if (me.air == MOVE_AIR_JUMPING) {
+        // Its own jump: the air attack once, on the frame chosen at take-off.
+        if (airAttackFrame_ < 0 || me.frame < airAttackFrame_) return false;
+        airAttackFrame_ = -1;
+        if (!FindLine(
+                own, me.move,
+                [](const ZelvansMoveCommand& c, const ZelvansMoveInfo& t) {
+                    return c.buttons != 0 && t.type == MOVE_TYPE_ATTACK;
+                },
+                line, target))
+            return false;
+        directions = 0;
+        pressed = static_cast<std::uint8_t>(line.buttons);
+        return true;
+    }
+    if (me.air != MOVE_AIR_GROUNDED) return false;
+    if (them.air != MOVE_AIR_JUMPING) answeredJump_ = false;
+    // A jump coming in close: most times the dragon punch motion's attack, once per jump.
+    if (them.air == MOVE_AIR_JUMPING && !answeredJump_ &&
+        FindLine(
+            own, me.move,
+            [](const ZelvansMoveCommand& c, const ZelvansMoveInfo& t) {
+                return c.motion == MOVE_MOTION_DP && t.type == MOVE_TYPE_ATTACK;
+            },
+            line, target) &&
+        distance <= 1.5f * target.minAttackDistance) {
+        answeredJump_ = true;
+        if (Next() % 100 < 70 &&
+            Plan(line.motion, static_cast<std::uint8_t>(line.buttons), directions, pressed)) {
+            wait_ = target.totalFrames + 10;
+            return true;
+        }
+        return false;
+    }
+    // From about a forward jump's distance, now and then, a jump in with the air attack.
+    if (them.air == MOVE_AIR_GROUNDED && wait_ == 0 &&
+        FindLine(
+            own, me.move,
+            [](const ZelvansMoveCommand& c, const ZelvansMoveInfo& t) {
+                return c.buttons == 0 && c.motion == 0 && t.jumpFrames > 0 && t.jumpDistance > 0.0f;
+            },
+            line, target) &&
+        distance > 0.6f * target.jumpDistance && distance < 1.3f * target.jumpDistance && Next() % 100 < 12) {
+        airAttackFrame_ = target.jumpFrames / 6 + static_cast<int>(Next() % 4);
+        wait_ = target.jumpFrames + 8;
+        held_ = 0;
+        directions = static_cast<std::uint8_t>(line.joystick);
+        pressed = 0;
+        return true;
+    }
+    return false;
+}
+
 std::uint32_t ComputerPlayer::Next() {
     // xorshift32: small, fast, and the same on every machine.
     rng_ ^= rng_ << 13;
@@ -73,6 +144,7 @@ void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph&
     own.GetMove(static_cast<unsigned>(me.move), &mine);
     other.GetMove(static_cast<unsigned>(them.move), &theirs);
     const float distance = std::fabs(them.position.x - me.position.x);
+    if (DecideAir(own, me, them, distance, directions, pressed)) return;
 
     // An attack coming: decide once per attack whether to guard it.
     if (Attacking(them, theirs)) {

@@ -14,7 +14,8 @@
 
 class CZelvansModelAnimated;
 
-// A simple computer player: walks in (dashing now and then), blocks some
+// A simple computer player: walks in (dashing now and then), jumps in now and
+// then with its air attack, answers a close jump with its anti-air, blocks some
 // attacks and picks attacks whose MinAttackDistance covers the distance,
 // entering a special's motion frame by frame. Its only randomness is its own
 // seeded generator, so the same seed and the same match give the same play.
@@ -29,6 +30,11 @@ private:
     std::uint32_t Next();
     // Starts entering a motion (false for none, or a charge); its first frame now.
     bool Plan(std::uint8_t motion, std::uint8_t buttons, std::uint8_t& directions, std::uint8_t& pressed);
+    // The air: the anti-air against a close jump, the air attack on the way
+    // down of its own jump, and now and then a jump in; false when none applies.
+    bool DecideAir(const CZelvansMoveGraph& own, const ZelvansFighterStatus& me,
+                   const ZelvansFighterStatus& them, float distance, std::uint8_t& directions,
+                   std::uint8_t& pressed);
 
     std::uint32_t rng_;
     // A motion being entered: the directions of its coming frames, oldest
@@ -39,6 +45,8 @@ private:
     std::uint8_t held_ = 0;
     std::int32_t watchedMove_ = -1, watchedFrame_ = 0;
     bool blockThis_ = false;
+    bool answeredJump_ = false;  // the opponent's jump going on has had its one roll for an anti-air
+    int airAttackFrame_ = -1;    // the frame of its jump the air attack is pressed on; -1 none
 };
 
 class Fight {

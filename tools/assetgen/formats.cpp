@@ -509,7 +509,7 @@ std::string MoveGraphText() {
         {600, 880, "JumpLand", "jump_land.zva", 200, 0, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         // The uppercut launches; the dragon punch rises off the floor on its
         // own arc, unhittable in its startup, and knocks down.
-        {740, 880, "Uppercut", "uppercut.zva", 600, 1, 6, 0, "r_hand", 30, 20, 50, 2, 12, 0, 10, 0, 0, 0, 0},
+        {740, 880, "Uppercut", "uppercut.zva", 600, 1, 6, 0, "r_hand", 30, 20, 50, 2, 12, 70, 10, 0, 0, 0, 0},
         {880,
          880,
          "DragonPunch",
@@ -524,7 +524,7 @@ std::string MoveGraphText() {
          50,
          2,
          16,
-         0,
+         90,
          20,
          0,
          0,
