@@ -39,8 +39,9 @@ constexpr double kStepMs = 1000.0 / 60.0;
 constexpr std::uint32_t kMatchEndFrames = 300;
 // The keys shown at the start, and always in the training view.
 const char* const kKeyHelp[] = {
-    "P1: arrows or W A S D move (back guards, down crouches, up hops)",
+    "P1: arrows or W A S D move (back guards, down crouches, up jumps: then J or K kicks)",
     "U light punch   I heavy punch   J light kick   K heavy kick   (F+K step kick, U then I combo)",
+    "down+I uppercut (launches)   F, D, DF+I dragon punch (anti-air)   D, DF, F+U rushing punch",
     "Tab training view   1-9 cameras   Esc quit",
 };
 const char* const kVersusHelp =

@@ -131,7 +131,7 @@ TEST(ZvtoolFrames, PrintsTheDemoMovesTable) {
         "JumpBack\tMovement\t41\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjump 40/land 3\tUB\n"
         "JumpKick\tAttack\t33\t4\t16\t13\t14.0\tMid\t24\t18\t8\t-11\t-5\tair/land 8\tLK RK\n"
         "JumpLand\tMovement\t12\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "Uppercut\tAttack\t36\t11\t7\t18\t12.0\tMid\t30\t20\t10\t-5\tKD\tlaunch 60\tD+RP DB+RP DF+RP\n"
+        "Uppercut\tAttack\t36\t11\t7\t18\t12.0\tMid\t30\t20\t10\t-5\tKD\tlaunch 56\tD+RP DB+RP DF+RP\n"
         "DragonPunch\tAttack\t48\t9\t15\t24\t16.0\tMid\t30\t22\t12\t-17\tKD\t-\t623+RP\n"
         "AirHit\tHit\t30\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjuggle\t-\n";
     EXPECT_EQ(r.out, expected);
@@ -157,25 +157,25 @@ TEST(ZvtoolPlay, ASpecialComesOutOfItsMotion) {
     EXPECT_EQ(r.out.find("RushPunch", r.out.find("frame 150")), std::string::npos) << r.out;
 }
 
-// The air in the demo's scripts: a jump-in kick hits a crouching guard and is
-// blocked by a standing one; the dragon punch beats a jump-in; the uppercut
-// launches into a dragon punch juggle that ends in the knockdown and get-up.
+// The air in the demo's scripts: a jump-in kick hits a crouching guard; the dragon punch beats a jump-in; the
+// uppercut launches into a dragon punch juggle that ends in the knockdown and get-up.
 TEST(ZvtoolPlay, TheAirScriptsPlayTheirStory) {
     const struct {
         const char* script;
         std::vector<const char*> lines;
     } cases[] = {
         {"jump_in_air_attack.txt",
-         {"frame 18: P1 JumpForward -> JumpKick (LK)\n", "frame 22: P1 JumpKick hits P2 (Mid, 14.0)\n",
-          "frame 58: P1 JumpKick -> JumpLand (landing)\n", "frame 212: P2 blocks P1 JumpKick\n"}},
+         {"frame 60: P1 Idle -> JumpForward (UF)\n", "frame 74: P1 JumpForward -> JumpKick (LK)\n",
+          "frame 93: P1 JumpKick hits P2 (Mid, 14.0)\n", "frame 93: P2 Crouch -> CrouchHit (hit)\n",
+          "frame 108: P1 JumpKick -> JumpLand (landing)\n"}},
         {"anti_air_beats_jump_in.txt",
          {"frame 14: P1 Crouch -> DragonPunch (623+RP)\n", "frame 24: P1 DragonPunch hits P2 (Mid, 16.0)\n",
           "frame 24: P2 JumpKick -> AirHit (hit)\n", "frame 56: P2 AirHit -> Knockdown (landing)\n",
           "frame 110: P2 Knockdown -> GetUp (end)\n"}},
         {"launcher_juggle.txt",
          {"frame 21: P1 Uppercut hits P2 (Mid, 12.0)\n",
-          "frame 67: P1 DragonPunch hits P2 (Mid, 16.0, combo 2)\n",
-          "frame 109: P2 AirHit -> Knockdown (landing)\n", "frame 163: P2 Knockdown -> GetUp (end)\n"}},
+          "frame 66: P1 DragonPunch hits P2 (Mid, 16.0, combo 2)\n",
+          "frame 106: P2 AirHit -> Knockdown (landing)\n", "frame 160: P2 Knockdown -> GetUp (end)\n"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

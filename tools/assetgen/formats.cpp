@@ -682,18 +682,18 @@ std::string MoveGraphText() {
         out += Format("\t\tPushbackHit %f\n\t\tPushbackBlock %f\n", r.pushbackHit, r.pushbackBlock);
         if (std::string(r.name) == "HeavyKick" || std::string(r.name) == "DragonPunch")
             out += "\t\tKnocksDown 1\n";
-        // The uppercut launches the defender 120 up, on an arc of 60 frames: time
+        // The uppercut launches the defender 80 up, on an arc of 56 frames: time
         // for a dragon punch to juggle it.
-        if (std::string(r.name) == "Uppercut") out += Format("\t\tLaunch %f 60\n", 120.0f);
+        if (std::string(r.name) == "Uppercut") out += Format("\t\tLaunch %f 56\n", 80.0f);
         // The dragon punch cannot be hit through its startup (frames 0 to 8) and
         // its first four active frames, so it beats a jump kick that is already out.
         if (std::string(r.name) == "DragonPunch") out += "\t\tInvincible 0 12\n";
         out += "\t}\n";
     }
-    // Jumps: 90 high, up, forward or back, landing on their 40th frame.
-    out += Format("\tState Jump\n\t{\n\t\tJump %f %f 40\n\t}\n", 90.0f, 0.0f);
-    out += Format("\tState JumpForward\n\t{\n\t\tJump %f %f 40\n\t}\n", 90.0f, 130.0f);
-    out += Format("\tState JumpBack\n\t{\n\t\tJump %f %f 40\n\t}\n", 90.0f, -110.0f);
+    // Jumps: 65 high, up, forward or back, landing on their 40th frame.
+    out += Format("\tState Jump\n\t{\n\t\tJump %f %f 40\n\t}\n", 65.0f, 0.0f);
+    out += Format("\tState JumpForward\n\t{\n\t\tJump %f %f 40\n\t}\n", 65.0f, 130.0f);
+    out += Format("\tState JumpBack\n\t{\n\t\tJump %f %f 40\n\t}\n", 65.0f, -110.0f);
     out += "\tState AirHit\n\t{\n\t\tJuggle 1\n\t}\n";
     // The heavy kick knocks down; the fighter gets up unhittable (700 ms: frames 0 to 41).
     out += "\tState Knockdown\n\t{\n\t\tKnockdown 1\n\t}\n";
