@@ -25,10 +25,9 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include "document/fsm_document.h"
 #include "document/fsm_namesakes.h"
 #include "document/fsm_strings.h"
-#include "formats/fsm/fsm_file.h"
-#include "formats/fsm/fsm_validate.h"
 #include "ui/canvas.h"
 #include "ui/frame_data_panel.h"
 #include "ui/preview_panel.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "formats/fsm/fsm_document.h"
+#include "document/fsm_document.h"
 
 using namespace movegraph;
 
