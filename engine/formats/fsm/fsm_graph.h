@@ -15,7 +15,6 @@
 
 namespace zelvans::fsm {
 
-
 constexpr int kMaxStates = 256;
 constexpr int kMaxTransitions = 512;
 constexpr int kMaxShortcuts = 256;
