@@ -325,19 +325,6 @@ void MainWindow::refreshFrameData() {
     preview_->refresh();
 }
 
-void MainWindow::movePhaseBoundary(int boundary, int frame) {
-    FsmDocument& doc = *document_;
-    const std::int32_t s = doc.selectedState;
-    if (!doc.validState(s) || !preview_->timeline()->move().valid) return;
-    const double length = preview_->timeline()->move().lengthMs;
-    const PhaseBoundary which = boundary == 0 ? PhaseBoundary::ActiveStart : PhaseBoundary::RecoveryStart;
-    if (!MovePhaseBoundary(doc.states[s], which, frame, length)) return;
-    // Live while dragging: the table and the timeline follow each step.
-    canvas_->update();
-    refreshInspector(true);
-    refreshFrameData();
-}
-
 void MainWindow::refreshProblems() {
     problems_->clear();
     frameTimer_->start();
