@@ -7,9 +7,9 @@
 #include <QPushButton>
 
 #include "document/fsm_box_text.h"
+#include "document/fsm_document.h"
 #include "document/fsm_strings.h"
 #include "formats/fsm/fsm_air_rules.h"
-#include "formats/fsm/fsm_values.h"
 
 namespace movegraph {
 

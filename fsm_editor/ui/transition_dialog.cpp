@@ -13,9 +13,9 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "document/fsm_document.h"
 #include "document/fsm_strings.h"
 #include "formats/fsm/fsm_air_rules.h"
-#include "formats/fsm/fsm_values.h"
 
 namespace movegraph {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace movegraph {
+namespace zelvans::fsm {
 
 constexpr std::int64_t kMaxArcFrames = 600;  // ten seconds
 constexpr float kMaxArcAmount = 1.0e6f;
@@ -26,4 +26,4 @@ inline bool LandingFits(std::int64_t frames) {
     return frames >= 0 && frames <= kMaxLandingFrames;
 }
 
-}  // namespace movegraph
+}  // namespace zelvans::fsm

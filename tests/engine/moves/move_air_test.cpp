@@ -17,8 +17,9 @@ using movetest::Doc;
 using movetest::Fighter;
 using movetest::Hold;
 
-constexpr std::uint32_t kU = movegraph::kJoyUp, kD = movegraph::kJoyDown;
-constexpr std::uint32_t kLP = movegraph::kButtonLP, kRP = movegraph::kButtonRP, kLK = movegraph::kButtonLK;
+constexpr std::uint32_t kU = zelvans::fsm::kJoyUp, kD = zelvans::fsm::kJoyDown;
+constexpr std::uint32_t kLP = zelvans::fsm::kButtonLP, kRP = zelvans::fsm::kButtonRP,
+                        kLK = zelvans::fsm::kButtonLK;
 constexpr int kArcFrames = 40;
 constexpr int kLandingRecovery = 4;
 
