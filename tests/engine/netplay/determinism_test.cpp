@@ -101,10 +101,31 @@ movetest::Doc JointedDoc() {
         d[attack].pushbackSide = 0.05f;
         d[attack].translation[0] = 0.04f;
     }
+    // The air in play: a jump (down + LK here, the controllers never hold up)
+    // with the kick in the air and a landing line, and a launcher (down + LP)
+    // whose juggle lands in the knockdown.
+    const int jump = d.State("Jump", MOVE_TYPE_MOVEMENT, 500);
+    d[jump].rules.jumpHeight = 0.8f;
+    d[jump].rules.jumpDistance = 0.5f;
+    d[jump].rules.jumpFrames = 36;
+    const int launcher = d.State("Launcher", MOVE_TYPE_ATTACK, 700, 30, 30, 40);
+    d[launcher].attackingJoint = kHand;
+    d[launcher].attackArea = MOVE_AREA_MID;
+    d[launcher].attackDamage = 1;
+    d[launcher].rules.launchHeight = 0.6f;
+    d[launcher].rules.launchFrames = 40;
+    const int down = d.State("Down", MOVE_TYPE_HIT, 500);
+    d[down].rules.knockdown = 1;
     d.Line(idle, punch, 0, zelvans::fsm::kButtonLP, 100, 120);
     d.Line(idle, kick, 0, zelvans::fsm::kButtonLK, 100, 120);
     d.Line(idle, walk, nettest::kF, 0, 100, 120);
     d.Line(walk, idle, 0, 0, 100, 120);
+    d.Line(idle, jump, zelvans::fsm::kJoyDown, zelvans::fsm::kButtonLK, 100, 120);
+    d.Line(idle, launcher, zelvans::fsm::kJoyDown, zelvans::fsm::kButtonLP, 100, 120);
+    d.Line(jump, kick, 0, zelvans::fsm::kButtonLP, 100, 60);
+    const int landing = d.Line(jump, idle, 0, 0, 100, 60);
+    d.doc->transitions[landing].landingFrames = 2;
+    d.Line(down, idle, 0, 0, 100, 120);
     return d;
 }
 
@@ -117,15 +138,23 @@ std::uint64_t PlayRandomMatch(std::uint32_t seed) {
     nettest::Controller a(seed), b(seed + 1000);
     std::uint64_t folded = ZELVANS_FNV_OFFSET;
     int hits = 0;
+    bool air[3] = {};
     for (std::uint32_t f = 0; f < kFrames; ++f) {
         match.Step(a.Input(), b.Input());
         for (unsigned i = 0; i < match.NumEvents(); ++i) hits += match.Events()[i].kind == MOVE_EVENT_HIT;
+        for (unsigned p = 0; p < 2; ++p) {
+            ZelvansFighterStatus s{};
+            match.GetFighter(p, &s);
+            air[s.air] = true;
+        }
         const std::uint64_t h = match.Hash();
         std::uint8_t bytes[8];
         for (int i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(h >> (8 * i));
         folded = ZelvansFnv1a(folded, bytes, sizeof bytes);
     }
     EXPECT_GT(hits, 10) << "seed " << seed << ": the fighters must fight";
+    EXPECT_TRUE(air[MOVE_AIR_JUMPING] && air[MOVE_AIR_JUGGLED])
+        << "seed " << seed << ": the fighters must jump and juggle";
     return folded;
 }
 
