@@ -15,7 +15,8 @@
 class CZelvansModelAnimated;
 
 // A simple computer player: walks in (dashing now and then), blocks some
-// attacks and picks attacks whose MinAttackDistance covers the distance,
+// attacks, now and then walks up to a guarding opponent and throws it, tries
+// to break some throws, and picks attacks whose MinAttackDistance covers the distance,
 // entering a special's motion frame by frame. Its only randomness is its own
 // seeded generator, so the same seed and the same match give the same play.
 class ComputerPlayer {
@@ -39,6 +40,9 @@ private:
     std::uint8_t held_ = 0;
     std::int32_t watchedMove_ = -1, watchedFrame_ = 0;
     bool blockThis_ = false;
+    // Held in a throw: the frames until the escape press, 0 none planned.
+    bool heldSeen_ = false;
+    int escapeIn_ = 0;
 };
 
 class Fight {

@@ -216,6 +216,8 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     info->knockdown = static_cast<std::int32_t>(index) == knockdown ? 1 : 0;
     info->invincibleFirst = m.invincibleFirst;
     info->invincibleLast = m.invincibleLast;
+    info->throwReach = m.throwReach;
+    info->throwDamageFrame = m.throwDamageFrame;
     return true;
 }
 

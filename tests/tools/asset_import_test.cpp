@@ -202,9 +202,9 @@ TEST(GeneratedMoveGraph, OpensWithItsStatesShortcutAndAttachedEnds) {
     auto doc = std::make_unique<movegraph::FsmDocument>();
     const char* reason = "";
     ASSERT_TRUE(movegraph::LoadFsmFile(AssetPath("fighter.fsm"), *doc, &reason)) << reason;
-    EXPECT_EQ(doc->numStates, 21u);
+    EXPECT_EQ(doc->numStates, 23u);
     EXPECT_EQ(doc->numShortcuts, 1u);
-    EXPECT_EQ(doc->numTransitions, 76u);
+    EXPECT_EQ(doc->numTransitions, 81u);
     EXPECT_EQ(doc->numJoints, 21u);
     ASSERT_NE(doc->startingState, movegraph::kNone);
     EXPECT_STREQ(doc->states[doc->startingState].name, "Idle");

@@ -125,12 +125,14 @@ TEST(ZvtoolFrames, PrintsTheDemoMovesTable) {
         "Victory\tMovement\t72\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
         "RushPunch\tAttack\t48\t15\t7\t26\t14.0\tMid\t36\t18\t10\t-15\t+3\t236+LP\n"
         "Dash\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t66\n"
-        "BackDash\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t44\n";
+        "BackDash\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t44\n"
+        "Throw\tThrow\t60\t5\t4\t51\t15.0 f31\treach 60.00\t-\t-\t-\t-\t-\tLP+LK\n"
+        "Thrown\tHit\t54\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n";
     EXPECT_EQ(r.out, expected);
     const CommandResult table =
         Zvtool("frames " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
     ASSERT_EQ(table.exitCode, 0) << table.err;
-    EXPECT_NE(table.out.find("Punch        Attack      24       5      5       14    5.0 High"),
+    EXPECT_NE(table.out.find("Punch        Attack      24       5      5       14      5.0 High"),
               std::string::npos)
         << table.out;
 }
@@ -147,6 +149,30 @@ TEST(ZvtoolPlay, ASpecialComesOutOfItsMotion) {
           "frame 168: P1 Idle -> Punch (LP)\n", "frame 264: P1 Idle -> Dash (66)\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     EXPECT_EQ(r.out.find("RushPunch", r.out.find("frame 150")), std::string::npos) << r.out;
+}
+
+// The demo's throw taking a fighter that starts to guard, and an escape
+// inside the window beside one pressed too late.
+TEST(ZvtoolPlay, AThrowIsNeverBlockedAndAnEscapeInItsWindowBreaksIt) {
+    const std::string examples = std::string(ZELVANS_SOURCE_DIR) + "/examples/moves/";
+    const CommandResult thrown = Zvtool(PlayArgs(examples + "throw.txt") + " --frames 200");
+    ASSERT_EQ(thrown.exitCode, 0) << thrown.err;
+    for (const char* line :
+         {"frame 44: P1 Idle -> Throw (LP+LK)\n", "frame 46: P2 Idle -> WalkBack (B)\n",
+          "frame 49: P1 Throw throws P2\n", "frame 49: P2 WalkBack -> Thrown (hit)\n",
+          "frame 75: P1 Throw hits P2 (Mid, 15.0)\n", "frame 104: P2 Thrown -> GetUp (end)\n"})
+        EXPECT_NE(thrown.out.find(line), std::string::npos) << line << thrown.out;
+    EXPECT_EQ(thrown.out.find("blocks"), std::string::npos) << thrown.out;
+    const CommandResult escaped = Zvtool(PlayArgs(examples + "throw_escaped.txt") + " --frames 400");
+    ASSERT_EQ(escaped.exitCode, 0) << escaped.err;
+    for (const char* line :
+         {"frame 49: P1 Throw throws P2\n", "frame 54: P2 escapes the throw (throw escape)\n",
+          "frame 249: P1 Throw throws P2\n", "frame 275: P1 Throw hits P2 (Mid, 15.0)\n"})
+        EXPECT_NE(escaped.out.find(line), std::string::npos) << line << escaped.out;
+    const std::size_t escape = escaped.out.find("throw escape");
+    EXPECT_EQ(escaped.out.find("hits", 0), escaped.out.find("frame 275: P1 Throw hits"))
+        << "no damage before";
+    EXPECT_EQ(escaped.out.find("throw escape", escape + 1), std::string::npos) << escaped.out;
 }
 
 // An attack that cannot touch has no advantage: no active frame, or a feint.

@@ -64,6 +64,12 @@ struct FsmMoveRules {
     std::uint8_t knockdown = 0;   // 1: this Hit move is the character's knockdown
     // Frames of the move (first and last, from 0) in which it cannot be hit; negative: none.
     std::int32_t invincibleFirst = -1, invincibleLast = -1;
+    // A throw: reach > 0 (0: not a throw), the victim's move named in the
+    // victim's own graph, and the frame of the throw its damage lands on
+    // (negative: when the escape window closes).
+    float throwReach = 0;
+    char throwVictim[kNameSize] = {};
+    std::int32_t throwDamageFrame = -1;
 };
 
 constexpr int kMaxScalingSteps = 16;
@@ -80,6 +86,9 @@ struct FsmCharacterRules {
     // The boxes the character is hit on; none: the model's own, else a cube on every joint.
     std::uint8_t numHurtBoxes = 0;
     FsmBox hurtBoxes[kMaxHurtBoxes];
+    // Frames after a throw connects in which the thrown character breaks it
+    // with its own throw command; negative: not authored.
+    std::int32_t throwEscapeFrames = -1;
 };
 
 struct FsmState {
