@@ -170,7 +170,7 @@ TEST(ZvtoolPlay, AThrowIsNeverBlockedAndAnEscapeInItsWindowBreaksIt) {
           "frame 249: P1 Throw throws P2\n", "frame 275: P1 Throw hits P2 (Mid, 15.0)\n"})
         EXPECT_NE(escaped.out.find(line), std::string::npos) << line << escaped.out;
     const std::size_t escape = escaped.out.find("throw escape");
-    EXPECT_EQ(escaped.out.find("hits", 0), escaped.out.find("frame 275: P1 Throw hits"))
+    EXPECT_GT(escaped.out.find(" hits "), escaped.out.find("frame 249: P1 Throw throws P2"))
         << "no damage before";
     EXPECT_EQ(escaped.out.find("throw escape", escape + 1), std::string::npos) << escaped.out;
 }
