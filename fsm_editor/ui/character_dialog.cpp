@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 #include "document/fsm_box_text.h"
+#include "document/fsm_document.h"
 #include "document/fsm_strings.h"
-#include "formats/fsm/fsm_values.h"
 
 namespace movegraph {
 

@@ -23,10 +23,8 @@
 #include <QVBoxLayout>
 
 #include "document/fsm_box_text.h"
+#include "document/fsm_document.h"
 #include "document/fsm_strings.h"
-#include "formats/fsm/fsm_file.h"
-#include "formats/fsm/fsm_validate.h"
-#include "formats/fsm/fsm_values.h"
 #include "import/joint_import.h"
 
 namespace movegraph {

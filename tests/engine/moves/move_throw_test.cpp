@@ -18,8 +18,8 @@ using movetest::Doc;
 using movetest::Fighter;
 using movetest::Hold;
 
-constexpr std::uint32_t kB = movegraph::kJoyBack, kU = movegraph::kJoyUp;
-constexpr std::uint32_t kLP = movegraph::kButtonLP, kLK = movegraph::kButtonLK;
+constexpr std::uint32_t kB = zelvans::fsm::kJoyBack, kU = zelvans::fsm::kJoyUp;
+constexpr std::uint32_t kLP = zelvans::fsm::kButtonLP, kLK = zelvans::fsm::kButtonLK;
 constexpr std::uint8_t kThrowPress = MOVE_BUTTON_LP | MOVE_BUTTON_LK;
 constexpr std::uint8_t kRight = MOVE_INPUT_RIGHT, kLeft = MOVE_INPUT_LEFT;
 

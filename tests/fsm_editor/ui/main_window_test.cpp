@@ -603,7 +603,7 @@ private slots:
         action("actionOpen")->trigger();
         QCOMPARE(answers_.messages.size(), 1);
         QVERIFY(answers_.messages[0].contains(bad));
-        QVERIFY(answers_.messages[0].contains(text::kReasonTruncated));
+        QVERIFY(answers_.messages[0].contains(zelvans::fsm::text::kReasonTruncated));
         QCOMPARE(QString(doc().states[0].name), QString("Mine"));
 
         // A good file replaces the document after the unsaved-changes question.

@@ -6,17 +6,17 @@
 #include <memory>
 #include <string>
 
-#include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_graph.h"
 #include "formats/fsm/fsm_reasons.h"
 #include "formats/fsm/fsm_values.h"
 
-using namespace movegraph;
+using namespace zelvans::fsm;
 
 namespace {
 
-std::unique_ptr<FsmDocument> TwoStates() {
-    auto doc = std::make_unique<FsmDocument>();
+std::unique_ptr<FsmGraph> TwoStates() {
+    auto doc = std::make_unique<FsmGraph>();
     const char* joints[] = {"hips", "r_shin", "r_foot"};
     doc->setJointNames(joints, 3);
     for (const char* name : {"Idle", "Kick"}) {
@@ -64,7 +64,7 @@ TEST(FsmRules, AuthoredRulesComeBackAndNothingElseIsWritten) {
         << text;
     EXPECT_EQ(text.find("State Idle\n\t{"), std::string::npos) << "nothing authored for Idle";
 
-    FsmDocument read;
+    FsmGraph read;
     const char* reason = "";
     ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, &reason)) << reason;
     const FsmMoveRules& r = read.states[1].rules;
@@ -108,7 +108,7 @@ TEST(FsmRules, BoxesKnockdownsAndInvincibleFramesComeBack) {
               std::string::npos)
         << text;
 
-    FsmDocument read;
+    FsmGraph read;
     const char* reason = "";
     ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, &reason)) << reason;
     ASSERT_EQ(read.states[1].rules.numHitBoxes, 2);
@@ -133,7 +133,7 @@ TEST(FsmRules, ThrowsAndTheEscapeWindowComeBack) {
     EXPECT_NE(text.find("\t\tThrowDamageFrame 31\n\t\tThrow 60.000000\n\t\tThrowVictim Thrown\n"),
               std::string::npos)
         << text;
-    FsmDocument read;
+    FsmGraph read;
     ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, nullptr));
     EXPECT_FLOAT_EQ(read.states[1].rules.throwReach, 60.0f);
     EXPECT_STREQ(read.states[1].rules.throwVictim, "Thrown");
@@ -180,14 +180,14 @@ TEST(FsmRules, ABadSectionIsRefusedWithItsReason) {
     };
     for (const auto& c : cases) {
         const std::string file = Header() + c.section;
-        FsmDocument doc;
+        FsmGraph doc;
         const char* reason = "";
         EXPECT_FALSE(ReadFsm(file.data(), file.size(), doc, &reason)) << c.section;
         EXPECT_STREQ(reason, c.reason) << c.section;
     }
     // Words after the transitions that are no Rules section are passed over, as before.
     const std::string trailing = Header() + "written by another tool\n";
-    FsmDocument doc;
+    FsmGraph doc;
     const char* reason = "";
     EXPECT_TRUE(ReadFsm(trailing.data(), trailing.size(), doc, &reason)) << reason;
 }
@@ -203,7 +203,7 @@ TEST(FsmRules, MotionsComeBackByTheLinesPlaceAndBadOnesAreRefused) {
         doc->transitions[line].buttonCommand = kButtonLP << t;
         doc->transitions[line].activeTimePercentage = 100;
     }
-    doc->deleteTransition(0);  // the file's first line is slot 1
+    doc->transitions[0].inUse = 0;  // a free slot: the file's first line is slot 1
     const std::string plain = WriteFsm(*doc);
     EXPECT_EQ(plain.find("Rules"), std::string::npos);
     doc->transitions[2].motion = MotionOfNotation("[4]6");
@@ -214,7 +214,7 @@ TEST(FsmRules, MotionsComeBackByTheLinesPlaceAndBadOnesAreRefused) {
     EXPECT_NE(text.find("Rules\n{\n\tChargeFrames 45\n\tTransition 2\n\t{\n\t\tMotion [4]6\n\t}\n}\n"),
               std::string::npos)
         << text;
-    FsmDocument read;
+    FsmGraph read;
     const char* reason = "";
     ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, &reason)) << reason;
     EXPECT_EQ(read.transitions[0].motion, kMotionNone);
@@ -241,7 +241,7 @@ TEST(FsmRules, MotionsComeBackByTheLinesPlaceAndBadOnesAreRefused) {
     };
     for (const auto& c : cases) {
         const std::string file = records + c.section;
-        FsmDocument bad;
+        FsmGraph bad;
         reason = "";
         EXPECT_FALSE(ReadFsm(file.data(), file.size(), bad, &reason)) << c.section;
         EXPECT_STREQ(reason, c.reason) << c.section;
