@@ -117,30 +117,33 @@ void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph&
     } else {
         watchedMove_ = -1;
     }
+    // A guarding opponent: now and then walk up to it, then throw it.
+    ZelvansMoveCommand grab{};
+    ZelvansMoveInfo grabMove{};
+    const bool canThrow = Guarding(them, theirs) &&
+                          ThrowLine(own, static_cast<unsigned>(me.move), grab, grabMove) &&
+                          me.frame >= grab.windowStart;
+    if (!canThrow) approach_ = 0;
+    if (canThrow && (approach_ > 0 || wait_ == 0)) {
+        const float reach = grabMove.throwReach * 0.9f;
+        if (distance <= reach && (approach_ > 0 || Next() % 100 < 30)) {
+            directions = static_cast<std::uint8_t>(grab.joystick);
+            pressed = static_cast<std::uint8_t>(grab.buttons);
+            held_ = 0;
+            approach_ = 0;
+            wait_ = grabMove.totalFrames + 20 + static_cast<int>(Next() % 30);
+            return;
+        }
+        if (distance > reach && (approach_ > 0 || (distance < 3.0f * reach && Next() % 100 < 20))) {
+            approach_ = approach_ > 0 ? approach_ - 1 : 90;  // gives up after a second and a half
+            directions = movetext::kForward;
+            return;
+        }
+    }
     if (wait_ > 0) {
         --wait_;
         directions = held_;
         return;
-    }
-    // A guarding opponent: now and then walk up to it and throw it.
-    ZelvansMoveCommand grab{};
-    ZelvansMoveInfo grabMove{};
-    if (Guarding(them, theirs) && ThrowLine(own, static_cast<unsigned>(me.move), grab, grabMove) &&
-        me.frame >= grab.windowStart) {
-        const std::uint32_t chance = Next() % 100;
-        if (distance <= grabMove.throwReach * 0.9f && chance < 30) {
-            directions = static_cast<std::uint8_t>(grab.joystick);
-            pressed = static_cast<std::uint8_t>(grab.buttons);
-            held_ = 0;
-            wait_ = grabMove.totalFrames + 20 + static_cast<int>(Next() % 30);
-            return;
-        }
-        if (distance > grabMove.throwReach * 0.9f && distance < grabMove.throwReach * 2.5f && chance < 12) {
-            held_ = movetext::kForward;
-            wait_ = 10;
-            directions = held_;
-            return;
-        }
     }
     // Attacks the current move can start whose reach covers the distance.
     std::vector<ZelvansMoveCommand> choices;

@@ -43,6 +43,7 @@ private:
     // Held in a throw: the frames until the escape press, 0 none planned.
     bool heldSeen_ = false;
     int escapeIn_ = 0;
+    int approach_ = 0;  // frames left of a walk up to a guarding opponent to throw it
 };
 
 class Fight {
