@@ -481,7 +481,9 @@ void HoldThrows(MatchImpl& m) {
         }
         if (victim.escapeLeft > 0) --victim.escapeLeft;
         const bool held = thrower.move == victim.heldBy;
-        if (victim.throwDamage != 0 && (!held || ThrowDamageDue(throwMove, thrower.frame, victim.escapeLeft)))
+        // After the round's end (time over) the throw plays out without its damage.
+        if (victim.throwDamage != 0 && m.state.over == 0 &&
+            (!held || ThrowDamageDue(throwMove, thrower.frame, victim.escapeLeft)))
             LandThrow(m, t, throwMove);
         if (!held) {
             ReleaseThrow(m, v, throwMove);

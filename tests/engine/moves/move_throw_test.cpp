@@ -73,8 +73,9 @@ struct Match {
     CZelvansMatch match;
     std::vector<ZelvansMoveEvent> events;
 
-    Match(Doc& d1, Doc& d2, float distance = movetest::kDistance) {
-        const ZelvansMatchSettings prop = movetest::Settings(0, distance, 0.5f);
+    Match(Doc& d1, Doc& d2, float distance = movetest::kDistance, std::int32_t roundFrames = 0) {
+        ZelvansMatchSettings prop = movetest::Settings(0, distance, 0.5f);
+        prop.roundFrames = roundFrames;
         EXPECT_EQ(p1.Compile(*d1.doc), ZELVANS_OK);
         EXPECT_EQ(p2.Compile(*d2.doc), ZELVANS_OK);
         EXPECT_EQ(match.Create(&p1.graph, &p2.graph, &prop), ZELVANS_OK);
@@ -164,6 +165,16 @@ TEST(Throws, PairedMovesHoldTheFightersTogetherAndTheDamageLandsOnItsFrame) {
     for (int f = 0; f < 40; ++f) m.Step();
     EXPECT_EQ(m.Status(1).move, g2.idle);
     EXPECT_EQ(m.Count(MOVE_EVENT_THROW_ESCAPE), 0);
+
+    // Time runs out during the hold: the throw plays out, its damage does not land.
+    ThrowGraph g3, g4;
+    Match timed(g3.d, g4.d, movetest::kDistance, 20);
+    timed.Step(Hold(0, kThrowPress));
+    for (int step = 2; step <= 61; ++step) timed.Step();
+    EXPECT_EQ(timed.Count(MOVE_EVENT_THROW), 1);
+    EXPECT_EQ(timed.Count(MOVE_EVENT_TIME_OVER), 1);
+    EXPECT_EQ(timed.Count(MOVE_EVENT_HIT), 0);
+    EXPECT_EQ(timed.Status(1).health, 100.0f);
 }
 
 TEST(Throws, TheVictimsThrowCommandInsideTheWindowBreaksTheThrow) {
