@@ -948,6 +948,10 @@ void Viewer::DrawText(double nowMs) {
         fight_.Graph(static_cast<int>(p)).GetMove(static_cast<unsigned>(s.move), &m);
         std::snprintf(line, sizeof line, "P%u %s  %s  %d/%d", p + 1, m.name,
                       s.phase < 4 ? kPhaseNames[s.phase] : "", s.frame + 1, m.totalFrames);
+        // Held in a throw: the frames left to break it.
+        if (s.heldBy >= 0)
+            std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), "  thrown, escape %d f",
+                          static_cast<int>(s.escapeFrames));
         Print(p == 0 ? 22 : width_ / 2 + 30, height_ - 96, p == 0 ? blue : red, line);
     }
     if (hasAdvantage_) {
