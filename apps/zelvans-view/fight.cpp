@@ -32,6 +32,22 @@ std::string MotionFrames(std::uint8_t motion) {
     return frames;
 }
 
+// The line out of the move into a throw, and the throw; false when there is none.
+bool ThrowLine(const CZelvansMoveGraph& graph, unsigned move, ZelvansMoveCommand& line,
+               ZelvansMoveInfo& target) {
+    for (unsigned i = 0; i < graph.NumTransitions(move); ++i)
+        if (graph.GetTransition(move, i, &line) && line.commanded && line.buttons != 0 &&
+            graph.GetMove(static_cast<unsigned>(line.toMove), &target) && target.throwReach > 0.0f)
+            return true;
+    return false;
+}
+
+// Standing where a guard would be: a free Movement move that guards, or a Block.
+bool Guarding(const ZelvansFighterStatus& s, const ZelvansMoveInfo& m) {
+    return m.type == MOVE_TYPE_BLOCK ||
+           (m.type == MOVE_TYPE_MOVEMENT && m.blocking == MOVE_BLOCKING_HIGH_MID && s.stunFrames == 0);
+}
+
 }  // namespace
 
 bool ComputerPlayer::Plan(std::uint8_t motion, std::uint8_t buttons, std::uint8_t& directions,
@@ -144,6 +160,21 @@ void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph&
     own.GetMove(static_cast<unsigned>(me.move), &mine);
     other.GetMove(static_cast<unsigned>(them.move), &theirs);
     const float distance = std::fabs(them.position.x - me.position.x);
+
+    // Held in a throw: about half the time the throw command, some frames
+    // in, which may be too late for the window.
+    if (me.heldBy >= 0) {
+        directions = 0;
+        ZelvansMoveCommand line{};
+        ZelvansMoveInfo target{};
+        if (!heldSeen_) escapeIn_ = Next() % 100 < 50 ? 1 + static_cast<int>(Next() % 12) : 0;
+        heldSeen_ = true;
+        if (escapeIn_ > 0 && --escapeIn_ == 0 &&
+            ThrowLine(own, static_cast<unsigned>(own.StartingMove()), line, target))
+            pressed = static_cast<std::uint8_t>(line.buttons);
+        return;
+    }
+    heldSeen_ = false;
     if (DecideAir(own, me, them, distance, directions, pressed)) return;
 
     // An attack coming: decide once per attack whether to guard it.
@@ -158,6 +189,29 @@ void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph&
     } else {
         watchedMove_ = -1;
     }
+    // A guarding opponent: now and then walk up to it, then throw it.
+    ZelvansMoveCommand grab{};
+    ZelvansMoveInfo grabMove{};
+    const bool canThrow = Guarding(them, theirs) &&
+                          ThrowLine(own, static_cast<unsigned>(me.move), grab, grabMove) &&
+                          me.frame >= grab.windowStart;
+    if (!canThrow) approach_ = 0;
+    if (canThrow && (approach_ > 0 || wait_ == 0)) {
+        const float reach = grabMove.throwReach * 0.9f;
+        if (distance <= reach && (approach_ > 0 || Next() % 100 < 30)) {
+            directions = static_cast<std::uint8_t>(grab.joystick);
+            pressed = static_cast<std::uint8_t>(grab.buttons);
+            held_ = 0;
+            approach_ = 0;
+            wait_ = grabMove.totalFrames + 20 + static_cast<int>(Next() % 30);
+            return;
+        }
+        if (distance > reach && (approach_ > 0 || (distance < 3.0f * reach && Next() % 100 < 20))) {
+            approach_ = approach_ > 0 ? approach_ - 1 : 90;  // gives up after a second and a half
+            directions = movetext::kForward;
+            return;
+        }
+    }
     if (wait_ > 0) {
         --wait_;
         directions = held_;
@@ -171,7 +225,8 @@ void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph&
         ZelvansMoveInfo target{};
         if (!own.GetTransition(static_cast<unsigned>(me.move), i, &c) || !c.commanded || c.buttons == 0)
             continue;
-        if (!own.GetMove(static_cast<unsigned>(c.toMove), &target) || target.type != MOVE_TYPE_ATTACK)
+        if (!own.GetMove(static_cast<unsigned>(c.toMove), &target) || target.type != MOVE_TYPE_ATTACK ||
+            target.throwReach > 0.0f)
             continue;
         reach = std::fmax(reach, target.minAttackDistance);
         if (target.minAttackDistance >= distance && me.frame >= c.windowStart) choices.push_back(c);

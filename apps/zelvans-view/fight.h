@@ -16,7 +16,8 @@ class CZelvansModelAnimated;
 
 // A simple computer player: walks in (dashing now and then), jumps in now and
 // then with its air attack, answers a close jump with its anti-air, blocks some
-// attacks and picks attacks whose MinAttackDistance covers the distance,
+// attacks, now and then walks up to a guarding opponent and throws it, tries
+// to break some throws, and picks attacks whose MinAttackDistance covers the distance,
 // entering a special's motion frame by frame. Its only randomness is its own
 // seeded generator, so the same seed and the same match give the same play.
 class ComputerPlayer {
@@ -47,6 +48,10 @@ private:
     bool blockThis_ = false;
     bool answeredJump_ = false;  // the opponent's jump going on has had its one roll for an anti-air
     int airAttackFrame_ = -1;    // the frame of its jump the air attack is pressed on; -1 none
+    // Held in a throw: the frames until the escape press, 0 none planned.
+    bool heldSeen_ = false;
+    int escapeIn_ = 0;
+    int approach_ = 0;  // frames left of a walk up to a guarding opponent to throw it
 };
 
 class Fight {

@@ -746,6 +746,11 @@ void Viewer::StepFight(double nowMs) {
             timeOver_ = fight_.Match().TimeLeft() == 0;
         }
         if (e.kind == MOVE_EVENT_ROUND_START) koFrame_ = 0;
+        if (e.kind == MOVE_EVENT_THROW || e.kind == MOVE_EVENT_THROW_ESCAPE) {
+            throwFrame_ = fight_.Frame();
+            throwPlayer_ = e.player;
+            throwEscaped_ = e.kind == MOVE_EVENT_THROW_ESCAPE;
+        }
         if (e.kind == MOVE_EVENT_TRANSITION && e.motion != MOVE_MOTION_NONE && e.player < 2) {
             lastMotion_[e.player] = movetext::CommandText(e.joystick, e.buttons, e.motion);
             lastMotionFrame_[e.player] = fight_.Frame();
@@ -905,6 +910,15 @@ void Viewer::DrawText(double nowMs) {
         std::snprintf(line, sizeof line, "%u HITS", static_cast<unsigned>(s.combo));
         Print(p == 1 ? 22 : width_ - 110, height_ / 2 + 60, yellow, line);
     }
+    // A throw or its escape, for a second, on the side of who threw or escaped.
+    if (throwFrame_ != 0 && fight_.Frame() - throwFrame_ < 60) {
+        const bool right = throwPlayer_ == 1;
+        const char* what = throwEscaped_ ? "THROW ESCAPE" : "THROW";
+        Print(throwPlayer_ == MOVE_DRAW ? width_ / 2 - 60
+              : right                   ? width_ - 170
+                                        : 22,
+              height_ / 2 + 90, yellow, what);
+    }
     // The keys: for the first seconds of the fight, and always while training.
     if (training_ || nowMs < 10000.0) {
         int y = 30 + 20 * 3;
@@ -935,6 +949,10 @@ void Viewer::DrawText(double nowMs) {
         fight_.Graph(static_cast<int>(p)).GetMove(static_cast<unsigned>(s.move), &m);
         std::snprintf(line, sizeof line, "P%u %s  %s  %d/%d", p + 1, m.name,
                       s.phase < 4 ? kPhaseNames[s.phase] : "", s.frame + 1, m.totalFrames);
+        // Held in a throw: the frames left to break it.
+        if (s.heldBy >= 0)
+            std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), "  thrown, escape %d f",
+                          static_cast<int>(s.escapeFrames));
         Print(p == 0 ? 22 : width_ / 2 + 30, height_ - 96, p == 0 ? blue : red, line);
     }
     if (hasAdvantage_) {

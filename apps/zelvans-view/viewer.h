@@ -151,6 +151,11 @@ private:
     // The last command that a motion fired, per player ("236+LP"), with its frame.
     std::string lastMotion_[2];
     std::uint32_t lastMotionFrame_[2] = {0, 0};
+    // The last throw or throw escape, shown for a second: its frame (0 none),
+    // the player who threw or escaped (MOVE_DRAW: both threw), and which.
+    std::uint32_t throwFrame_ = 0;
+    std::uint8_t throwPlayer_ = 0;
+    bool throwEscaped_ = false;
     unsigned font_ = 0;
     unsigned titleFont_ = 0;
     bool fontOk_ = false;

@@ -176,6 +176,11 @@ void Viewer::ShowOnlineEvent(const ZelvansNetplayEvent& e, double nowMs) {
         timeOver_ = fight_.Match().TimeLeft() == 0;
     }
     if (m.kind == MOVE_EVENT_ROUND_START) koFrame_ = 0;
+    if (m.kind == MOVE_EVENT_THROW || m.kind == MOVE_EVENT_THROW_ESCAPE) {
+        throwFrame_ = e.frame;
+        throwPlayer_ = m.player;
+        throwEscaped_ = m.kind == MOVE_EVENT_THROW_ESCAPE;
+    }
 }
 
 void Viewer::StepOnline(double nowMs) {

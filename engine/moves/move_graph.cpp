@@ -105,6 +105,29 @@ void SetCharacter(const fsm::FsmCharacterRules& from, Character& c) {
     if (from.stunDecay >= 0) c.stunDecay = from.stunDecay;
     if (from.chargeFrames > 0) c.chargeFrames = from.chargeFrames;
     if (from.juggleLimit > 0) c.juggleLimit = from.juggleLimit;
+    if (from.throwEscapeFrames >= 0) c.throwEscapeFrames = from.throwEscapeFrames;
+}
+
+// A throw is an attack with active frames; its damage frame lies inside it.
+void CompileThrow(const fsm::FsmMoveRules& r, const std::string& label, Move& m,
+                  std::vector<std::string>& problems) {
+    const bool isThrow = r.throwReach > 0.0f && std::isfinite(r.throwReach);
+    if (!isThrow) {
+        if (r.throwVictim[0] != 0 || r.throwDamageFrame >= 0)
+            problems.push_back(label + "a throw's victim move and damage frame need its Throw reach");
+        return;
+    }
+    if (m.type != MOVE_TYPE_ATTACK || !m.hasPhases || m.recoveryStart <= m.activeStart) {
+        problems.push_back(label + "only an Attack with active frames can be a throw");
+        return;
+    }
+    if (r.throwDamageFrame >= m.totalFrames) {
+        problems.push_back(label + "the throw's damage frame is past its end");
+        return;
+    }
+    m.throwReach = r.throwReach;
+    m.throwVictim.assign(r.throwVictim, std::find(r.throwVictim, r.throwVictim + fsm::kNameSize, '\0'));
+    m.throwDamageFrame = r.throwDamageFrame;
 }
 
 struct CodeCheck {
@@ -267,6 +290,7 @@ bool CompileGraph(const FsmGraph& doc, const AnimationLoader& loadAnimation, con
             CompileBoxes(doc, r.hitBoxes, std::min<int>(r.numHitBoxes, fsm::kMaxHitBoxes), findJoint,
                          label + "hit ", problems);
         for (const JointBox& b : hitBoxes) m.hitBoxes[m.numHitBoxes++] = b;
+        CompileThrow(r, label, m, problems);
         graph.moves.push_back(m);
     }
     SetCharacter(doc.character, graph.character);
@@ -324,6 +348,11 @@ bool CompileGraph(const FsmGraph& doc, const AnimationLoader& loadAnimation, con
                 move.defaultTransition = static_cast<std::int32_t>(graph.transitions.size());
             graph.transitions.push_back(out);
         }
+        // A throw's command is also the escape from the opponent's throws.
+        for (const Transition& out : outOf[m])
+            if (graph.throwButtons == 0 && out.commanded && out.buttons != 0 &&
+                graph.moves[out.to].throwReach > 0.0f)
+                graph.throwButtons = out.buttons;
         const int kind = move.type == MOVE_TYPE_HIT ? 0 : move.type == MOVE_TYPE_BLOCK ? 1 : -1;
         if (kind < 0) continue;
         if (move.stance < 2 && graph.reaction[kind][move.stance] < 0)

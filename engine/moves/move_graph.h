@@ -76,6 +76,11 @@ struct Move {
     float launchHeight = 0;
     std::int32_t launchFrames = 0;
     std::int32_t landingTransition = -1;  // its first landing line, index into Graph::transitions
+    // A throw: its reach (0: not a throw), the victim's move by its name in the
+    // victim's graph, the frame its damage lands on (-1: as the escape window closes).
+    float throwReach = 0;
+    std::string throwVictim;
+    std::int32_t throwDamageFrame = -1;
 };
 
 // Rule data of the whole character, defaults applied.
@@ -84,9 +89,10 @@ struct Character {
     std::vector<float> damageScaling{100.0f, 100.0f, 80.0f, 70.0f, 60.0f, 50.0f};  // percent per combo hit
     float scalingFloor = 30.0f;                                                    // percent
     std::int32_t stunDecay = 2;
-    std::int32_t chargeFrames = 30;   // frames a charge motion is held
-    std::vector<JointBox> hurtBoxes;  // none: the model's own boxes, else a cube on every joint
-    std::int32_t juggleLimit = 3;     // hits a falling fighter takes in one juggle
+    std::int32_t chargeFrames = 30;      // frames a charge motion is held
+    std::vector<JointBox> hurtBoxes;     // none: the model's own boxes, else a cube on every joint
+    std::int32_t juggleLimit = 3;        // hits a falling fighter takes in one juggle
+    std::int32_t throwEscapeFrames = 8;  // frames after a throw takes this character in which it can break it
 };
 
 struct Graph {
@@ -98,6 +104,7 @@ struct Graph {
     std::int32_t reaction[2][2] = {{-1, -1}, {-1, -1}};  // [type Hit=0/Block=1][stance]
     std::int32_t knockdown = -1;                         // the Hit move marked Knockdown, -1 none
     std::int32_t juggle = -1;                            // the Hit move marked Juggle, -1 none
+    std::uint32_t throwButtons = 0;  // the buttons of the first command into a throw: its escape; 0 none
 };
 
 // Loads an animation file for a state: true with the model slot and duration

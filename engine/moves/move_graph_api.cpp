@@ -228,6 +228,8 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
     info->landingFrames = m.landingTransition >= 0
                               ? impl->graph.transitions[static_cast<std::size_t>(m.landingTransition)].landing
                               : -1;
+    info->throwReach = m.throwReach;
+    info->throwDamageFrame = m.throwDamageFrame;
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "math/det_math.h"
 #include "moves/move_air.h"
 #include "moves/move_api.h"
+#include "moves/move_throw.h"
 
 namespace {
 
@@ -234,6 +235,8 @@ void Separate(MatchImpl& m) {
     FighterState& a = m.state.fighters[0];
     FighterState& b = m.state.fighters[1];
     if (a.air != MOVE_AIR_GROUNDED || b.air != MOVE_AIR_GROUNDED) return;
+    // A throw holds the two where it took them.
+    if (a.heldBy >= 0 || b.heldBy >= 0) return;
     const float width = 0.5f * (m.rules.pushWidth[0] + m.rules.pushWidth[1]);
     float dx = b.x - a.x, dz = b.z - a.z;
     const float d = std::sqrt(dx * dx + dz * dz);
@@ -334,7 +337,9 @@ bool Touches(CZelvansModelAnimated& attacker, const Move& attack, CZelvansModelA
 bool MayTouch(const MatchImpl& m, int a) {
     const FighterState& f = m.state.fighters[a];
     const Move& move = GraphOf(m, a).moves[f.move];
-    if (!Connects(move) || f.contact != 0 || PhaseAt(move, f.frame) != MOVE_PHASE_ACTIVE) return false;
+    if (!Connects(move) || move.throwReach > 0.0f || f.contact != 0 ||
+        PhaseAt(move, f.frame) != MOVE_PHASE_ACTIVE)
+        return false;
     const FighterState& d = m.state.fighters[1 - a];
     const Graph& dg = GraphOf(m, 1 - a);
     if (Invincible(dg, d.move, d.frame, d.air != MOVE_AIR_GROUNDED) || !Juggleable(dg.character, d))
@@ -480,6 +485,147 @@ void Contacts(MatchImpl& m) {
         if (touched[a]) PoseFighter(m, 1 - a);
 }
 
+// ---------------------------------------------------------------- throws
+
+void LetGo(FighterState& victim) {
+    victim.heldBy = -1;
+    victim.heldX = victim.heldZ = 0.0f;
+    victim.escapeLeft = 0;
+    victim.throwDamage = 0;
+}
+
+// Both fighters back to their starting moves, pushed apart by their push widths.
+void BreakThrow(MatchImpl& m, std::uint8_t escaper) {
+    for (int p = 0; p < 2; ++p) {
+        FighterState& f = m.state.fighters[p];
+        LetGo(f);
+        f.stun = 0;
+        f.combo = 0;
+        Enter(m, p, GraphOf(m, p).start, 0.0f, MOVE_CAUSE_RETURN, 0, 0);
+    }
+    FighterState& a = m.state.fighters[0];
+    FighterState& b = m.state.fighters[1];
+    const float away = b.x >= a.x ? 1.0f : -1.0f;
+    for (int p = 0; p < 2; ++p) {
+        FighterState& f = m.state.fighters[p];
+        f.pushFrames = kPushbackFrames;
+        f.pushX = (p == 0 ? -away : away) * m.rules.pushWidth[p] / kPushbackFrames;
+        f.pushZ = 0.0f;
+    }
+    AddMatchEvent(m, MOVE_EVENT_THROW_ESCAPE, escaper);
+}
+
+void LandThrow(MatchImpl& m, int t, const Move& throwMove) {
+    FighterState& victim = m.state.fighters[1 - t];
+    victim.throwDamage = 0;
+    victim.combo = 1;
+    const float damage = ScaledDamage(throwMove.damage, GraphOf(m, t).character, 1);
+    victim.health = victim.health > damage ? victim.health - damage : 0.0f;
+    ZelvansMoveEvent e{};
+    e.kind = MOVE_EVENT_HIT;
+    e.player = static_cast<std::uint8_t>(t);
+    e.area = throwMove.area;
+    e.fromMove = e.toMove = victim.heldBy;
+    e.damage = damage;
+    e.combo = 1;
+    const FighterState& thrower = m.state.fighters[t];
+    e.point = Vector(0.5f * (thrower.x + victim.x), thrower.y, 0.5f * (thrower.z + victim.z), 0.0f);
+    AddEvent(m, e);
+}
+
+// The throw is over: the victim goes down if the throw knocks down, else
+// takes its thrown move's own way out.
+void ReleaseThrow(MatchImpl& m, int v, const Move& throwMove) {
+    FighterState& victim = m.state.fighters[v];
+    LetGo(victim);
+    victim.combo = 0;
+    const std::int32_t knockdown = GraphOf(m, v).knockdown;
+    if (throwMove.knocksDown && knockdown >= 0) {
+        Enter(m, v, knockdown, 0.0f, MOVE_CAUSE_HIT, 0, 0);
+        victim.stun = GraphOf(m, v).moves[knockdown].totalFrames;
+        return;
+    }
+    victim.stun = 0;
+    EndMove(m, v);
+}
+
+// Each held fighter: an escape in the window breaks the throw; the damage
+// lands on its frame once the window has closed; the thrower leaving its
+// throw lets go; else the victim stays where the throw holds it.
+void HoldThrows(MatchImpl& m) {
+    for (int v = 0; v < 2; ++v) {
+        FighterState& victim = m.state.fighters[v];
+        if (victim.heldBy < 0) continue;
+        const int t = 1 - v;
+        const FighterState& thrower = m.state.fighters[t];
+        const Move& throwMove = GraphOf(m, t).moves[victim.heldBy];
+        if (EscapePressed(GraphOf(m, v), victim)) {
+            ConsumePresses(victim.input, GraphOf(m, v).throwButtons);
+            BreakThrow(m, static_cast<std::uint8_t>(v));
+            return;
+        }
+        if (victim.escapeLeft > 0) --victim.escapeLeft;
+        const bool held = thrower.move == victim.heldBy;
+        // After the round's end (time over) the throw plays out without its damage.
+        if (victim.throwDamage != 0 && m.state.over == 0 &&
+            (!held || ThrowDamageDue(throwMove, thrower.frame, victim.escapeLeft)))
+            LandThrow(m, t, throwMove);
+        if (!held) {
+            ReleaseThrow(m, v, throwMove);
+            continue;
+        }
+        if (victim.stun < 2) victim.stun = 2;  // never let go by its own stun while held
+        victim.x = ClampToStage(m, v, thrower.x + victim.heldX);
+        victim.z = thrower.z + victim.heldZ;
+    }
+}
+
+void TakeVictim(MatchImpl& m, int t) {
+    const int v = 1 - t;
+    FighterState& thrower = m.state.fighters[t];
+    FighterState& victim = m.state.fighters[v];
+    const Move& throwMove = GraphOf(m, t).moves[thrower.move];
+    thrower.contact = 1;
+    thrower.pushFrames = 0;
+    ZelvansMoveEvent e{};
+    e.kind = MOVE_EVENT_THROW;
+    e.player = static_cast<std::uint8_t>(t);
+    e.area = throwMove.area;
+    e.fromMove = e.toMove = thrower.move;
+    AddEvent(m, e);
+    Enter(m, v, VictimMove(GraphOf(m, v), throwMove), 0.0f, MOVE_CAUSE_HIT, 0, 0);
+    victim.heldBy = thrower.move;
+    victim.heldX = victim.x - thrower.x;
+    victim.heldZ = victim.z - thrower.z;
+    victim.escapeLeft = GraphOf(m, v).character.throwEscapeFrames;
+    victim.throwDamage = 1;
+    victim.stun = 2;
+    victim.combo = 0;
+    victim.pushFrames = 0;
+    PoseFighter(m, v);
+}
+
+// Throws look for their victims after the strikes: a fighter struck this
+// frame is in hitstun, so it neither throws nor is thrown. Two throws that
+// take each other on the same frame break as an escape.
+void Throws(MatchImpl& m) {
+    bool takes[2] = {false, false};
+    for (int t = 0; t < 2; ++t) {
+        const FighterState& thrower = m.state.fighters[t];
+        const FighterState& victim = m.state.fighters[1 - t];
+        takes[t] = ThrowLive(GraphOf(m, t), thrower) && Throwable(GraphOf(m, 1 - t), victim) &&
+                   InReach(GraphOf(m, t).moves[thrower.move], thrower, victim) &&
+                   VictimMove(GraphOf(m, 1 - t), GraphOf(m, t).moves[thrower.move]) >= 0;
+    }
+    if (takes[0] && takes[1]) {
+        BreakThrow(m, MOVE_DRAW);
+        for (int p = 0; p < 2; ++p) PoseFighter(m, p);
+        return;
+    }
+    for (int t = 0; t < 2; ++t)
+        if (takes[t]) TakeVictim(m, t);
+}
+
 void PlaceForRound(MatchImpl& m) {
     for (int p = 0; p < 2; ++p) {
         FighterState& f = m.state.fighters[p];
@@ -503,6 +649,7 @@ void PlaceForRound(MatchImpl& m) {
 void KnockOut(MatchImpl& m, int p) {
     FighterState& f = m.state.fighters[p];
     const std::int32_t knockdown = GraphOf(m, p).knockdown;
+    LetGo(f);
     if (knockdown < 0) return;
     // In the air the fall goes on; the landing lays the fighter down.
     if (f.air != MOVE_AIR_GROUNDED) {
@@ -651,8 +798,12 @@ unsigned long CZelvansMatch::Step(ZelvansMoveInput first, ZelvansMoveInput secon
     for (int p = 0; p < 2; ++p) ChooseTransition(m, p);
     Separate(m);
     for (int p = 0; p < 2; ++p) TurnAround(m, p);
+    HoldThrows(m);
     for (int p = 0; p < 2; ++p) PoseFighter(m, p);
-    if (!s.over) Contacts(m);
+    if (!s.over) {
+        Contacts(m);
+        Throws(m);
+    }
     const bool wasOver = s.over != 0;
     CheckRoundEnd(m);
     if (wasOver) NextRound(m);
@@ -702,6 +853,8 @@ bool CZelvansMatch::GetFighter(unsigned player, ZelvansFighterStatus* status) co
     status->roundsWon = f.wins;
     status->air = f.air;
     status->juggleHits = f.juggleHits;
+    status->heldBy = f.heldBy;
+    status->escapeFrames = f.escapeLeft;
     return true;
 }
 

@@ -16,6 +16,12 @@ float Segment(double ms, double from, double to) {
     return static_cast<float>((ms - from) / (to - from));
 }
 
+int ButtonCount(std::uint32_t buttons) {
+    int n = 0;
+    for (std::uint32_t b = buttons; b != 0; b &= b - 1) ++n;
+    return n;
+}
+
 }  // namespace
 
 std::uint8_t PhaseAt(const Move& move, std::int32_t frame) {
@@ -52,7 +58,8 @@ std::int32_t ChooseCommand(const Graph& graph, const FighterState& f, std::uint3
             if (!exact && !fallback) continue;
             rank = exact ? 1 : 0;
         }
-        if (t.buttons != 0) rank += 100;
+        // Two buttons pressed together are the two-button command, not their one-button part.
+        if (t.buttons != 0) rank += 100 * ButtonCount(t.buttons);
         if (rank > bestRank) {
             best = index;
             bestRank = rank;

@@ -15,7 +15,7 @@ namespace zelvans::moves {
 std::uint8_t PhaseAt(const Move& move, std::int32_t frame);
 bool FacingRight(float heading);
 // The commanded transition that fires now, or -1. A stunned fighter takes none.
-// Buttons first; then a motion (the higher MotionPriority first) before an
+// Buttons first, more of them before fewer; then a motion (the higher MotionPriority first) before an
 // exact direction before the N fallback; then slot order.
 std::int32_t ChooseCommand(const Graph& graph, const FighterState& f, std::uint32_t held);
 // Share of the forward translation done at time ms of the move (0..1).

@@ -63,6 +63,16 @@ bool FighterValid(const FighterState& f, const Graph& g, std::uint8_t roundsToWi
            f.pushFrames <= kPushbackFrames && f.wins <= roundsToWin && InputValid(f.input) && ArcValid(f, g);
 }
 
+// A held fighter is held by a throw of the opponent's graph.
+bool HoldValid(const FighterState& f, const Graph& opponent) {
+    if (f.heldBy < 0)
+        return f.heldBy == -1 && f.heldX == 0.0f && f.heldZ == 0.0f && f.escapeLeft == 0 &&
+               f.throwDamage == 0;
+    return f.heldBy < static_cast<std::int32_t>(opponent.moves.size()) &&
+           opponent.moves[static_cast<std::size_t>(f.heldBy)].throwReach > 0.0f && f.escapeLeft >= 0 &&
+           f.escapeLeft <= kMaxEscapeFrames && f.throwDamage <= 1;
+}
+
 }  // namespace
 
 void WriteState(const MatchState& state, std::uint8_t* out) {
@@ -83,7 +93,9 @@ bool ReadState(const std::uint8_t* data, std::size_t size, const StateLimits& li
         return false;
     if (s.winner != kNoWinner && s.winner > MOVE_DRAW) return false;
     for (int p = 0; p < 2; ++p)
-        if (!FighterValid(s.fighters[p], *limits.graphs[p], limits.roundsToWin)) return false;
+        if (!FighterValid(s.fighters[p], *limits.graphs[p], limits.roundsToWin) ||
+            !HoldValid(s.fighters[p], *limits.graphs[1 - p]))
+            return false;
     state = s;
     return true;
 }

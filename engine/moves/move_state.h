@@ -15,6 +15,7 @@ namespace zelvans::moves {
 
 constexpr int kPushbackFrames = 6;  // pushback is spread over this many frames
 constexpr std::uint8_t kNoWinner = 255;
+constexpr std::int32_t kMaxEscapeFrames = 60;  // the longest throw escape window a file may set
 
 struct FighterState {
     std::int32_t move = 0;
@@ -45,6 +46,13 @@ struct FighterState {
     float airGravity = 0;         // per frame per frame
     float airX = 0, airZ = 0;     // travel per frame
     std::uint8_t juggleHits = 0;  // hits taken in the juggle going on
+    // Held in the opponent's throw: its throw move (-1 not held), this
+    // fighter's place relative to the thrower, the escape window's frames
+    // left, and 1 while the throw's damage has yet to land.
+    std::int32_t heldBy = -1;
+    float heldX = 0, heldZ = 0;
+    std::int32_t escapeLeft = 0;
+    std::uint8_t throwDamage = 0;
 };
 
 struct MatchState {
@@ -105,6 +113,11 @@ constexpr void VisitFighter(Fighter& f, V&& v) {
     v(f.airX);
     v(f.airZ);
     v(f.juggleHits);
+    v(f.heldBy);
+    v(f.heldX);
+    v(f.heldZ);
+    v(f.escapeLeft);
+    v(f.throwDamage);
 }
 
 template <typename State, typename V>

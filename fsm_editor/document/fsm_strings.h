@@ -184,6 +184,13 @@ constexpr const char* kScalingFloor = "Scaling floor %";
 constexpr const char* kStunDecay = "Stun decay (frames per hit)";
 constexpr const char* kChargeFrames = "Charge (frames held, 1 to 250)";
 constexpr const char* kBadCharacterRule = "%1: \"%2\" is out of its range.";
+constexpr const char* kThrowEscapeFrames = "Throw escape window (frames, 0 to 60)";
+constexpr const char* kThrowReach = "Throw reach (blank: not a throw)";
+constexpr const char* kThrowVictim = "Victim's move (its own graph's name)";
+constexpr const char* kThrowDamageFrame = "Throw damage frame";
+constexpr const char* kBadThrow =
+    "%1: \"%2\" does not make a throw: a reach more than 0, a victim's move without blanks, and a damage "
+    "frame need the reach.";
 constexpr const char* kHitBoxes = "Hit boxes (live when active)";
 constexpr const char* kHurtBoxes = "Hurt boxes";
 constexpr const char* kBoxesHelp =

@@ -56,6 +56,9 @@ CharacterDialog::CharacterDialog(QWidget* parent, const FsmDocument& document, c
                        rules.stunDecay >= 0 ? QString::number(rules.stunDecay) : QString());
     chargeFrames_ = field(text::kChargeFrames, "chargeFrames",
                           rules.chargeFrames > 0 ? QString::number(rules.chargeFrames) : QString());
+    throwEscapeFrames_ =
+        field(text::kThrowEscapeFrames, "throwEscapeFrames",
+              rules.throwEscapeFrames >= 0 ? QString::number(rules.throwEscapeFrames) : QString());
     hurtBoxes_ = field(text::kHurtBoxes, "hurtBoxes",
                        QString::fromStdString(BoxesText(document, rules.hurtBoxes, rules.numHurtBoxes)));
     hurtBoxes_->setToolTip(text::kBoxesHelp);
@@ -110,6 +113,10 @@ void CharacterDialog::accept() {
         (given && !JuggleLimitFits(static_cast<int>(value))))
         return refuse(juggleLimit_, text::kJuggleLimit);
     r.juggleLimit = given ? static_cast<std::int32_t>(value) : -1;
+    if (!ReadOptional(throwEscapeFrames_, 0.0f, 60.0f, given, value) ||
+        value != static_cast<float>(static_cast<int>(value)))
+        return refuse(throwEscapeFrames_, text::kThrowEscapeFrames);
+    r.throwEscapeFrames = given ? static_cast<std::int32_t>(value) : -1;
     std::string fault;
     if (!ParseBoxes(document_, hurtBoxes_->text().toStdString(), r.hurtBoxes, r.numHurtBoxes, kMaxHurtBoxes,
                     fault))

@@ -5,6 +5,7 @@
 #include <zelvans/moves.h>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 
 #include <QCheckBox>
@@ -217,7 +218,38 @@ void StateDialog::addRules(QGridLayout* grid, const FsmState& state) {
     juggle_->setObjectName("juggle");
     juggle_->setChecked(r.juggle != 0);
     form->addRow(juggle_);
+    throwReach_ = field(text::kThrowReach, "throwReach", AmountText(r.throwReach > 0.0f, r.throwReach));
+    throwVictim_ = field(text::kThrowVictim, "throwVictim", QString::fromUtf8(r.throwVictim));
+    throwDamageFrame_ = field(text::kThrowDamageFrame, "throwDamageFrame", FramesText(r.throwDamageFrame));
     grid->addWidget(box, 2, 0, 1, 2);
+}
+
+// As the file's reader takes them: a reach more than 0 (blank: no throw); the
+// victim's move one word that fits a name; the damage frame whole, 0 to 600,
+// and both only with a reach.
+bool StateDialog::readThrow(FsmMoveRules& rules) {
+    const QString reach = throwReach_->text().trimmed();
+    const QString victim = throwVictim_->text().trimmed();
+    const QString damage = throwDamageFrame_->text().trimmed();
+    float reachValue = 0;
+    bool ok = reach.isEmpty() || (ParseFiniteNumber(reach.toStdString(), reachValue) && reachValue > 0.0f &&
+                                  reachValue <= 1.0e6f);
+    const QByteArray victimName = victim.toUtf8();
+    ok = ok && !victim.contains(' ') && !victim.contains('\t') && victimName.size() < kNameSize;
+    int damageValue = -1;
+    if (ok && !damage.isEmpty()) damageValue = damage.toInt(&ok);
+    ok = ok && damageValue >= -1 && damageValue <= 600 && (damage.isEmpty() || damageValue >= 0);
+    ok = ok && (!reach.isEmpty() || (victim.isEmpty() && damage.isEmpty()));
+    if (!ok) {
+        warn(QString(text::kBadThrow).arg(text::kThrowReach, reach + " / " + victim + " / " + damage));
+        throwReach_->setFocus();
+        return false;
+    }
+    rules.throwReach = reachValue;
+    std::memset(rules.throwVictim, 0, sizeof rules.throwVictim);
+    std::memcpy(rules.throwVictim, victimName.constData(), static_cast<std::size_t>(victimName.size()));
+    rules.throwDamageFrame = damageValue;
+    return true;
 }
 
 bool StateDialog::readRules(FsmMoveRules& rules) {
@@ -288,7 +320,7 @@ bool StateDialog::readRules(FsmMoveRules& rules) {
         return false;
     }
     rules.juggle = juggle_->isChecked() ? 1 : 0;
-    return true;
+    return readThrow(rules);
 }
 
 namespace {

@@ -85,6 +85,9 @@ private:
     QLineEdit* jump_ = nullptr;
     QLineEdit* launch_ = nullptr;
     QCheckBox* juggle_ = nullptr;
+    QLineEdit* throwReach_ = nullptr;
+    QLineEdit* throwVictim_ = nullptr;
+    QLineEdit* throwDamageFrame_ = nullptr;
 
     // Frames at 60 Hz and milliseconds beside each timing percentage, as the
     // runtime counts them from the length typed.
@@ -95,6 +98,7 @@ private:
     void addRules(QGridLayout* grid, const FsmState& state);
     // The rule fields into `rules`, or a warning naming the field (false).
     bool readRules(FsmMoveRules& rules);
+    bool readThrow(FsmMoveRules& rules);
 };
 
 }  // namespace movegraph

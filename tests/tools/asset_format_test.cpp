@@ -287,7 +287,7 @@ TEST(GeneratedAssets, MoveGraphHasTheFightMovesOneStartAndNamedEnds) {
     std::string key;
     int boxSize, joints, states, transitions, shortcuts;
     in >> key >> boxSize >> key >> joints >> key >> states >> key >> transitions >> key >> shortcuts;
-    EXPECT_EQ(states, 28);
+    EXPECT_EQ(states, 30);
     EXPECT_EQ(shortcuts, 1);
     EXPECT_GE(transitions, 5);
     EXPECT_EQ(joints, 21);

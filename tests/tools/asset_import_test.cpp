@@ -202,9 +202,9 @@ TEST(GeneratedMoveGraph, OpensWithItsStatesShortcutAndAttachedEnds) {
     auto doc = std::make_unique<zelvans::fsm::FsmGraph>();
     const char* reason = "";
     ASSERT_TRUE(zelvans::fsm::LoadFsmFile(AssetPath("fighter.fsm"), *doc, &reason)) << reason;
-    EXPECT_EQ(doc->numStates, 28u);
+    EXPECT_EQ(doc->numStates, 30u);
     EXPECT_EQ(doc->numShortcuts, 1u);
-    EXPECT_EQ(doc->numTransitions, 104u);
+    EXPECT_EQ(doc->numTransitions, 109u);
     EXPECT_EQ(doc->numJoints, 21u);
     ASSERT_NE(doc->startingState, zelvans::fsm::kNone);
     EXPECT_STREQ(doc->states[doc->startingState].name, "Idle");

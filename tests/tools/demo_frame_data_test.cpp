@@ -1,6 +1,7 @@
 // The demo fighter's frame table against play: each attack thrown at
 // point-blank range at a fighter who guards and at one who does not; the
-// frames on which each side can act again give the advantage the table states.
+// frames on which each side can act again give the advantage the table states
+// (a throw, never blocked, leaves the thrower acting first).
 #include <gtest/gtest.h>
 #include <zelvans/file_import.h>
 #include <zelvans/model.h>
@@ -125,6 +126,14 @@ TEST(DemoFrameData, AdvantageInPlayEqualsTheTable) {
             m.Step(commandDirections, static_cast<std::uint8_t>(command.buttons), 0, 0);
             for (int f = 1; f < attack.startupFrames; ++f) m.Step(commandDirections, 0, 0, 0);
             m.Step(commandDirections, 0, guard ? guardDirections : 0, 0);
+            if (attack.throwReach > 0.0f) {
+                // A throw is never blocked; it holds the victim and lets go of
+                // it on the floor (the table's KD or -): the thrower acts first.
+                ASSERT_TRUE(m.Happened(MOVE_EVENT_THROW, 0)) << "the throw takes on its first active frame";
+                const auto atThrow = m.Save();
+                EXPECT_GT(FirstFrameToAct(m, atThrow, 1), FirstFrameToAct(m, atThrow, 0));
+                continue;
+            }
             ASSERT_TRUE(m.Happened(guard ? MOVE_EVENT_BLOCK : MOVE_EVENT_HIT, 0))
                 << "the attack connects on its first active frame at point-blank range";
             const auto atContact = m.Save();
@@ -142,9 +151,9 @@ TEST(DemoFrameData, AdvantageInPlayEqualsTheTable) {
         }
         ++checked;
     }
-    // Punch, HeavyPunch, Kick, StepKick, HeavyKick, RushPunch (236+LP), LowKick,
+    // Throw (LP+LK), Punch, HeavyPunch, Kick, StepKick, HeavyKick, RushPunch (236+LP), LowKick,
     // Uppercut (D+RP), DragonPunch (623+RP).
-    EXPECT_EQ(checked, 9);
+    EXPECT_EQ(checked, 10);
 }
 
 // The jump kick, pressed on each frame of a forward jump from a step away

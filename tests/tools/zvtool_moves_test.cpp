@@ -133,12 +133,14 @@ TEST(ZvtoolFrames, PrintsTheDemoMovesTable) {
         "JumpLand\tMovement\t12\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
         "Uppercut\tAttack\t36\t11\t7\t18\t12.0\tMid\t30\t20\t10\t-5\tKD\tlaunch 56\tD+RP DB+RP DF+RP\n"
         "DragonPunch\tAttack\t48\t9\t15\t24\t16.0\tMid\t30\t22\t12\t-17\tKD\t-\t623+RP\n"
-        "AirHit\tHit\t30\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjuggle\t-\n";
+        "AirHit\tHit\t30\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjuggle\t-\n"
+        "Throw\tThrow\t60\t5\t4\t51\t15.0 f31\treach 60.00\t-\t-\t-\t-\t-\t-\tLP+LK\n"
+        "Thrown\tHit\t54\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n";
     EXPECT_EQ(r.out, expected);
     const CommandResult table =
         Zvtool("frames " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
     ASSERT_EQ(table.exitCode, 0) << table.err;
-    EXPECT_NE(table.out.find("Punch        Attack      24       5      5       14    5.0 High"),
+    EXPECT_NE(table.out.find("Punch        Attack      24       5      5       14      5.0 High"),
               std::string::npos)
         << table.out;
 }
@@ -187,6 +189,30 @@ TEST(ZvtoolPlay, TheAirScriptsPlayTheirStory) {
     const CommandResult antiAir =
         Zvtool(PlayArgs(std::string(ZELVANS_SOURCE_DIR) + "/examples/moves/anti_air_beats_jump_in.txt"));
     EXPECT_EQ(antiAir.out.find("P2 JumpKick hits"), std::string::npos) << antiAir.out;
+}
+
+// The demo's throw taking a fighter that starts to guard, and an escape
+// inside the window beside one pressed too late.
+TEST(ZvtoolPlay, AThrowIsNeverBlockedAndAnEscapeInItsWindowBreaksIt) {
+    const std::string examples = std::string(ZELVANS_SOURCE_DIR) + "/examples/moves/";
+    const CommandResult thrown = Zvtool(PlayArgs(examples + "throw.txt") + " --frames 200");
+    ASSERT_EQ(thrown.exitCode, 0) << thrown.err;
+    for (const char* line :
+         {"frame 44: P1 Idle -> Throw (LP+LK)\n", "frame 46: P2 Idle -> WalkBack (B)\n",
+          "frame 49: P1 Throw throws P2\n", "frame 49: P2 WalkBack -> Thrown (hit)\n",
+          "frame 75: P1 Throw hits P2 (Mid, 15.0)\n", "frame 104: P2 Thrown -> GetUp (end)\n"})
+        EXPECT_NE(thrown.out.find(line), std::string::npos) << line << thrown.out;
+    EXPECT_EQ(thrown.out.find("blocks"), std::string::npos) << thrown.out;
+    const CommandResult escaped = Zvtool(PlayArgs(examples + "throw_escaped.txt") + " --frames 400");
+    ASSERT_EQ(escaped.exitCode, 0) << escaped.err;
+    for (const char* line :
+         {"frame 49: P1 Throw throws P2\n", "frame 54: P2 escapes the throw (throw escape)\n",
+          "frame 249: P1 Throw throws P2\n", "frame 275: P1 Throw hits P2 (Mid, 15.0)\n"})
+        EXPECT_NE(escaped.out.find(line), std::string::npos) << line << escaped.out;
+    const std::size_t escape = escaped.out.find("throw escape");
+    EXPECT_GT(escaped.out.find(" hits "), escaped.out.find("frame 249: P1 Throw throws P2"))
+        << "no damage before";
+    EXPECT_EQ(escaped.out.find("throw escape", escape + 1), std::string::npos) << escaped.out;
 }
 
 // An attack that cannot touch has no advantage: no active frame, or a feint.

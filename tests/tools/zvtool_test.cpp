@@ -233,7 +233,7 @@ TEST(Zvtool, CheckAcceptsTheDemoGraph) {
     const CommandResult r =
         Zvtool("check " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find(": ok (28 states, 104 transitions, 1 shortcuts)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": ok (30 states, 109 transitions, 1 shortcuts)"), std::string::npos) << r.out;
 }
 
 std::string StateBlock(const char* name, const char* anim, int type, int joint, int flags, int x) {
@@ -313,7 +313,7 @@ TEST(Zvtool, CheckWarnsOfPhasesNotAddingUpAndPasses) {
                                                     "recovery add up to [0-9.]+ percent, not 100; the "
                                                     "runtime scales them to 100\n")))
         << r.out;
-    EXPECT_NE(r.out.find(": ok (28 states"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": ok (30 states"), std::string::npos) << r.out;
 }
 
 TEST(Zvtool, UsageAndInputErrorsExitWithTwoAndNameTheFile) {

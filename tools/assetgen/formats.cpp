@@ -530,7 +530,9 @@ std::string MoveGraphText() {
          0,
          0,
          0},
-        {900, 560, "AirHit", "air_hit.zva", 500, 2, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {1020, 880, "AirHit", "air_hit.zva", 500, 2, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {900, 600, "Throw", "throw.zva", 1000, 1, 0, 0, "r_hand", 8, 7, 85, 2, 15, 60, 0, 0, 0, 0, 0},
+        {900, 720, "Thrown", "thrown.zva", 900, 2, 0, 0, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
     // Lines: from the standing moves the player can start anything; a walk
     // or crouch continues while its direction is held (the window opens near
@@ -538,6 +540,8 @@ std::string MoveGraphText() {
     std::vector<FsmLineDef> lines;
     for (const char* from : {"Idle", "WalkForward", "WalkBack"}) {
         const bool idle = std::string(from) == "Idle";
+        // LP+LK pressed together: the throw (two buttons beat the jab's one).
+        lines.push_back({from, "Throw", kN, kLP | kLK, 100, 60});
         lines.push_back({from, "Punch", kN, kLP, 100, 60});
         lines.push_back({from, "HeavyPunch", kN, kRP, 100, 80});
         lines.push_back({from, "Kick", kN, kLK, 100, 80});
@@ -594,6 +598,9 @@ std::string MoveGraphText() {
     lines.push_back({"Knockdown", "GetUp", kN, 0, 100, 60});
     lines.push_back({"GetUp", "Idle", kN, 0, 100, 120});
     lines.push_back({"Victory", "Idle", kN, 0, 100, 200});
+    // Thrown ends on the back, where the get-up starts.
+    lines.push_back({"Throw", "Idle", kN, 0, 100, 120});
+    lines.push_back({"Thrown", "GetUp", kN, 0, 100, 60});
     // Back to Idle through the shortcut box below Hit.
     lines.push_back({"Hit", "Idle", kN, 0, 100, 200});
 
@@ -671,6 +678,7 @@ std::string MoveGraphText() {
     out += Format("\tScalingFloor %f\n", 30.0f);
     out += "\tStunDecay 3\n";
     out += "\tJuggleLimit 3\n";
+    out += "\tThrowEscapeFrames 8\n";
     for (const auto& b : kHurtBoxes) out += BoxLine("\tHurtBox", b);
     for (const auto& r : rules) {
         const bool kick = std::string(r.name).find("Kick") != std::string::npos;
@@ -698,6 +706,9 @@ std::string MoveGraphText() {
     // The heavy kick knocks down; the fighter gets up unhittable (700 ms: frames 0 to 41).
     out += "\tState Knockdown\n\t{\n\t\tKnockdown 1\n\t}\n";
     out += "\tState GetUp\n\t{\n\t\tInvincible 0 41\n\t}\n";
+    // The throw takes a grounded opponent within 60 units on frames 5 to 9 and
+    // slams it on frame 31, when the arms come down.
+    out += "\tState Throw\n\t{\n\t\tThrowDamageFrame 31\n\t\tThrow 60.000000\n\t\tThrowVictim Thrown\n\t}\n";
     // Motions, by the line's place among the transitions (from 1).
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (lines[i].motion != nullptr)

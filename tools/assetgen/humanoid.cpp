@@ -365,6 +365,48 @@ void AddFightMoves(std::vector<Move>& moves, const PoseOverrides& guard) {
                                       {"l_shin", {0.9f, 0, 0}},
                                       {"r_thigh", {-0.4f, 0, 0}},
                                       {"r_shin", {0.6f, 0, 0}}})}}});
+    // The throw: both hands take the opponent's chest on the grab frame, lift
+    // it with the body leaning back, then slam it down in front.
+    const PoseOverrides grab = {{"spine", {0.2f, 0, 0}},
+                                {"head", {-0.1f, 0, 0}},
+                                {"l_upperarm", {-1.45f, 0, 0.25f}},
+                                {"l_forearm", {-0.5f, 0, 0}},
+                                {"r_upperarm", {-1.45f, 0, -0.25f}},
+                                {"r_forearm", {-0.5f, 0, 0}}};
+    const PoseOverrides lift = {{"spine", {-0.25f, 0, 0}},         {"head", {-0.2f, 0, 0}},
+                                {"l_upperarm", {-2.5f, 0, 0.3f}},  {"l_forearm", {-0.6f, 0, 0}},
+                                {"r_upperarm", {-2.5f, 0, -0.3f}}, {"r_forearm", {-0.6f, 0, 0}},
+                                {"l_thigh", {-0.35f, 0, 0}},       {"l_shin", {0.5f, 0, 0}}};
+    const PoseOverrides slam = Merge(crouch, {{"spine", {0.6f, 0, 0}},
+                                              {"head", {-0.4f, 0, 0}},
+                                              {"l_upperarm", {-1.0f, 0, 0.3f}},
+                                              {"l_forearm", {-0.3f, 0, 0}},
+                                              {"r_upperarm", {-1.0f, 0, -0.3f}},
+                                              {"r_forearm", {-0.3f, 0, 0}}});
+    moves.push_back({"throw",
+                     1000.0f,
+                     {{0, Pose(st, {})},
+                      {80, Pose(st, grab)},
+                      {300, Pose(st, lift), Vec3{0, 0, -6}},
+                      {520, Pose(st, slam), down},
+                      {700, Pose(st, slam), down},
+                      {1000, Pose(st, {})}}});
+    // Taken by the chest: lifted with the legs hanging, then flat on the back
+    // where the knockdown lies, so the get-up follows without a jump.
+    const PoseOverrides held = {{"spine", {-0.3f, 0, 0}},         {"head", {-0.4f, 0, 0}},
+                                {"l_upperarm", {0.2f, 0, 0.9f}},  {"l_forearm", {-0.6f, 0, 0}},
+                                {"r_upperarm", {0.2f, 0, -0.9f}}, {"r_forearm", {-0.6f, 0, 0}}};
+    const PoseOverrides hanging = Merge(held, {{"hips", {-0.45f, 0, 0}},
+                                               {"l_thigh", {0.3f, 0, 0.1f}},
+                                               {"l_shin", {0.4f, 0, 0}},
+                                               {"r_thigh", {-0.2f, 0, -0.1f}},
+                                               {"r_shin", {0.7f, 0, 0}}});
+    moves.push_back({"thrown",
+                     900.0f,
+                     {{0, Pose(st, held)},
+                      {220, Pose(st, hanging), Vec3{0, 28, 4}},
+                      {440, Pose(st, lying), floor},
+                      {900, Pose(st, lying), floor}}});
 }
 
 std::vector<Move> MakeMoves() {

@@ -19,6 +19,21 @@ std::string SignedNumber(long v) {
     return (v > 0 ? "+" : "") + std::to_string(v);
 }
 
+// A throw is never blocked and holds its victim instead of stunning it: its
+// type, its reach in the area column, the frame its damage lands on.
+void ThrowCells(const ZelvansMoveInfo& m, FrameRow& row) {
+    char text[64];
+    row.cells[1] = "Throw";
+    if (m.throwDamageFrame >= 0) {
+        std::snprintf(text, sizeof text, "%.1f f%d", m.damage, static_cast<int>(m.throwDamageFrame));
+        row.cells[6] = text;
+    }
+    std::snprintf(text, sizeof text, "reach %.2f", m.throwReach);
+    row.cells[7] = text;
+    row.cells[8] = row.cells[9] = row.cells[10] = row.cells[11] = "-";
+    row.cells[12] = m.knocksDown ? "KD" : "-";
+}
+
 }  // namespace
 
 const char* const kFrameHeader[kFrameColumns] = {"move",     "type",     "total",  "startup", "active",
@@ -113,6 +128,7 @@ std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph) {
                                                              : SignedNumber(m.advantageOnHit);
         row.cells[13] = AirCell(m, air[i]);
         row.cells[14] = CommandsInto(graph, i);
+        if (m.throwReach > 0.0f) ThrowCells(m, row);
         rows.push_back(row);
     }
     return rows;

@@ -241,6 +241,15 @@ std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e,
             else
                 std::snprintf(text, sizeof text, "the match to P%d", p + 1);
             break;
+        case MOVE_EVENT_THROW:
+            std::snprintf(text, sizeof text, "P%d %s throws P%d", p + 1, name.c_str(), other + 1);
+            break;
+        case MOVE_EVENT_THROW_ESCAPE:
+            if (e.player == MOVE_DRAW)
+                std::snprintf(text, sizeof text, "both throws break (throw escape)");
+            else
+                std::snprintf(text, sizeof text, "P%d escapes the throw (throw escape)", p + 1);
+            break;
         case MOVE_EVENT_ROUND_START:
             std::snprintf(text, sizeof text, "round %u starts", static_cast<unsigned>(e.round));
             break;

@@ -240,6 +240,7 @@ constexpr const char* kRulesKeyword = "Rules";
 constexpr std::int32_t kMaxRuleFrames = 600;  // ten seconds of stun or hitstop
 constexpr float kMaxRuleAmount = 1.0e6f;
 constexpr std::int64_t kMaxChargeFrames = 250;  // the runtime's charge counter stops at 255
+constexpr std::int64_t kMaxThrowEscapeFrames = 60;
 
 enum class RuleKind { kFrames, kAmount, kFlag };
 
@@ -263,6 +264,7 @@ const MoveRuleField kMoveRuleFields[] = {
     {"KnocksDown", RuleKind::kFlag, nullptr, nullptr, &FsmMoveRules::knocksDown, 0},
     {"Knockdown", RuleKind::kFlag, nullptr, nullptr, &FsmMoveRules::knockdown, 0},
     {"Juggle", RuleKind::kFlag, nullptr, nullptr, &FsmMoveRules::juggle, 0},
+    {"ThrowDamageFrame", RuleKind::kFrames, &FsmMoveRules::throwDamageFrame, nullptr, nullptr, 0},
 };
 constexpr std::int64_t kMaxMoveFrames = 36000;  // ten minutes, the longest move
 
@@ -335,8 +337,20 @@ bool ReadLaunch(Words& in, FsmMoveRules& rules) {
     return true;
 }
 
+// `Throw REACH`: a throw reaching this far, more than nothing.
+bool ReadThrow(Words& in, FsmMoveRules& rules) {
+    float v = 0;
+    if (!in.real(v)) return false;
+    if (!(v > 0.0f) || v > kMaxRuleAmount) return in.fail(text::kReasonRuleValue);
+    rules.throwReach = v;
+    return true;
+}
+
 bool ReadMoveRule(Words& in, const FsmGraph& doc, const char* key, FsmMoveRules& rules) {
     if (KeyIs(key, "HitJoints")) return ReadHitJoints(in, doc, rules);
+    if (KeyIs(key, "Throw")) return ReadThrow(in, rules);
+    // Named in the victim's graph, which need not be this one: any name is taken.
+    if (KeyIs(key, "ThrowVictim")) return in.name(rules.throwVictim);
     if (KeyIs(key, "Invincible")) return ReadInvincible(in, rules);
     if (KeyIs(key, "Jump")) return ReadJump(in, rules);
     if (KeyIs(key, "Launch")) return ReadLaunch(in, rules);
@@ -423,6 +437,13 @@ bool ReadCharacterRule(Words& in, const FsmGraph& doc, const char* key, FsmChara
         if (!in.integer(v)) return false;
         if (!JuggleLimitFits(v)) return in.fail(text::kReasonRuleValue);
         c.juggleLimit = static_cast<std::int32_t>(v);
+        return true;
+    }
+    if (KeyIs(key, "ThrowEscapeFrames")) {
+        std::int64_t v = 0;
+        if (!in.integer(v)) return false;
+        if (v < 0 || v > kMaxThrowEscapeFrames) return in.fail(text::kReasonRuleValue);
+        c.throwEscapeFrames = static_cast<std::int32_t>(v);
         return true;
     }
     if (KeyIs(key, "StunDecay")) {
@@ -624,12 +645,13 @@ bool MoveRulesAuthored(const FsmMoveRules& r) {
     return r.hitstunFrames >= 0 || r.blockstunFrames >= 0 || r.hitstopFrames >= 0 || r.hasPushbackHit ||
            r.hasPushbackBlock || r.releaseEnds != 1 || r.numHitJoints > 0 || r.numHitBoxes > 0 ||
            r.knocksDown != 0 || r.knockdown != 0 || r.invincibleFirst >= 0 || r.juggle != 0 ||
-           r.jumpFrames > 0 || r.launchFrames > 0;
+           r.jumpFrames > 0 || r.launchFrames > 0 || r.throwReach > 0.0f || r.throwVictim[0] != 0 ||
+           r.throwDamageFrame >= 0;
 }
 
 bool CharacterRulesAuthored(const FsmCharacterRules& c) {
     return c.pushWidth > 0.0f || c.scalingSteps > 0 || c.scalingFloor >= 0.0f || c.stunDecay >= 0 ||
-           c.chargeFrames > 0 || c.numHurtBoxes > 0 || c.juggleLimit > 0;
+           c.chargeFrames > 0 || c.numHurtBoxes > 0 || c.juggleLimit > 0 || c.throwEscapeFrames >= 0;
 }
 
 bool TransitionRulesAuthored(const FsmTransition& t) {
@@ -693,6 +715,8 @@ void WriteMoveRules(Writer& w, const FsmGraph& doc, const FsmState& s) {
         w.integer(r.launchFrames);
         w.end();
     }
+    if (r.throwReach > 0.0f) Line(w, "\t\tThrow", r.throwReach);
+    if (r.throwVictim[0] != 0) LineName(w, "\t\tThrowVictim", r.throwVictim);
     w.raw("\t}\n");
 }
 
@@ -717,6 +741,7 @@ void WriteRules(Writer& w, const FsmGraph& doc) {
     if (c.stunDecay >= 0) Line(w, "\tStunDecay", std::int64_t{c.stunDecay});
     if (c.chargeFrames > 0) Line(w, "\tChargeFrames", std::int64_t{c.chargeFrames});
     if (c.juggleLimit > 0) Line(w, "\tJuggleLimit", std::int64_t{c.juggleLimit});
+    if (c.throwEscapeFrames >= 0) Line(w, "\tThrowEscapeFrames", std::int64_t{c.throwEscapeFrames});
     WriteBoxes(w, doc, "\tHurtBox", c.hurtBoxes,
                c.numHurtBoxes < kMaxHurtBoxes ? c.numHurtBoxes : kMaxHurtBoxes);
     for (const FsmState& s : doc.states)

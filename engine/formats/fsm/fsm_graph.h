@@ -72,6 +72,12 @@ struct FsmMoveRules {
     float launchHeight = 0;
     std::int32_t launchFrames = 0;
     std::uint8_t juggle = 0;  // 1: this Hit move is played while falling in a juggle
+    // A throw: reach > 0 (0: not a throw), the victim's move named in the
+    // victim's own graph, and the frame of the throw its damage lands on
+    // (negative: when the escape window closes).
+    float throwReach = 0;
+    char throwVictim[kNameSize] = {};
+    std::int32_t throwDamageFrame = -1;
 };
 
 constexpr int kMaxScalingSteps = 16;
@@ -89,6 +95,9 @@ struct FsmCharacterRules {
     std::uint8_t numHurtBoxes = 0;
     FsmBox hurtBoxes[kMaxHurtBoxes];
     std::int32_t juggleLimit = -1;  // hits a falling fighter takes in one juggle; negative: not authored
+    // Frames after a throw connects in which the thrown character breaks it
+    // with its own throw command; negative: not authored.
+    std::int32_t throwEscapeFrames = -1;
 };
 
 struct FsmState {

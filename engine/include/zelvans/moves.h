@@ -145,6 +145,12 @@ struct ZelvansMoveInfo {
     std::uint8_t juggle;
     /// Frames of landing recovery of the move's landing line; -1: the move has none.
     std::int32_t landingFrames;
+    /// A throw's reach (0: not a throw): the greatest distance between the
+    /// fighters' positions at which it takes a grounded, unstunned opponent.
+    float throwReach;
+    /// The frame of the throw its damage lands on (never inside the victim's
+    /// escape window); -1: when the window closes.
+    std::int32_t throwDamageFrame;
 };
 
 /// Motions a command can need before its buttons, in numpad notation relative
@@ -257,6 +263,10 @@ constexpr std::uint8_t MOVE_EVENT_TIME_OVER = 7;     ///< the round timer ran ou
 constexpr std::uint8_t MOVE_EVENT_ROUND_END = 8;     ///< player: the winner, or MOVE_DRAW
 constexpr std::uint8_t MOVE_EVENT_MATCH_END = 9;     ///< player: the winner, or MOVE_DRAW
 constexpr std::uint8_t MOVE_EVENT_ROUND_START = 10;  ///< round: the new round's number
+/// A throw took the opponent: player threw, fromMove and toMove are the throw.
+constexpr std::uint8_t MOVE_EVENT_THROW = 11;
+/// A throw was broken: player escaped it, or MOVE_DRAW when both threw on the same frame.
+constexpr std::uint8_t MOVE_EVENT_THROW_ESCAPE = 12;
 constexpr std::uint8_t MOVE_DRAW = 2;
 
 /// Why a transition happened.
@@ -304,6 +314,10 @@ struct ZelvansFighterStatus {
     std::uint8_t air;
     /// Hits taken in the juggle going on, 0 when none.
     std::uint8_t juggleHits;
+    /// The opponent's throw move holding this fighter, -1 when not held.
+    std::int32_t heldBy;
+    /// Frames left in which this held fighter can break the throw.
+    std::int32_t escapeFrames;
 };
 
 /// On the ground.

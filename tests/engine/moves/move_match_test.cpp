@@ -361,16 +361,23 @@ struct Controller {
         const std::uint8_t forward = back == kLeft ? kRight : kLeft;
         const std::uint8_t held[] = {
             0, forward, forward, back, kDown, static_cast<std::uint8_t>(kDown | back), MOVE_INPUT_UP};
-        const std::uint8_t buttons[] = {
-            0, 0, 0, 0, MOVE_BUTTON_LP, MOVE_BUTTON_LK, MOVE_BUTTON_LP | MOVE_BUTTON_RP};
+        const std::uint8_t buttons[] = {0,
+                                        0,
+                                        0,
+                                        0,
+                                        MOVE_BUTTON_LP,
+                                        MOVE_BUTTON_LK,
+                                        MOVE_BUTTON_LP | MOVE_BUTTON_RP,
+                                        MOVE_BUTTON_LP | MOVE_BUTTON_LK};
         if ((seed >> 24) % 8 == 0) directions = held[(seed >> 8) % 7];
         const std::uint32_t pick = (seed >> 16) % 40;  // a press about every 13 frames
-        return Hold(directions, pick < 7 ? buttons[pick] : 0);
+        return Hold(directions, pick < 8 ? buttons[pick] : 0);
     }
 };
 
 // Over whole matches, with every rule in play (hitstop, stun, combos and their
-// scaling, pushback at the walls, rounds ending on time and by KO).
+// scaling, pushback at the walls, rounds ending on time and by KO, throws,
+// their escapes and knockdowns).
 TEST(MoveRules, SaveStepLoadStepGivesTheSameHashesAndPoses) {
     Graph g1, g2, g3, g4;
     for (Graph* g : {&g1, &g2, &g3, &g4}) {
@@ -385,6 +392,17 @@ TEST(MoveRules, SaveStepLoadStepGivesTheSameHashesAndPoses) {
         g->d[back].blockingCapability = 1;  // walking back guards
         g->d.Line(g->idle, back, kB, 0);
         g->d.Line(back, g->idle, 0, 0);
+        // A throw (LP+LK, also its escape) that knocks down, and a knockdown to end in.
+        const int grab = g->d.State("Throw", MOVE_TYPE_ATTACK, 600, 15, 10, 75);
+        g->d[grab].attackArea = MOVE_AREA_MID;
+        g->d[grab].attackDamage = 9;
+        g->d[grab].rules.throwReach = 2.5f;
+        g->d[grab].rules.throwDamageFrame = 20;
+        g->d[grab].rules.knocksDown = 1;
+        const int down = g->d.State("Down", MOVE_TYPE_HIT, 400);
+        g->d[down].rules.knockdown = 1;
+        g->d.Line(down, g->idle, 0, 0);
+        g->d.Line(g->idle, grab, 0, kLP | kLK);
     }
     ZelvansMatchSettings settings = movetest::Settings(0, movetest::kDistance, 0.5f);
     settings.roundFrames = 600;
@@ -394,7 +412,7 @@ TEST(MoveRules, SaveStepLoadStepGivesTheSameHashesAndPoses) {
     std::vector<std::uint8_t> saved(m.match.SaveSize());
     std::vector<std::uint64_t> hashes;
     std::vector<float> fistX;
-    Controller one{21, kLeft}, two{42, kRight}, twinOne{21, kLeft}, twinTwo{42, kRight};
+    Controller one{11, kLeft}, two{99, kRight}, twinOne{11, kLeft}, twinTwo{99, kRight};
     const int kSaveAt = 1100, kFrames = 3000;
     for (int f = 0; f < kFrames; ++f) {
         if (f == kSaveAt) {
@@ -411,9 +429,11 @@ TEST(MoveRules, SaveStepLoadStepGivesTheSameHashesAndPoses) {
     EXPECT_GE(m.Count(MOVE_EVENT_BLOCK), 1);
     EXPECT_GE(m.Count(MOVE_EVENT_KO), 1);
     EXPECT_GE(m.Count(MOVE_EVENT_TIME_OVER), 1);
+    EXPECT_GE(m.Count(MOVE_EVENT_THROW), 3);
+    EXPECT_GE(m.Count(MOVE_EVENT_THROW_ESCAPE), 1);
     ASSERT_EQ(m.match.Load(saved.data(), saved.size()), ZELVANS_OK);
-    one = Controller{21, kLeft};
-    two = Controller{42, kRight};
+    one = Controller{11, kLeft};
+    two = Controller{99, kRight};
     for (int f = 0; f < kSaveAt; ++f) {
         one.Next();
         two.Next();

@@ -318,11 +318,26 @@ private slots:
             d.findChild<QLineEdit*>("hitBoxes")
                 ->setText(" r_foot 12 11 22 0 -9 4 ; r_shin 12 41 12 0 -41 0;");
             d.findChild<QCheckBox*>("releaseEnds")->setChecked(false);
+            // A throw needs a reach more than 0; its victim's move is taken only with one.
+            d.findChild<QLineEdit*>("throwVictim")->setText("Thrown");
+            for (const char* reach : {"0", "x", ""}) {
+                d.findChild<QLineEdit*>("throwReach")->setText(reach);
+                ok->click();
+                refused += d.result() != QDialog::Accepted;
+            }
+            d.findChild<QLineEdit*>("throwReach")->setText("55");
+            d.findChild<QLineEdit*>("throwDamageFrame")->setText("601");
+            ok->click();
+            refused += d.result() != QDialog::Accepted;
+            d.findChild<QLineEdit*>("throwDamageFrame")->setText("20");
             ok->click();
             return d.result();
         };
         press(QPoint(110, 110), Qt::RightButton);
-        QCOMPARE(refused, 10);
+        QCOMPARE(refused, 14);
+        QCOMPARE(doc().states[s].rules.throwReach, 55.0f);
+        QCOMPARE(QString(doc().states[s].rules.throwVictim), QString("Thrown"));
+        QCOMPARE(doc().states[s].rules.throwDamageFrame, 20);
         const FsmMoveRules& r = doc().states[s].rules;
         QCOMPARE(r.hitstunFrames, 22);
         QCOMPARE(r.blockstunFrames, -1);
@@ -361,6 +376,10 @@ private slots:
             ok->click();
             refused += d.result() != QDialog::Accepted;
             d.findChild<QLineEdit*>("chargeFrames")->setText("45");
+            d.findChild<QLineEdit*>("throwEscapeFrames")->setText("61");
+            ok->click();
+            refused += d.result() != QDialog::Accepted;
+            d.findChild<QLineEdit*>("throwEscapeFrames")->setText("9");
             d.findChild<QLineEdit*>("hurtBoxes")->setText("chest 1 1 1 0 0 0");  // no such joint here
             ok->click();
             refused += d.result() != QDialog::Accepted;
@@ -371,8 +390,9 @@ private slots:
         const char* joints[] = {"Hips"};
         doc().setJointNames(joints, 1);
         window_->findChild<QAction*>("actionCharacterRules")->trigger();
-        QCOMPARE(refused, 7);
+        QCOMPARE(refused, 8);
         QCOMPARE(doc().character.chargeFrames, 45);
+        QCOMPARE(doc().character.throwEscapeFrames, 9);
         QCOMPARE(int(doc().character.numHurtBoxes), 1);
         QCOMPARE(doc().character.hurtBoxes[0].height, 16.0f);
         const FsmCharacterRules& c = doc().character;

@@ -149,6 +149,28 @@ TEST(FsmRules, TheAirsDataComesBack) {
     EXPECT_EQ(WriteFsm(read), text);
 }
 
+TEST(FsmRules, ThrowsAndTheEscapeWindowComeBack) {
+    auto doc = TwoStates();
+    FsmMoveRules& kick = doc->states[1].rules;
+    kick.throwReach = 60.0f;
+    std::strcpy(kick.throwVictim, "Thrown");  // a move of the victim's graph, not of this one
+    kick.throwDamageFrame = 31;
+    doc->character.throwEscapeFrames = 0;
+    const std::string text = WriteFsm(*doc);
+    EXPECT_NE(text.find("\tThrowEscapeFrames 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t\tThrowDamageFrame 31\n\t\tThrow 60.000000\n\t\tThrowVictim Thrown\n"),
+              std::string::npos)
+        << text;
+    FsmGraph read;
+    ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, nullptr));
+    EXPECT_FLOAT_EQ(read.states[1].rules.throwReach, 60.0f);
+    EXPECT_STREQ(read.states[1].rules.throwVictim, "Thrown");
+    EXPECT_EQ(read.states[1].rules.throwDamageFrame, 31);
+    EXPECT_EQ(read.character.throwEscapeFrames, 0);
+    EXPECT_EQ(read.states[0].rules.throwReach, 0.0f);
+    EXPECT_EQ(WriteFsm(read), text);
+}
+
 TEST(FsmRules, ABadSectionIsRefusedWithItsReason) {
     const struct {
         const char* section;
@@ -172,6 +194,11 @@ TEST(FsmRules, ABadSectionIsRefusedWithItsReason) {
         {"Rules\n{\nState Idle\n{\nLaunch 90 0\n}\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nJuggleLimit 0\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nJuggleLimit 100\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nThrow 0\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nThrow nan\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nThrowDamageFrame 601\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nThrowEscapeFrames 61\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nThrowEscapeFrames -1\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nState Idle\n{\nInvincible 5 3\n}\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nState Idle\n{\nInvincible -1 3\n}\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nState Idle\n{\nInvincible 0 36001\n}\n}\n", text::kReasonRuleValue},
