@@ -8,6 +8,7 @@
 #include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_validate.h"
 #include "formats/fsm/fsm_values.h"
+#include "moves/move_cancel.h"
 
 namespace zelvans::moves {
 namespace {
@@ -132,6 +133,31 @@ std::string StartingProblem(const FsmDocument& doc) {
     return "";
 }
 
+// A cancel fires by its target's own command from the starting state: a
+// target without one would be listed and never fire.
+void CancelProblems(const FsmDocument& doc, const std::vector<std::int32_t>& indexOfSlot, const Graph& graph,
+                    std::vector<std::string>& problems) {
+    if (graph.start < 0) return;
+    const Move& start = graph.moves[graph.start];
+    for (int s = 0; s < movegraph::kMaxStates; ++s) {
+        if (indexOfSlot[s] < 0) continue;
+        const movegraph::FsmMoveRules& r = doc.states[s].rules;
+        for (int i = 0; i < r.numCancels && i < movegraph::kMaxCancels; ++i) {
+            const std::int32_t target = r.cancels[i].target;
+            if (target < 0 || target >= movegraph::kMaxStates || indexOfSlot[target] < 0) continue;
+            bool commanded = false;
+            for (std::int32_t t = 0; t < start.numTransitions; ++t) {
+                const Transition& line = graph.transitions[start.firstTransition + t];
+                commanded = commanded || (line.to == indexOfSlot[target] && line.commanded && !line.never);
+            }
+            if (!commanded)
+                problems.push_back("state " + std::string(doc.states[s].name) + ": cancel into " +
+                                   doc.states[target].name + ": it has no command from the starting state " +
+                                   start.name);
+        }
+    }
+}
+
 }  // namespace
 
 std::int32_t FrameAt(double ms) {
@@ -241,6 +267,7 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         m.releaseEnds = r.releaseEnds != 0;
         m.knocksDown = r.knocksDown != 0;
         m.invincibleFirst = r.invincibleFirst;
+        m.moveClass = r.moveClass;
         m.invincibleLast = r.invincibleLast;
         if (r.knockdown != 0) {
             if (m.type != MOVE_TYPE_HIT)
@@ -311,6 +338,8 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         if (move.stance < 2 && graph.reaction[kind][move.stance] < 0)
             graph.reaction[kind][move.stance] = static_cast<std::int32_t>(m);
     }
+    CompileCancels(doc, indexOfSlot, graph);
+    CancelProblems(doc, indexOfSlot, graph, problems);
     return problems.size() == problemsBefore;
 }
 
