@@ -9,7 +9,8 @@ struct WhenWord {
     const char* word;
     std::uint8_t bit;
 };
-constexpr WhenWord kWhenWords[] = {{"Hit", kCancelOnHit}, {"Block", kCancelOnBlock}, {"Whiff", kCancelOnWhiff}};
+constexpr WhenWord kWhenWords[] = {
+    {"Hit", kCancelOnHit}, {"Block", kCancelOnBlock}, {"Whiff", kCancelOnWhiff}};
 constexpr const char* kClassNames[] = {"None", "Normal", "Special", "Super"};
 constexpr std::uint8_t kAllWhen = kCancelOnHit | kCancelOnBlock | kCancelOnWhiff;
 

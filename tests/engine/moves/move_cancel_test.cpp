@@ -64,8 +64,9 @@ Outcome Play(CancelGraph& g, int press, float distance, bool guard) {
     const ZelvansMoveInput p2Input = Hold(guard ? MOVE_INPUT_RIGHT : 0, 0);
     // Step s plays the jab's frame s - 1.
     for (int step = 1; step <= 62 && run.cancelledAt < 0; ++step) {
-        const std::uint8_t buttons =
-            step == 1 ? MOVE_BUTTON_LP : step == press + 1 ? MOVE_BUTTON_RP : std::uint8_t{0};
+        const std::uint8_t buttons = step == 1           ? MOVE_BUTTON_LP
+                                     : step == press + 1 ? MOVE_BUTTON_RP
+                                                         : std::uint8_t{0};
         EXPECT_EQ(match.Step(Hold(0, buttons), p2Input), ZELVANS_OK);
         for (unsigned i = 0; i < match.NumEvents(); ++i) {
             const ZelvansMoveEvent& e = match.Events()[i];
