@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "document/fsm_box_text.h"
+#include "document/fsm_cancel_text.h"
 #include "document/fsm_strings.h"
 #include "formats/fsm/fsm_values.h"
 
@@ -58,6 +59,9 @@ CharacterDialog::CharacterDialog(QWidget* parent, const FsmDocument& document, c
     hurtBoxes_ = field(text::kHurtBoxes, "hurtBoxes",
                        QString::fromStdString(BoxesText(document, rules.hurtBoxes, rules.numHurtBoxes)));
     hurtBoxes_->setToolTip(text::kBoxesHelp);
+    cancelRoutes_ = field(text::kCancelRoutes, "cancelRoutes",
+                          QString::fromStdString(RoutesText(rules.cancelRoutes, rules.numCancelRoutes)));
+    cancelRoutes_->setToolTip(text::kCancelRoutesHelp);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(text::kOk, QDialogButtonBox::AcceptRole);
     ok->setObjectName("ok");
@@ -106,6 +110,8 @@ void CharacterDialog::accept() {
     if (!ParseBoxes(document_, hurtBoxes_->text().toStdString(), r.hurtBoxes, r.numHurtBoxes, kMaxHurtBoxes,
                     fault))
         return refuse(hurtBoxes_, text::kHurtBoxes, QString::fromStdString(fault));
+    if (!ParseRoutes(cancelRoutes_->text().toStdString(), r.cancelRoutes, r.numCancelRoutes, fault))
+        return refuse(cancelRoutes_, text::kCancelRoutes, QString::fromStdString(fault));
     rules_ = r;
     QDialog::accept();
 }

@@ -36,6 +36,7 @@ private:
     QLineEdit* floor_ = nullptr;
     QLineEdit* stunDecay_ = nullptr;
     QLineEdit* chargeFrames_ = nullptr;
+    QLineEdit* cancelRoutes_ = nullptr;
     QLineEdit* hurtBoxes_ = nullptr;
 };
 

@@ -22,7 +22,9 @@
 #include <QVBoxLayout>
 
 #include "document/fsm_box_text.h"
+#include "document/fsm_cancel_text.h"
 #include "document/fsm_strings.h"
+#include "formats/fsm/fsm_cancel.h"
 #include "formats/fsm/fsm_file.h"
 #include "formats/fsm/fsm_validate.h"
 #include "formats/fsm/fsm_values.h"
@@ -181,6 +183,14 @@ void StateDialog::addRules(QGridLayout* grid, const FsmState& state) {
     releaseEnds_->setObjectName("releaseEnds");
     releaseEnds_->setChecked(r.releaseEnds != 0);
     form->addRow(releaseEnds_);
+    moveClass_ = new QComboBox(box);
+    moveClass_->setObjectName("moveClass");
+    for (std::uint8_t c = kMoveClassNone; c <= kMoveClassSuper; ++c) moveClass_->addItem(MoveClassName(c));
+    moveClass_->setCurrentIndex(r.moveClass <= kMoveClassSuper ? r.moveClass : 0);
+    form->addRow(text::kMoveClass, moveClass_);
+    cancels_ = field(text::kCancels, "cancels",
+                     QString::fromStdString(CancelsText(document_, r.cancels, r.numCancels)));
+    cancels_->setToolTip(text::kCancelsHelp);
     grid->addWidget(box, 2, 0, 1, 2);
 }
 
@@ -240,6 +250,12 @@ bool StateDialog::readRules(FsmMoveRules& rules) {
         return false;
     }
     rules.releaseEnds = releaseEnds_->isChecked() ? 1 : 0;
+    rules.moveClass = static_cast<std::uint8_t>(moveClass_->currentIndex());
+    if (!ParseCancels(document_, cancels_->text().toStdString(), rules.cancels, rules.numCancels, fault)) {
+        warn(QString(text::kBadCancels).arg(text::kCancels, QString::fromStdString(fault)));
+        cancels_->setFocus();
+        return false;
+    }
     return true;
 }
 

@@ -82,6 +82,8 @@ private:
     QLineEdit* hitJoints_ = nullptr;
     QLineEdit* hitBoxes_ = nullptr;
     QCheckBox* releaseEnds_ = nullptr;
+    QComboBox* moveClass_ = nullptr;
+    QLineEdit* cancels_ = nullptr;
 
     // Frames at 60 Hz and milliseconds beside each timing percentage, as the
     // runtime counts them from the length typed.
