@@ -29,6 +29,11 @@ private:
     std::uint32_t Next();
     // Starts entering a motion (false for none, or a charge); its first frame now.
     bool Plan(std::uint8_t motion, std::uint8_t buttons, std::uint8_t& directions, std::uint8_t& pressed);
+    // Sometimes follows an attack of ours that connected with one of its
+    // cancels: the target's command from the starting state, entered now.
+    bool TryCancel(const CZelvansMoveGraph& own, const ZelvansFighterStatus& me, const ZelvansMoveInfo& mine,
+                   const ZelvansFighterStatus& them, const ZelvansMoveInfo& theirs, int hitstop,
+                   std::uint8_t& directions, std::uint8_t& pressed);
 
     std::uint32_t rng_;
     // A motion being entered: the directions of its coming frames, oldest
@@ -39,6 +44,7 @@ private:
     std::uint8_t held_ = 0;
     std::int32_t watchedMove_ = -1, watchedFrame_ = 0;
     bool blockThis_ = false;
+    std::int32_t cancelDecided_ = -1;  // the attack whose cancel was decided on, -1 none
 };
 
 class Fight {
