@@ -383,6 +383,10 @@ TEST(MoveRules, SaveStepLoadStepGivesTheSameHashesAndPoses) {
         g->d[back].blockingCapability = 1;  // walking back guards
         g->d.Line(g->idle, back, kB, 0);
         g->d.Line(back, g->idle, 0, 0);
+        // The punch cancels into itself on hit or block: cancels in play too.
+        movegraph::FsmMoveRules& punch = g->d[g->punch].rules;
+        punch.cancels[punch.numCancels++] = {g->punch, movegraph::kCancelOnHit | movegraph::kCancelOnBlock,
+                                             18, 50};
     }
     ZelvansMatchSettings settings = movetest::Settings(0, movetest::kDistance, 0.5f);
     settings.roundFrames = 600;
@@ -409,6 +413,10 @@ TEST(MoveRules, SaveStepLoadStepGivesTheSameHashesAndPoses) {
     EXPECT_GE(m.Count(MOVE_EVENT_BLOCK), 1);
     EXPECT_GE(m.Count(MOVE_EVENT_KO), 1);
     EXPECT_GE(m.Count(MOVE_EVENT_TIME_OVER), 1);
+    int cancels = 0;
+    for (const ZelvansMoveEvent& e : m.events)
+        cancels += e.kind == MOVE_EVENT_TRANSITION && e.cause == MOVE_CAUSE_CANCEL;
+    EXPECT_GE(cancels, 1);
     ASSERT_EQ(m.match.Load(saved.data(), saved.size()), ZELVANS_OK);
     one = Controller{21, kLeft};
     two = Controller{42, kRight};
