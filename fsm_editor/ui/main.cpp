@@ -6,6 +6,8 @@
 #include "ui/main_window.h"
 
 int main(int argc, char** argv) {
+    // The preview keeps its GL context when its dock floats or docks again.
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Where the recent files are remembered.
     QApplication::setOrganizationName("Zelvans");
