@@ -73,9 +73,10 @@ CharacterDialog::CharacterDialog(QWidget* parent, const FsmDocument& document, c
     form->addRow(buttons);
 }
 
-void CharacterDialog::refuse(QLineEdit* field, const char* label, const QString& fault) {
+void CharacterDialog::refuse(QLineEdit* field, const char* label, const QString& fault, const char* reason) {
     QMessageBox box(QMessageBox::Warning, text::kCharacterDialogCaption,
-                    QString(text::kBadCharacterRule).arg(label, fault.isNull() ? field->text() : fault),
+                    QString(reason != nullptr ? reason : text::kBadCharacterRule)
+                        .arg(label, fault.isNull() ? field->text() : fault),
                     QMessageBox::Ok, this);
     hooks_.runMessageBox(box);
     field->setFocus();
@@ -111,7 +112,8 @@ void CharacterDialog::accept() {
                     fault))
         return refuse(hurtBoxes_, text::kHurtBoxes, QString::fromStdString(fault));
     if (!ParseRoutes(cancelRoutes_->text().toStdString(), r.cancelRoutes, r.numCancelRoutes, fault))
-        return refuse(cancelRoutes_, text::kCancelRoutes, QString::fromStdString(fault));
+        return refuse(cancelRoutes_, text::kCancelRoutes, QString::fromStdString(fault),
+                      text::kBadCancelRoutes);
     rules_ = r;
     QDialog::accept();
 }

@@ -183,14 +183,19 @@ void StateDialog::addRules(QGridLayout* grid, const FsmState& state) {
     releaseEnds_->setObjectName("releaseEnds");
     releaseEnds_->setChecked(r.releaseEnds != 0);
     form->addRow(releaseEnds_);
+    // The class and the cancels share a row, so the dialog still fits a small screen.
+    auto* cancelRow = new QHBoxLayout;
     moveClass_ = new QComboBox(box);
     moveClass_->setObjectName("moveClass");
+    moveClass_->setToolTip(text::kMoveClass);
     for (std::uint8_t c = kMoveClassNone; c <= kMoveClassSuper; ++c) moveClass_->addItem(MoveClassName(c));
     moveClass_->setCurrentIndex(r.moveClass <= kMoveClassSuper ? r.moveClass : 0);
-    form->addRow(text::kMoveClass, moveClass_);
-    cancels_ = field(text::kCancels, "cancels",
-                     QString::fromStdString(CancelsText(document_, r.cancels, r.numCancels)));
+    cancels_ = new QLineEdit(QString::fromStdString(CancelsText(document_, r.cancels, r.numCancels)), box);
+    cancels_->setObjectName("cancels");
     cancels_->setToolTip(text::kCancelsHelp);
+    cancelRow->addWidget(moveClass_);
+    cancelRow->addWidget(cancels_, 1);
+    form->addRow(text::kCancels, cancelRow);
     grid->addWidget(box, 2, 0, 1, 2);
 }
 
