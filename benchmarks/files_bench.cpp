@@ -12,8 +12,8 @@
 #include <zelvans/result.h>
 
 #include "bench_meshes.h"
-#include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_graph.h"
 #include "formats/ms3d_reader.h"
 #include "formats/zvm_reader.h"
 
@@ -59,22 +59,22 @@ void BM_ZvmLoad(benchmark::State& state) {
 BENCHMARK(BM_ZvmLoad)->Unit(benchmark::kMillisecond);
 
 // Every state, transition and shortcut slot in use.
-std::unique_ptr<movegraph::FsmDocument> FullGraph() {
-    auto doc = std::make_unique<movegraph::FsmDocument>();
-    for (int s = 0; s < movegraph::kMaxStates; ++s) {
+std::unique_ptr<zelvans::fsm::FsmGraph> FullGraph() {
+    auto doc = std::make_unique<zelvans::fsm::FsmGraph>();
+    for (int s = 0; s < zelvans::fsm::kMaxStates; ++s) {
         const std::int32_t slot = doc->addState(40 + (s % 16) * 150, 40 + (s / 16) * 150);
         std::snprintf(doc->states[slot].name, sizeof doc->states[slot].name, "move%d", s);
         std::snprintf(doc->states[slot].animationFileName, sizeof doc->states[slot].animationFileName,
                       "move%d.zva", s);
     }
-    doc->states[0].flags = movegraph::kStartingStateFlag;
+    doc->states[0].flags = zelvans::fsm::kStartingStateFlag;
     doc->startingState = 0;
-    for (int c = 0; c < movegraph::kMaxShortcuts; ++c) doc->addShortcut(60 + c * 3, 2600, c);
-    for (int t = 0; t < movegraph::kMaxTransitions; ++t) {
+    for (int c = 0; c < zelvans::fsm::kMaxShortcuts; ++c) doc->addShortcut(60 + c * 3, 2600, c);
+    for (int t = 0; t < zelvans::fsm::kMaxTransitions; ++t) {
         const std::int32_t slot = doc->addTransition(100 + t, 120 + t);
-        movegraph::FsmTransition& line = doc->transitions[slot];
-        line.fromState = t % movegraph::kMaxStates;
-        line.toState = (t * 7 + 1) % movegraph::kMaxStates;
+        zelvans::fsm::FsmTransition& line = doc->transitions[slot];
+        line.fromState = t % zelvans::fsm::kMaxStates;
+        line.toState = (t * 7 + 1) % zelvans::fsm::kMaxStates;
         line.connected = 1;
         line.buttonCommand = 16;
         line.activeTimePercentage = 100.0f;
@@ -84,10 +84,10 @@ std::unique_ptr<movegraph::FsmDocument> FullGraph() {
 }
 
 void BM_FsmSave(benchmark::State& state) {
-    std::unique_ptr<movegraph::FsmDocument> doc = FullGraph();
+    std::unique_ptr<zelvans::fsm::FsmGraph> doc = FullGraph();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string text = movegraph::WriteFsm(*doc);
+        const std::string text = zelvans::fsm::WriteFsm(*doc);
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -96,11 +96,11 @@ void BM_FsmSave(benchmark::State& state) {
 BENCHMARK(BM_FsmSave)->Unit(benchmark::kMillisecond);
 
 void BM_FsmLoad(benchmark::State& state) {
-    const std::string text = movegraph::WriteFsm(*FullGraph());
+    const std::string text = zelvans::fsm::WriteFsm(*FullGraph());
     for (auto _ : state) {
-        auto doc = std::make_unique<movegraph::FsmDocument>();
+        auto doc = std::make_unique<zelvans::fsm::FsmGraph>();
         const char* reason = nullptr;
-        if (!movegraph::ReadFsm(text.data(), text.size(), *doc, &reason)) state.SkipWithError(reason);
+        if (!zelvans::fsm::ReadFsm(text.data(), text.size(), *doc, &reason)) state.SkipWithError(reason);
         benchmark::DoNotOptimize(doc->numStates);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));

@@ -18,7 +18,7 @@
 
 #include "bench_platform.h"
 #include "bench_statistics.h"
-#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_graph.h"
 #include "formats/fsm/fsm_values.h"
 #include "moves/move_api.h"
 
@@ -36,7 +36,7 @@ struct Character {
     std::unique_ptr<CZelvansTimer> timer = std::make_unique<CZelvansTimer>("fighter");
     CZelvansMoveGraph graph;
 
-    explicit Character(const movegraph::FsmDocument& doc) {
+    explicit Character(const zelvans::fsm::FsmGraph& doc) {
         model->timer = timer.get();
         for (unsigned j = 0; j < kJoints; ++j) {
             CZelvansJoint* joint = nullptr;
@@ -72,8 +72,8 @@ struct Character {
     ~Character() { model->timer = nullptr; }
 };
 
-std::unique_ptr<movegraph::FsmDocument> FighterGraph() {
-    auto doc = std::make_unique<movegraph::FsmDocument>();
+std::unique_ptr<zelvans::fsm::FsmGraph> FighterGraph() {
+    auto doc = std::make_unique<zelvans::fsm::FsmGraph>();
     std::vector<std::string> names;
     for (unsigned j = 0; j < kJoints; ++j) names.push_back("j" + std::to_string(j));
     std::vector<const char*> pointers;
@@ -82,9 +82,9 @@ std::unique_ptr<movegraph::FsmDocument> FighterGraph() {
     int slots[5];
     for (int m = 0; m < 5; ++m) {
         slots[m] = doc->addState(0, 0);
-        movegraph::FsmState& st = doc->states[slots[m]];
-        movegraph::CopyName(st.name, kMoves[m]);
-        movegraph::CopyName(st.animationFileName, (std::string(kMoves[m]) + ".zva").c_str());
+        zelvans::fsm::FsmState& st = doc->states[slots[m]];
+        zelvans::fsm::CopyName(st.name, kMoves[m]);
+        zelvans::fsm::CopyName(st.animationFileName, (std::string(kMoves[m]) + ".zva").c_str());
         st.animationLength = kLengths[m];
         st.moveType = m == 0 ? 0 : m <= 2 ? 1 : m == 3 ? 2 : 3;
         st.blockingCapability = m == 0 || m == 4 ? 1 : 0;
@@ -103,9 +103,9 @@ std::unique_ptr<movegraph::FsmDocument> FighterGraph() {
     const struct {
         int from, to;
         std::uint32_t joystick, buttons;
-    } lines[] = {{0, 1, 0, movegraph::kButtonLP},
-                 {0, 2, 0, movegraph::kButtonLK},
-                 {0, 4, movegraph::kJoyBack, 0},
+    } lines[] = {{0, 1, 0, zelvans::fsm::kButtonLP},
+                 {0, 2, 0, zelvans::fsm::kButtonLK},
+                 {0, 4, zelvans::fsm::kJoyBack, 0},
                  {1, 0, 0, 0},
                  {2, 0, 0, 0}};
     for (const auto& l : lines) {
@@ -133,7 +133,7 @@ constexpr std::uint32_t kRoundStart = 200, kRoundFrames = 600;
 
 struct Fight {
     zelvans::bench::ScopedClock clock;
-    std::unique_ptr<movegraph::FsmDocument> doc = FighterGraph();
+    std::unique_ptr<zelvans::fsm::FsmGraph> doc = FighterGraph();
     Character one{*doc}, two{*doc};
     CZelvansMatch match;
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_graph.h"
 #include "moves/move_api.h"
 
 namespace {
@@ -32,7 +32,7 @@ struct Character {
     CZelvansMoveGraph graph;
 
     // Joint names of the file become joints with a box, all but every third.
-    explicit Character(const movegraph::FsmDocument& doc) {
+    explicit Character(const zelvans::fsm::FsmGraph& doc) {
         model->timer = timer.get();
         for (int j = 0; j < doc.numJoints && model->numJoints < 32; ++j) {
             if (j % 3 == 2) continue;
@@ -46,7 +46,7 @@ struct Character {
     }
     ~Character() { model->timer = nullptr; }
 
-    unsigned long Compile(const movegraph::FsmDocument& doc) {
+    unsigned long Compile(const zelvans::fsm::FsmGraph& doc) {
         zelvans::moves::AnimationLoader loader = [this](const std::string& name, std::uint8_t& slot,
                                                         float& ms, std::string& reason) {
             if (name.empty() || std::strchr("xyzXYZ", name[0]) != nullptr) {
@@ -105,9 +105,9 @@ void PlayBriefly(Character& one, Character& two, const std::uint8_t* data, std::
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto doc = std::make_unique<movegraph::FsmDocument>();
+    auto doc = std::make_unique<zelvans::fsm::FsmGraph>();
     const char* reason = nullptr;
-    if (!movegraph::ReadFsm(reinterpret_cast<const char*>(data), size, *doc, &reason)) return 0;
+    if (!zelvans::fsm::ReadFsm(reinterpret_cast<const char*>(data), size, *doc, &reason)) return 0;
     Character one(*doc), two(*doc);
     const bool compiled = one.Compile(*doc) == 0;
     if (!compiled) {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "formats/fsm/fsm_document.h"
+#include "document/fsm_document.h"
 #include "formats/fsm/fsm_validate.h"
 #include "ui/canvas.h"
 

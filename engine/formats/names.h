@@ -1,5 +1,5 @@
-// Internal: how the engine, its file readers and the move graph document
-// compare and store names. Header-only so the .fsm document library, which
+// Internal: how the engine, its file readers and the move graph
+// compare and store names. Header-only so the .fsm graph library, which
 // does not link the engine, uses the same rule.
 #pragma once
 

@@ -13,8 +13,8 @@
 #include "moves/move_rules.h"
 #include "moves/move_state.h"
 
-namespace movegraph {
-class FsmDocument;
+namespace zelvans::fsm {
+struct FsmGraph;
 }
 
 struct CZelvansMoveGraph::Impl {
@@ -29,7 +29,7 @@ struct CZelvansMoveGraph::Impl {
     std::int32_t hitBoxesOf = -1;
 
     void Reset();
-    unsigned long CompileLoaded(CZelvansMoveGraph& self, const movegraph::FsmDocument& doc,
+    unsigned long CompileLoaded(CZelvansMoveGraph& self, const zelvans::fsm::FsmGraph& doc,
                                 const char* folder, CZelvansModelAnimated* target);
     int Reaction(std::uint8_t type, std::uint8_t stance) const;
 };
@@ -61,8 +61,8 @@ namespace zelvans::moves {
 
 // Loads animation files from a folder into the model, each file once.
 AnimationLoader FolderLoader(CZelvansModelAnimated& model, const char* folder);
-// Compiles a document already read; `model` may be null (see Compile).
-unsigned long CompileDocument(CZelvansMoveGraph& graph, const movegraph::FsmDocument& doc,
+// Compiles a graph already read; `model` may be null (see Compile).
+unsigned long CompileDocument(CZelvansMoveGraph& graph, const zelvans::fsm::FsmGraph& doc,
                               const AnimationLoader& loader, CZelvansModelAnimated* model);
 // Poses the model at a frame of the move as the match poses a fighter that is
 // not blending in from another move (the move's time held at its end).

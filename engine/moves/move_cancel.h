@@ -9,8 +9,8 @@
 
 #include "moves/move_graph.h"
 
-namespace movegraph {
-class FsmDocument;
+namespace zelvans::fsm {
+struct FsmGraph;
 }
 
 namespace zelvans::moves {
@@ -19,8 +19,7 @@ namespace zelvans::moves {
 // then, for every route of the character from the move's class, every move of
 // the route's target class, open from the move's first active frame to its
 // ending frame. `indexOfSlot` maps state slots to moves.
-void CompileCancels(const movegraph::FsmDocument& doc, const std::vector<std::int32_t>& indexOfSlot,
-                    Graph& graph);
+void CompileCancels(const fsm::FsmGraph& doc, const std::vector<std::int32_t>& indexOfSlot, Graph& graph);
 // The condition a contact state meets: on hit, on block, or on whiff (no contact yet).
 std::uint8_t ContactCondition(std::uint8_t contact);
 // Whether the cancel may fire on this frame of its attack, with this contact.

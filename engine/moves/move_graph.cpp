@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_graph.h"
 #include "formats/fsm/fsm_validate.h"
 #include "formats/fsm/fsm_values.h"
 #include "moves/move_cancel.h"
@@ -13,10 +13,10 @@
 namespace zelvans::moves {
 namespace {
 
-using movegraph::FsmDocument;
-using movegraph::FsmState;
-using movegraph::FsmTransition;
-using movegraph::kNone;
+using fsm::FsmGraph;
+using fsm::FsmState;
+using fsm::FsmTransition;
+using fsm::kNone;
 
 // Percentages and lengths from a file may be anything: not-a-number and
 // negative values count as 0.
@@ -31,14 +31,14 @@ float Clamp100(float v) {
 
 constexpr float kMaxAmount = 1.0e6f;
 
-std::int32_t TargetOf(const FsmDocument& doc, std::int32_t state, std::int32_t shortcut) {
+std::int32_t TargetOf(const FsmGraph& doc, std::int32_t state, std::int32_t shortcut) {
     // A line attached through a shortcut belongs to the shortcut's target.
     if (shortcut != kNone) return doc.validShortcut(shortcut) ? doc.shortcuts[shortcut].target : kNone;
     return state;
 }
 
-bool KnownCode(const movegraph::FsmCommandList& list, std::uint32_t code) {
-    return movegraph::FindCommand(list, code) >= 0;
+bool KnownCode(const fsm::FsmCommandList& list, std::uint32_t code) {
+    return fsm::FindCommand(list, code) >= 0;
 }
 
 void SetPhases(const FsmState& st, Move& m) {
@@ -65,7 +65,7 @@ void SetPhases(const FsmState& st, Move& m) {
     m.blendInMs = static_cast<float>(Clamp100(st.startingTransitionPercentage) / 100.0 * L);
 }
 
-std::string TransitionLabel(const FsmDocument& doc, int t) {
+std::string TransitionLabel(const FsmGraph& doc, int t) {
     const FsmTransition& tr = doc.transitions[t];
     return "transition " + std::to_string(t + 1) + " (" +
            (tr.fromName != kNone ? doc.stateName(tr.fromName) : "?") + " -> " +
@@ -73,12 +73,12 @@ std::string TransitionLabel(const FsmDocument& doc, int t) {
 }
 
 // The authored boxes on the model's joints; a joint the model lacks is a problem.
-std::vector<JointBox> CompileBoxes(const FsmDocument& doc, const movegraph::FsmBox* boxes, int count,
+std::vector<JointBox> CompileBoxes(const FsmGraph& doc, const fsm::FsmBox* boxes, int count,
                                    const JointFinder& findJoint, const std::string& label,
                                    std::vector<std::string>& problems) {
     std::vector<JointBox> out;
     for (int i = 0; i < count; ++i) {
-        const movegraph::FsmBox& b = boxes[i];
+        const fsm::FsmBox& b = boxes[i];
         const char* name = b.joint < doc.numJoints ? doc.jointNames[b.joint] : "";
         JointBox box;
         box.joint = findJoint(name);
@@ -95,10 +95,10 @@ std::vector<JointBox> CompileBoxes(const FsmDocument& doc, const movegraph::FsmB
     return out;
 }
 
-void SetCharacter(const movegraph::FsmCharacterRules& from, Character& c) {
+void SetCharacter(const fsm::FsmCharacterRules& from, Character& c) {
     if (from.pushWidth > 0.0f && std::isfinite(from.pushWidth)) c.pushWidth = from.pushWidth;
     if (from.scalingSteps > 0) {
-        const int n = std::min<int>(from.scalingSteps, movegraph::kMaxScalingSteps);
+        const int n = std::min<int>(from.scalingSteps, fsm::kMaxScalingSteps);
         c.damageScaling.assign(from.damageScaling, from.damageScaling + n);
         for (float& v : c.damageScaling) v = NonNegative(v);
     }
@@ -120,11 +120,11 @@ std::string CodeText(std::uint32_t code) {
 
 // "" with one starting state, else the problem: none, or several (the file
 // names the later one the start; the designer meant one of them).
-std::string StartingProblem(const FsmDocument& doc) {
+std::string StartingProblem(const FsmGraph& doc) {
     int count = 0;
     std::string names;
-    for (int s = 0; s < movegraph::kMaxStates; ++s) {
-        if (!doc.validState(s) || !(doc.states[s].flags & movegraph::kStartingStateFlag)) continue;
+    for (int s = 0; s < fsm::kMaxStates; ++s) {
+        if (!doc.validState(s) || !(doc.states[s].flags & fsm::kStartingStateFlag)) continue;
         ++count;
         names += (names.empty() ? "" : ", ") + std::string(doc.states[s].name);
     }
@@ -135,16 +135,16 @@ std::string StartingProblem(const FsmDocument& doc) {
 
 // A cancel fires by its target's own command from the starting state: a
 // target without one would be listed and never fire.
-void CancelProblems(const FsmDocument& doc, const std::vector<std::int32_t>& indexOfSlot, const Graph& graph,
+void CancelProblems(const FsmGraph& doc, const std::vector<std::int32_t>& indexOfSlot, const Graph& graph,
                     std::vector<std::string>& problems) {
     if (graph.start < 0) return;
     const Move& start = graph.moves[graph.start];
-    for (int s = 0; s < movegraph::kMaxStates; ++s) {
+    for (int s = 0; s < fsm::kMaxStates; ++s) {
         if (indexOfSlot[s] < 0) continue;
-        const movegraph::FsmMoveRules& r = doc.states[s].rules;
-        for (int i = 0; i < r.numCancels && i < movegraph::kMaxCancels; ++i) {
+        const fsm::FsmMoveRules& r = doc.states[s].rules;
+        for (int i = 0; i < r.numCancels && i < fsm::kMaxCancels; ++i) {
             const std::int32_t target = r.cancels[i].target;
-            if (target < 0 || target >= movegraph::kMaxStates || indexOfSlot[target] < 0) continue;
+            if (target < 0 || target >= fsm::kMaxStates || indexOfSlot[target] < 0) continue;
             bool commanded = false;
             for (std::int32_t t = 0; t < start.numTransitions; ++t) {
                 const Transition& line = graph.transitions[start.firstTransition + t];
@@ -166,12 +166,12 @@ std::int32_t FrameAt(double ms) {
     return static_cast<std::int32_t>(std::ceil(ms / kFrameMs - 1e-6));
 }
 
-bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, const JointFinder& findJoint,
+bool CompileGraph(const FsmGraph& doc, const AnimationLoader& loadAnimation, const JointFinder& findJoint,
                   Graph& graph, std::vector<std::string>& problems) {
     const std::size_t problemsBefore = problems.size();
     graph = Graph();
-    std::vector<std::int32_t> indexOfSlot(movegraph::kMaxStates, -1);
-    for (int s = 0; s < movegraph::kMaxStates; ++s) {
+    std::vector<std::int32_t> indexOfSlot(fsm::kMaxStates, -1);
+    for (int s = 0; s < fsm::kMaxStates; ++s) {
         if (!doc.validState(s)) continue;
         indexOfSlot[s] = static_cast<std::int32_t>(graph.moves.size());
         const FsmState& st = doc.states[s];
@@ -185,13 +185,12 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         m.blocking = static_cast<std::uint8_t>(st.blockingCapability);
         m.forwardType = static_cast<std::uint8_t>(st.translationForwardType);
         const CodeCheck codes[] = {
-            {"move type", st.moveType, movegraph::MoveTypeList().count},
-            {"attack area", st.attackArea, movegraph::AttackAreaList().count},
-            {"stun capability", st.stunCapability, movegraph::StunCapabilityList().count},
-            {"stance", st.stance, movegraph::StanceList().count},
-            {"blocking capability", st.blockingCapability, movegraph::BlockingCapabilityList().count},
-            {"translation forward type", st.translationForwardType,
-             movegraph::TranslationForwardTypeList().count},
+            {"move type", st.moveType, fsm::MoveTypeList().count},
+            {"attack area", st.attackArea, fsm::AttackAreaList().count},
+            {"stun capability", st.stunCapability, fsm::StunCapabilityList().count},
+            {"stance", st.stance, fsm::StanceList().count},
+            {"blocking capability", st.blockingCapability, fsm::BlockingCapabilityList().count},
+            {"translation forward type", st.translationForwardType, fsm::TranslationForwardTypeList().count},
         };
         for (const CodeCheck& c : codes)
             if (c.value >= c.count)
@@ -200,7 +199,7 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         const std::string anim = st.animationFileName;
         float durationMs = 0.0f;
         bool loaded = false;
-        if (anim.empty() || anim == movegraph::kNoneName) {
+        if (anim.empty() || anim == fsm::kNoneName) {
             problems.push_back(label + "no animation file");
         } else {
             std::string reason;
@@ -231,7 +230,7 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
                                        " is not a joint of the model");
                 m.hitJoints[m.numHitJoints++] = m.attackJoint;
             }
-            for (int i = 0; i < st.rules.numHitJoints && i < movegraph::kMaxHitJoints; ++i) {
+            for (int i = 0; i < st.rules.numHitJoints && i < fsm::kMaxHitJoints; ++i) {
                 const std::uint8_t index = st.rules.hitJoints[i];
                 const char* name = index < doc.numJoints ? doc.jointNames[index] : "";
                 const std::uint8_t joint = findJoint(name);
@@ -258,7 +257,7 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         m.side = finite(st.translation[1]);
         m.up = finite(st.translation[2]);
         m.rotation = finite(st.rotation);
-        const movegraph::FsmMoveRules& r = st.rules;
+        const fsm::FsmMoveRules& r = st.rules;
         m.hitstun = r.hitstunFrames;
         m.blockstun = r.blockstunFrames;
         m.hitstop = r.hitstopFrames > 0 ? r.hitstopFrames : 0;
@@ -276,15 +275,15 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
                 graph.knockdown = static_cast<std::int32_t>(graph.moves.size());
         }
         const std::vector<JointBox> hitBoxes =
-            CompileBoxes(doc, r.hitBoxes, std::min<int>(r.numHitBoxes, movegraph::kMaxHitBoxes), findJoint,
+            CompileBoxes(doc, r.hitBoxes, std::min<int>(r.numHitBoxes, fsm::kMaxHitBoxes), findJoint,
                          label + "hit ", problems);
         for (const JointBox& b : hitBoxes) m.hitBoxes[m.numHitBoxes++] = b;
         graph.moves.push_back(m);
     }
     SetCharacter(doc.character, graph.character);
-    graph.character.hurtBoxes = CompileBoxes(
-        doc, doc.character.hurtBoxes, std::min<int>(doc.character.numHurtBoxes, movegraph::kMaxHurtBoxes),
-        findJoint, "character: hurt ", problems);
+    graph.character.hurtBoxes = CompileBoxes(doc, doc.character.hurtBoxes,
+                                             std::min<int>(doc.character.numHurtBoxes, fsm::kMaxHurtBoxes),
+                                             findJoint, "character: hurt ", problems);
     const std::string starting = StartingProblem(doc);
     if (starting.empty())
         graph.start = indexOfSlot[doc.startingState];
@@ -293,7 +292,7 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
 
     // Transitions grouped by their source, each group in slot order.
     std::vector<std::vector<Transition>> outOf(graph.moves.size());
-    for (int t = 0; t < movegraph::kMaxTransitions; ++t) {
+    for (int t = 0; t < fsm::kMaxTransitions; ++t) {
         if (!doc.validTransition(t)) continue;
         const FsmTransition& tr = doc.transitions[t];
         const std::int32_t from = TargetOf(doc, tr.fromState, tr.fromShortcut);
@@ -309,11 +308,11 @@ bool CompileGraph(const FsmDocument& doc, const AnimationLoader& loadAnimation, 
         out.joystick = tr.joystickCommand;
         out.buttons = tr.buttonCommand;
         // A code outside the lists is a problem, not a line quietly dropped.
-        if (!KnownCode(movegraph::JoystickCommandList(), out.joystick) ||
-            !KnownCode(movegraph::ButtonCommandList(), out.buttons))
+        if (!KnownCode(fsm::JoystickCommandList(), out.joystick) ||
+            !KnownCode(fsm::ButtonCommandList(), out.buttons))
             problems.push_back(TransitionLabel(doc, t) + ": no command (joystick and button)");
         out.motion = tr.motion;
-        const std::string motionProblem = movegraph::MotionProblem(tr);
+        const std::string motionProblem = fsm::MotionProblem(tr);
         if (!motionProblem.empty()) problems.push_back(TransitionLabel(doc, t) + ": " + motionProblem);
         // N with None is the default transition, never a command.
         out.commanded = out.joystick != 0 || out.buttons != 0 || out.motion != 0;

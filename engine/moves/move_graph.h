@@ -1,4 +1,4 @@
-// Internal: a move graph compiled for stepping. States by index (the document's
+// Internal: a move graph compiled for stepping. States by index (the graph's
 // live states in slot order), the transitions out of each state in one array
 // (slot order within a state), lengths turned into frame numbers once.
 #pragma once
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace movegraph {
-class FsmDocument;
+namespace zelvans::fsm {
+struct FsmGraph;
 }
 
 namespace zelvans::moves {
@@ -110,9 +110,9 @@ using AnimationLoader = std::function<bool(const std::string& fileName, std::uin
 // The model joint of a name, or 255.
 using JointFinder = std::function<std::uint8_t(const char* name)>;
 
-// Compiles the document; every problem is appended as one line. True when
+// Compiles the graph; every problem is appended as one line. True when
 // there is none.
-bool CompileGraph(const movegraph::FsmDocument& doc, const AnimationLoader& loadAnimation,
+bool CompileGraph(const fsm::FsmGraph& doc, const AnimationLoader& loadAnimation,
                   const JointFinder& findJoint, Graph& graph, std::vector<std::string>& problems);
 
 // First frame at or after a time: frame f is at f x 1000/60 ms.

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_graph.h"
 #include "formats/fsm/fsm_values.h"
 #include "moves/move_api.h"
 
@@ -86,7 +86,7 @@ AnimationLoader FolderLoader(CZelvansModelAnimated& model, const char* folder) {
     };
 }
 
-unsigned long CompileDocument(CZelvansMoveGraph& graph, const movegraph::FsmDocument& doc,
+unsigned long CompileDocument(CZelvansMoveGraph& graph, const zelvans::fsm::FsmGraph& doc,
                               const AnimationLoader& loader, CZelvansModelAnimated* model) {
     CZelvansMoveGraph::Impl& g = *graph.impl;
     g.model = model;
@@ -111,9 +111,9 @@ CZelvansMoveGraph::~CZelvansMoveGraph() {
 unsigned long CZelvansMoveGraph::Compile(const char* fsmFile, const char* animationFolder,
                                          CZelvansModelAnimated* model) {
     impl->Reset();
-    auto doc = std::make_unique<movegraph::FsmDocument>();
+    auto doc = std::make_unique<zelvans::fsm::FsmGraph>();
     const char* reason = "";
-    if (fsmFile == nullptr || !movegraph::LoadFsmFile(fsmFile, *doc, &reason)) {
+    if (fsmFile == nullptr || !zelvans::fsm::LoadFsmFile(fsmFile, *doc, &reason)) {
         impl->problems.push_back(std::string(fsmFile != nullptr ? fsmFile : "") + ": " + reason);
         return ZELVANS_FAIL;
     }
@@ -123,13 +123,13 @@ unsigned long CZelvansMoveGraph::Compile(const char* fsmFile, const char* animat
 unsigned long CZelvansMoveGraph::CompileText(const char* text, std::size_t size, const char* animationFolder,
                                              CZelvansModelAnimated* model) {
     impl->Reset();
-    auto doc = std::make_unique<movegraph::FsmDocument>();
+    auto doc = std::make_unique<zelvans::fsm::FsmGraph>();
     const char* reason = "";
-    if (size > movegraph::kMaxFsmFileSize) {
+    if (size > zelvans::fsm::kMaxFsmFileSize) {
         impl->problems.push_back("the file is larger than 16 MB");
         return ZELVANS_FAIL;
     }
-    if (!movegraph::ReadFsm(text, size, *doc, &reason)) {
+    if (!zelvans::fsm::ReadFsm(text, size, *doc, &reason)) {
         impl->problems.push_back(reason);
         return ZELVANS_FAIL;
     }
@@ -146,7 +146,7 @@ void CZelvansMoveGraph::Impl::Reset() {
 }
 
 unsigned long CZelvansMoveGraph::Impl::CompileLoaded(CZelvansMoveGraph& self,
-                                                     const movegraph::FsmDocument& doc, const char* folder,
+                                                     const zelvans::fsm::FsmGraph& doc, const char* folder,
                                                      CZelvansModelAnimated* target) {
     CZelvansModelAnimated* loadInto = target;
     if (loadInto == nullptr) {
@@ -299,5 +299,5 @@ CZelvansModelAnimated* CZelvansMoveGraph::Model() const {
 }
 
 const char* ZelvansMotionNotation(std::uint8_t motion) {
-    return movegraph::MotionNotation(motion);
+    return zelvans::fsm::MotionNotation(motion);
 }

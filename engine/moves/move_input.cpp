@@ -53,14 +53,14 @@ std::uint32_t HeldCommand(std::uint8_t directions, bool facingRight) {
     std::uint32_t code = 0;
     const bool up = directions & MOVE_INPUT_UP, down = directions & MOVE_INPUT_DOWN;
     const bool left = directions & MOVE_INPUT_LEFT, right = directions & MOVE_INPUT_RIGHT;
-    if (up != down) code |= up ? movegraph::kJoyUp : movegraph::kJoyDown;
-    if (left != right) code |= (right == facingRight) ? movegraph::kJoyForward : movegraph::kJoyBack;
+    if (up != down) code |= up ? fsm::kJoyUp : fsm::kJoyDown;
+    if (left != right) code |= (right == facingRight) ? fsm::kJoyForward : fsm::kJoyBack;
     return code;
 }
 
 std::uint8_t NumpadOf(std::uint32_t joystick) {
-    const int row = (joystick & movegraph::kJoyUp) ? 2 : (joystick & movegraph::kJoyDown) ? 0 : 1;
-    const int column = (joystick & movegraph::kJoyForward) ? 2 : (joystick & movegraph::kJoyBack) ? 0 : 1;
+    const int row = (joystick & fsm::kJoyUp) ? 2 : (joystick & fsm::kJoyDown) ? 0 : 1;
+    const int column = (joystick & fsm::kJoyForward) ? 2 : (joystick & fsm::kJoyBack) ? 0 : 1;
     return static_cast<std::uint8_t>(row * 3 + column + 1);
 }
 

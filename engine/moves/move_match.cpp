@@ -308,7 +308,7 @@ Outcome ClassifyContact(const MatchImpl& m, int a, const Move& attack) {
     defence.blocking = defending.blocking;
     defence.phase = PhaseAt(defending, defender.frame);
     defence.holdingBack =
-        (HeldCommand(defender.input.directions, FacingRight(defender.heading)) & movegraph::kJoyBack) != 0;
+        (HeldCommand(defender.input.directions, FacingRight(defender.heading)) & zelvans::fsm::kJoyBack) != 0;
     return Classify(defence);
 }
 

@@ -8,7 +8,7 @@ namespace zelvans::moves {
 namespace {
 
 static_assert(MOVE_MOTION_QCF == 1 && MOVE_MOTION_HCB == 6 && MOVE_MOTION_CHARGE_DU == 8 &&
-                  MOVE_MOTION_BACKDASH == movegraph::kNumMotions,
+                  MOVE_MOTION_BACKDASH == fsm::kNumMotions,
               "the public motion codes are the .fsm's");
 
 enum class Kind : std::uint8_t { kSequence, kCharge };
@@ -27,7 +27,7 @@ struct MotionDef {
 };
 
 // By code, from 1 (the order of the .fsm's motion list).
-constexpr MotionDef kMotions[movegraph::kNumMotions] = {
+constexpr MotionDef kMotions[fsm::kNumMotions] = {
     {Kind::kSequence, {"236"}, 12, 2, nullptr, nullptr},
     {Kind::kSequence, {"214"}, 12, 2, nullptr, nullptr},
     {Kind::kSequence, {"623"}, 12, 4, nullptr, nullptr},
@@ -41,7 +41,7 @@ constexpr MotionDef kMotions[movegraph::kNumMotions] = {
 };
 
 const MotionDef* DefOf(std::uint8_t motion) {
-    return motion >= 1 && motion <= movegraph::kNumMotions ? &kMotions[motion - 1] : nullptr;
+    return motion >= 1 && motion <= fsm::kNumMotions ? &kMotions[motion - 1] : nullptr;
 }
 
 bool In(std::uint8_t digit, const char* digits) {

@@ -170,8 +170,8 @@ std::int32_t Advantage(const Move& attack, std::int32_t stun) {
 }
 
 std::uint8_t ReleaseBits(std::uint32_t joystick) {
-    const std::uint32_t vertical = joystick & (movegraph::kJoyUp | movegraph::kJoyDown);
-    const std::uint32_t horizontal = joystick & (movegraph::kJoyForward | movegraph::kJoyBack);
+    const std::uint32_t vertical = joystick & (fsm::kJoyUp | fsm::kJoyDown);
+    const std::uint32_t horizontal = joystick & (fsm::kJoyForward | fsm::kJoyBack);
     return static_cast<std::uint8_t>(vertical != 0 ? vertical : horizontal);
 }
 

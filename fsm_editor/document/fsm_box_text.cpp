@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "formats/fsm/fsm_values.h"
+#include "document/fsm_document.h"
 
 namespace movegraph {
 

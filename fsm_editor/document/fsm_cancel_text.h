@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "formats/fsm/fsm_document.h"
+#include "document/fsm_document.h"
 
 namespace movegraph {
 

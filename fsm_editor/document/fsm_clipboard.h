@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "formats/fsm/fsm_document.h"
+#include "document/fsm_document.h"
 
 namespace movegraph {
 

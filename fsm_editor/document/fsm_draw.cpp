@@ -4,9 +4,9 @@
 
 #include "document/fsm_draw.h"
 
+#include "document/fsm_document.h"
 #include "document/fsm_lines.h"
 #include "document/fsm_painter.h"
-#include "formats/fsm/fsm_values.h"
 
 #include <cmath>
 

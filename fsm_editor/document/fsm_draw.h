@@ -3,8 +3,7 @@
 
 #include <string>
 
-#include "formats/fsm/fsm_document.h"
-#include "formats/fsm/fsm_validate.h"
+#include "document/fsm_document.h"
 
 namespace movegraph {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/fsm_document.h"
 #include "document/fsm_painter.h"
-#include "formats/fsm/fsm_document.h"
 
 namespace movegraph {
 

@@ -3,7 +3,7 @@
 // the drawing puts it in the copy's box.
 #pragma once
 
-#include "formats/fsm/fsm_document.h"
+#include "document/fsm_document.h"
 
 namespace movegraph {
 

@@ -7,6 +7,8 @@
 
 namespace movegraph::text {
 
+using namespace zelvans::fsm::text;
+
 // Main window and menus.
 constexpr const char* kMainCaption = "Movegraph Editor";
 constexpr const char* kMenuFile = "File";

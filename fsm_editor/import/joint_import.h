@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/fsm/fsm_document.h"
+#include "document/fsm_document.h"
 
 namespace movegraph {
 

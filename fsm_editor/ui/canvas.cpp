@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
-#include "formats/fsm/fsm_document.h"
+#include "document/fsm_document.h"
 #include "ui/qt_painter.h"
 
 namespace movegraph {

@@ -8,8 +8,8 @@
 
 #include "document/fsm_box_text.h"
 #include "document/fsm_cancel_text.h"
+#include "document/fsm_document.h"
 #include "document/fsm_strings.h"
-#include "formats/fsm/fsm_values.h"
 
 namespace movegraph {
 

@@ -1,6 +1,6 @@
 // The edit session of the window: every change to the document as one undo
 // entry, and the edit commands of the menus (copy, paste, delete, create,
-// grid, joints, the property dialogs).
+// grid, joints, the property dialogs) and of the timeline.
 #include <QCursor>
 #include <QDir>
 #include <QMessageBox>
@@ -12,7 +12,9 @@
 #include "ui/canvas.h"
 #include "ui/character_dialog.h"
 #include "ui/main_window.h"
+#include "ui/preview_panel.h"
 #include "ui/state_dialog.h"
+#include "ui/timeline.h"
 #include "ui/transition_dialog.h"
 #include "ui/window_parts.h"
 
@@ -297,6 +299,19 @@ void MainWindow::applyStateDialog(std::int32_t state, const StateDialog& dialog)
 }  // namespace movegraph
 
 namespace movegraph {
+
+void MainWindow::movePhaseBoundary(int boundary, int frame) {
+    FsmDocument& doc = *document_;
+    const std::int32_t s = doc.selectedState;
+    if (!doc.validState(s) || !preview_->timeline()->move().valid) return;
+    const double length = preview_->timeline()->move().lengthMs;
+    const PhaseBoundary which = boundary == 0 ? PhaseBoundary::ActiveStart : PhaseBoundary::RecoveryStart;
+    if (!MovePhaseBoundary(doc.states[s], which, frame, length)) return;
+    // Live while dragging: the table and the timeline follow each step.
+    canvas_->update();
+    refreshInspector(true);
+    refreshFrameData();
+}
 
 void MainWindow::editCharacterRules() {
     FsmDocument& doc = *document_;

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "formats/fsm/fsm_file.h"
+#include "document/fsm_document.h"
 #include "frame_table.h"
 
 namespace movegraph {

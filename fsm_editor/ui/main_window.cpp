@@ -25,10 +25,9 @@
 #include <QUndoStack>
 #include <QVBoxLayout>
 
+#include "document/fsm_document.h"
 #include "document/fsm_namesakes.h"
 #include "document/fsm_strings.h"
-#include "formats/fsm/fsm_file.h"
-#include "formats/fsm/fsm_validate.h"
 #include "ui/canvas.h"
 #include "ui/frame_data_panel.h"
 #include "ui/preview_panel.h"
@@ -324,19 +323,6 @@ QString MainWindow::animationFolder() const {
 void MainWindow::refreshFrameData() {
     frameData_->refresh(*document_, animationFolder());
     preview_->refresh();
-}
-
-void MainWindow::movePhaseBoundary(int boundary, int frame) {
-    FsmDocument& doc = *document_;
-    const std::int32_t s = doc.selectedState;
-    if (!doc.validState(s) || !preview_->timeline()->move().valid) return;
-    const double length = preview_->timeline()->move().lengthMs;
-    const PhaseBoundary which = boundary == 0 ? PhaseBoundary::ActiveStart : PhaseBoundary::RecoveryStart;
-    if (!MovePhaseBoundary(doc.states[s], which, frame, length)) return;
-    // Live while dragging: the table and the timeline follow each step.
-    canvas_->update();
-    refreshInspector(true);
-    refreshFrameData();
 }
 
 void MainWindow::refreshProblems() {

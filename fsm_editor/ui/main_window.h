@@ -14,8 +14,7 @@
 #include <QStringList>
 
 #include "document/fsm_clipboard.h"
-#include "formats/fsm/fsm_document.h"
-#include "formats/fsm/fsm_validate.h"
+#include "document/fsm_document.h"
 #include "ui/editor_hooks.h"
 
 class QAction;

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "document/fsm_document.h"
 #include "document/fsm_strings.h"
-#include "formats/fsm/fsm_values.h"
 
 namespace movegraph {
 

@@ -19,8 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "formats/fsm/fsm_document.h"
-#include "formats/fsm/fsm_file.h"
+#include "document/fsm_document.h"
 #include "move_text.h"
 #include "ui/preview_scene.h"
 #include "ui/preview_view.h"

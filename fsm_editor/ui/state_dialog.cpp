@@ -23,11 +23,9 @@
 
 #include "document/fsm_box_text.h"
 #include "document/fsm_cancel_text.h"
+#include "document/fsm_document.h"
 #include "document/fsm_strings.h"
 #include "formats/fsm/fsm_cancel.h"
-#include "formats/fsm/fsm_file.h"
-#include "formats/fsm/fsm_validate.h"
-#include "formats/fsm/fsm_values.h"
 #include "import/joint_import.h"
 
 namespace movegraph {

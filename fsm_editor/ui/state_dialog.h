@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-#include "formats/fsm/fsm_document.h"
+#include "document/fsm_document.h"
 #include "ui/editor_hooks.h"
 
 class QCheckBox;

@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "formats/fsm/fsm_document.h"
+#include "document/fsm_document.h"
 
 namespace movegraph {
 

@@ -11,9 +11,13 @@
 #include <QString>
 #include <QWidget>
 
+namespace zelvans::fsm {
+struct FsmState;
+}
+
 namespace movegraph {
 
-struct FsmState;
+using zelvans::fsm::FsmState;
 
 // One line out of the state: where its command is taken.
 struct TimelineLine {

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "document/fsm_document.h"
 #include "document/fsm_strings.h"
-#include "formats/fsm/fsm_values.h"
 
 namespace movegraph {
 

@@ -6,8 +6,7 @@
 
 #include <QDialog>
 
-#include "formats/fsm/fsm_document.h"
-#include "formats/fsm/fsm_values.h"
+#include "document/fsm_document.h"
 #include "ui/editor_hooks.h"
 
 class QComboBox;

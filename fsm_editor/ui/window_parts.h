@@ -10,9 +10,8 @@
 #include <QString>
 #include <QUndoCommand>
 
+#include "document/fsm_document.h"
 #include "document/fsm_strings.h"
-#include "formats/fsm/fsm_document.h"
-#include "formats/fsm/fsm_file.h"
 
 namespace movegraph {
 

@@ -10,8 +10,8 @@
 #include <zelvans/light.h>
 #include <zelvans/particles.h>
 
-#include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_graph.h"
 #include "formats/light_file.h"
 #include "formats/particle_settings.h"
 #include "formats/zva_reader.h"
@@ -73,13 +73,13 @@ TEST(FormatsDoc, RecordSizesAreTheReadersSizes) {
 TEST(FormatsDoc, MoveGraphExampleReadsAndWritesBackUnchanged) {
     const std::string example = ExampleAfter(FormatsDoc(), "## .fsm");
     ASSERT_FALSE(example.empty());
-    movegraph::FsmDocument doc;
+    zelvans::fsm::FsmGraph doc;
     const char* reason = nullptr;
-    ASSERT_TRUE(movegraph::ReadFsm(example.data(), example.size(), doc, &reason)) << reason;
+    ASSERT_TRUE(zelvans::fsm::ReadFsm(example.data(), example.size(), doc, &reason)) << reason;
     EXPECT_EQ(doc.numStates, 1);
     EXPECT_EQ(doc.numShortcuts, 1);
     EXPECT_EQ(doc.numTransitions, 1);
-    EXPECT_EQ(movegraph::WriteFsm(doc), example);
+    EXPECT_EQ(zelvans::fsm::WriteFsm(doc), example);
 }
 
 TEST(FormatsDoc, ParticleSettingsExampleReadsAndWritesBackUnchanged) {

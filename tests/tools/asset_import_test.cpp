@@ -15,8 +15,8 @@
 #include <zelvans/particles.h>
 #include <zelvans/world.h>
 
-#include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_graph.h"
 #include "run_command.h"
 
 namespace {
@@ -199,33 +199,33 @@ TEST_F(WorldTest, LightAndParticleFilesRead) {
 }
 
 TEST(GeneratedMoveGraph, OpensWithItsStatesShortcutAndAttachedEnds) {
-    auto doc = std::make_unique<movegraph::FsmDocument>();
+    auto doc = std::make_unique<zelvans::fsm::FsmGraph>();
     const char* reason = "";
-    ASSERT_TRUE(movegraph::LoadFsmFile(AssetPath("fighter.fsm"), *doc, &reason)) << reason;
+    ASSERT_TRUE(zelvans::fsm::LoadFsmFile(AssetPath("fighter.fsm"), *doc, &reason)) << reason;
     EXPECT_EQ(doc->numStates, 21u);
     EXPECT_EQ(doc->numShortcuts, 1u);
     EXPECT_EQ(doc->numTransitions, 76u);
     EXPECT_EQ(doc->numJoints, 21u);
-    ASSERT_NE(doc->startingState, movegraph::kNone);
+    ASSERT_NE(doc->startingState, zelvans::fsm::kNone);
     EXPECT_STREQ(doc->states[doc->startingState].name, "Idle");
     int viaShortcut = 0;
-    for (int t = 0; t < movegraph::kMaxTransitions; ++t) {
+    for (int t = 0; t < zelvans::fsm::kMaxTransitions; ++t) {
         if (!doc->validTransition(t)) continue;
         const auto& tr = doc->transitions[t];
-        EXPECT_TRUE(tr.fromState != movegraph::kNone || tr.fromShortcut != movegraph::kNone) << t;
-        EXPECT_TRUE(tr.toState != movegraph::kNone || tr.toShortcut != movegraph::kNone) << t;
-        viaShortcut += tr.toShortcut != movegraph::kNone;
+        EXPECT_TRUE(tr.fromState != zelvans::fsm::kNone || tr.fromShortcut != zelvans::fsm::kNone) << t;
+        EXPECT_TRUE(tr.toState != zelvans::fsm::kNone || tr.toShortcut != zelvans::fsm::kNone) << t;
+        viaShortcut += tr.toShortcut != zelvans::fsm::kNone;
     }
     EXPECT_EQ(viaShortcut, 1);
     const int punch = doc->findStateByName("Punch");
-    ASSERT_NE(punch, movegraph::kNone);
+    ASSERT_NE(punch, zelvans::fsm::kNone);
     EXPECT_STREQ(doc->jointNames[doc->states[punch].attackingJoint], "r_hand");
     // The combo cancels the jab within a window; the command normal needs F+RK.
     bool combo = false, commandNormal = false;
-    for (int t = 0; t < movegraph::kMaxTransitions; ++t) {
+    for (int t = 0; t < zelvans::fsm::kMaxTransitions; ++t) {
         if (!doc->validTransition(t)) continue;
         const auto& tr = doc->transitions[t];
-        if (tr.fromState == movegraph::kNone || tr.toState == movegraph::kNone) continue;
+        if (tr.fromState == zelvans::fsm::kNone || tr.toState == zelvans::fsm::kNone) continue;
         const std::string from = doc->states[tr.fromState].name, to = doc->states[tr.toState].name;
         combo |= from == "Punch" && to == "HeavyPunch" && tr.activeTimePercentage < 100.0f;
         commandNormal |=

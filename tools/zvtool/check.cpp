@@ -7,8 +7,8 @@
 #include <zelvans/animation.h>
 #include <zelvans/model.h>
 
-#include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_graph.h"
 #include "formats/fsm/fsm_validate.h"
 #include "zvtool.h"
 
@@ -37,9 +37,9 @@ void AddRuntimeProblems(const std::string& file, const std::string& assetsDir,
 }  // namespace
 
 int Check(const std::string& file, const std::string& assetsDir) {
-    auto doc = std::make_unique<movegraph::FsmDocument>();
+    auto doc = std::make_unique<zelvans::fsm::FsmGraph>();
     const char* reason = "";
-    if (!movegraph::LoadFsmFile(file, *doc, &reason)) return Error(file, reason);
+    if (!zelvans::fsm::LoadFsmFile(file, *doc, &reason)) return Error(file, reason);
 
     std::vector<std::string> problems, warnings;
     // The same problems the editor lists while the graph is drawn.
@@ -48,7 +48,7 @@ int Check(const std::string& file, const std::string& assetsDir) {
         const std::string why = AnimationProblem(path);
         return why.empty() ? why : path + ": " + why;
     };
-    for (const movegraph::FsmProblem& p : movegraph::ValidateFsm(*doc, animation))
+    for (const zelvans::fsm::FsmProblem& p : zelvans::fsm::ValidateFsm(*doc, animation))
         (p.warning ? warnings : problems).push_back(p.text);
 
     AddRuntimeProblems(file, assetsDir, problems);

@@ -9,8 +9,8 @@
 #include <zelvans/model.h>
 #include <zelvans/world.h>
 
-#include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_graph.h"
 #include "formats/fsm/fsm_values.h"
 #include "zvtool.h"
 
@@ -65,51 +65,51 @@ void PrintModel(const CZelvansModelAnimated& m) {
         if (m.animations[s]) PrintAnimation(*m.animations[s]);
 }
 
-const char* CommandText(const movegraph::FsmCommandList& list, std::uint32_t code) {
-    const int i = movegraph::FindCommand(list, code);
+const char* CommandText(const zelvans::fsm::FsmCommandList& list, std::uint32_t code) {
+    const int i = zelvans::fsm::FindCommand(list, code);
     return i < 0 ? "?" : list.entries[i].text;
 }
 
-const char* ValueText(const movegraph::FsmValueList& list, unsigned code) {
+const char* ValueText(const zelvans::fsm::FsmValueList& list, unsigned code) {
     return code < list.count ? list.texts[code] : "?";
 }
 
 int InfoFsm(const std::string& file) {
-    auto doc = std::make_unique<movegraph::FsmDocument>();
+    auto doc = std::make_unique<zelvans::fsm::FsmGraph>();
     const char* reason = "";
-    if (!movegraph::LoadFsmFile(file, *doc, &reason)) return Error(file, reason);
+    if (!zelvans::fsm::LoadFsmFile(file, *doc, &reason)) return Error(file, reason);
     std::printf("%s: move graph\n", file.c_str());
     std::printf("  joints: %u\n", doc->numJoints);
     std::printf("  states: %u\n", doc->numStates);
-    for (int s = 0; s < movegraph::kMaxStates; ++s) {
+    for (int s = 0; s < zelvans::fsm::kMaxStates; ++s) {
         if (!doc->validState(s)) continue;
-        const movegraph::FsmState& st = doc->states[s];
+        const zelvans::fsm::FsmState& st = doc->states[s];
         std::printf(
             "    %s%s: %s, animation %s (%.6g ms)", st.name, s == doc->startingState ? " (start)" : "",
-            ValueText(movegraph::MoveTypeList(), st.moveType), st.animationFileName, st.animationLength);
+            ValueText(zelvans::fsm::MoveTypeList(), st.moveType), st.animationFileName, st.animationLength);
         if (st.moveType == 1)
             std::printf(", attacking joint %s, %s, damage %.6g",
                         st.attackingJoint < doc->numJoints ? doc->jointNames[st.attackingJoint] : "?",
-                        ValueText(movegraph::AttackAreaList(), st.attackArea), st.attackDamage);
+                        ValueText(zelvans::fsm::AttackAreaList(), st.attackArea), st.attackDamage);
         std::printf("\n");
     }
     std::printf("  shortcuts: %u\n", doc->numShortcuts);
-    for (int c = 0; c < movegraph::kMaxShortcuts; ++c)
+    for (int c = 0; c < zelvans::fsm::kMaxShortcuts; ++c)
         if (doc->validShortcut(c)) std::printf("    to %s\n", doc->shortcutTargetName(c));
     std::printf("  transitions: %u\n", doc->numTransitions);
-    for (int t = 0; t < movegraph::kMaxTransitions; ++t) {
+    for (int t = 0; t < zelvans::fsm::kMaxTransitions; ++t) {
         if (!doc->validTransition(t)) continue;
-        const movegraph::FsmTransition& tr = doc->transitions[t];
-        const char* from = tr.fromName != movegraph::kNone ? doc->stateName(tr.fromName) : "(nothing)";
-        const char* to = tr.toName != movegraph::kNone ? doc->stateName(tr.toName) : "(nothing)";
+        const zelvans::fsm::FsmTransition& tr = doc->transitions[t];
+        const char* from = tr.fromName != zelvans::fsm::kNone ? doc->stateName(tr.fromName) : "(nothing)";
+        const char* to = tr.toName != zelvans::fsm::kNone ? doc->stateName(tr.toName) : "(nothing)";
         // A motion stands for the direction (the joystick code is its last one).
-        const char* motion = movegraph::MotionNotation(tr.motion);
+        const char* motion = zelvans::fsm::MotionNotation(tr.motion);
         std::printf("    %s -> %s: %s + %s, active %.6g%%, blend %.6g\n", from, to,
-                    tr.motion == movegraph::kMotionNone
-                        ? CommandText(movegraph::JoystickCommandList(), tr.joystickCommand)
+                    tr.motion == zelvans::fsm::kMotionNone
+                        ? CommandText(zelvans::fsm::JoystickCommandList(), tr.joystickCommand)
                     : *motion ? motion
                               : "?",
-                    CommandText(movegraph::ButtonCommandList(), tr.buttonCommand), tr.activeTimePercentage,
+                    CommandText(zelvans::fsm::ButtonCommandList(), tr.buttonCommand), tr.activeTimePercentage,
                     tr.blendingLength);
     }
     return kOk;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace movegraph {
+namespace zelvans::fsm {
 namespace {
 
 struct WhenWord {
@@ -52,7 +52,7 @@ int MoveClassOf(const std::string& name) {
     return -1;
 }
 
-bool CancelFits(const FsmDocument& doc, const FsmCancel& cancel, const FsmCancel* list, int count) {
+bool CancelFits(const FsmGraph& doc, const FsmCancel& cancel, const FsmCancel* list, int count) {
     if (count < 0 || count >= kMaxCancels || !doc.validState(cancel.target)) return false;
     if (cancel.when == 0 || (cancel.when & ~kAllWhen) != 0) return false;
     if (cancel.first < 0 || cancel.last < cancel.first || cancel.last > kMaxCancelFrame) return false;
@@ -71,7 +71,7 @@ bool RouteFits(const FsmCancelRoute& route, const FsmCancelRoute* list, int coun
     return true;
 }
 
-void DropCancelsInto(FsmDocumentData& doc, std::int32_t state) {
+void DropCancelsInto(FsmGraph& doc, std::int32_t state) {
     for (FsmState& s : doc.states) {
         FsmMoveRules& r = s.rules;
         int kept = 0;
@@ -82,4 +82,4 @@ void DropCancelsInto(FsmDocumentData& doc, std::int32_t state) {
     }
 }
 
-}  // namespace movegraph
+}  // namespace zelvans::fsm

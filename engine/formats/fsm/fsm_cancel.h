@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_graph.h"
 
-namespace movegraph {
+namespace zelvans::fsm {
 
 // Longest move in frames (ten minutes): the last frame a cancel window may name.
 constexpr std::int32_t kMaxCancelFrame = 36000;
@@ -23,12 +23,12 @@ int MoveClassOf(const std::string& name);
 
 // Whether a cancel may join a state's list of `count`: a live target state
 // not in the list yet, a condition, and a window 0 <= first <= last <= 36000.
-bool CancelFits(const FsmDocument& doc, const FsmCancel& cancel, const FsmCancel* list, int count);
+bool CancelFits(const FsmGraph& doc, const FsmCancel& cancel, const FsmCancel* list, int count);
 // Whether a route may join the character's list of `count`: two classes
 // (not None), a condition, and a pair of classes not in the list yet.
 bool RouteFits(const FsmCancelRoute& route, const FsmCancelRoute* list, int count);
 
 // Drops every cancel into `state`, which is going away.
-void DropCancelsInto(FsmDocumentData& doc, std::int32_t state);
+void DropCancelsInto(FsmGraph& doc, std::int32_t state);
 
-}  // namespace movegraph
+}  // namespace zelvans::fsm

@@ -15,7 +15,7 @@
 #include "formats/fsm/fsm_reasons.h"
 #include "formats/fsm/fsm_values.h"
 
-namespace movegraph {
+namespace zelvans::fsm {
 
 namespace {
 
@@ -139,7 +139,7 @@ void EmptyIfNone(char (&name)[kNameSize]) {
     if (std::strcmp(name, kNoneName) == 0) name[0] = 0;
 }
 
-bool ReadState(Words& in, FsmDocument& doc) {
+bool ReadState(Words& in, FsmGraph& doc) {
     std::int32_t x = 0, y = 0;
     if (!in.skip() || !in.int32(x) || !in.int32(y) || !in.skip()) return false;
     const std::int32_t slot = doc.addState(x, y);
@@ -164,7 +164,7 @@ bool ReadState(Words& in, FsmDocument& doc) {
     return true;
 }
 
-bool ReadShortcut(Words& in, FsmDocument& doc) {
+bool ReadShortcut(Words& in, FsmGraph& doc) {
     std::int32_t x = 0, y = 0;
     char target[kNameSize] = {};
     if (!in.skip() || !in.int32(x) || !in.int32(y) || !in.skip() || !in.keywordThenName(target) ||
@@ -179,7 +179,7 @@ bool ReadShortcut(Words& in, FsmDocument& doc) {
 }
 
 // The topmost shortcut of the named state whose box holds the point.
-std::int32_t ShortcutOfAt(const FsmDocument& doc, const char* name, const FsmPoint& p) {
+std::int32_t ShortcutOfAt(const FsmGraph& doc, const char* name, const FsmPoint& p) {
     std::int32_t hit = kNone;
     for (std::int32_t c = 0; c < kMaxShortcuts; ++c) {
         if (!doc.validShortcut(c) || !NamesEqualIgnoringCase(doc.shortcutTargetName(c), name)) continue;
@@ -193,7 +193,7 @@ std::int32_t ShortcutOfAt(const FsmDocument& doc, const char* name, const FsmPoi
 // point wins; else the state of that name; "<None>" stays free. A shortcut of
 // another state under the point does not take the end: the name says where
 // the line goes.
-void AttachEnd(FsmDocument& doc, const FsmPoint& p, const char* name, std::int32_t& shortcut,
+void AttachEnd(FsmGraph& doc, const FsmPoint& p, const char* name, std::int32_t& shortcut,
                std::int32_t& state, std::int32_t& nameRef) {
     if (std::strcmp(name, kNoneName) == 0) return;
     const std::int32_t c = ShortcutOfAt(doc, name, p);
@@ -209,7 +209,7 @@ void AttachEnd(FsmDocument& doc, const FsmPoint& p, const char* name, std::int32
     }
 }
 
-bool ReadTransition(Words& in, FsmDocument& doc) {
+bool ReadTransition(Words& in, FsmGraph& doc) {
     if (!in.skip() || !in.skip()) return false;
     const std::int32_t slot = doc.addTransition(0, 0);
     if (slot == kNone) return in.fail(text::kReasonTooManyTransitions);
@@ -269,7 +269,7 @@ bool KeyIs(const char* word, const char* key) {
     return std::strcmp(word, key) == 0;
 }
 
-bool ReadHitJoints(Words& in, const FsmDocument& doc, FsmMoveRules& rules) {
+bool ReadHitJoints(Words& in, const FsmGraph& doc, FsmMoveRules& rules) {
     std::int64_t n = 0;
     if (!in.integer(n)) return false;
     if (n < 0 || n > kMaxHitJoints) return in.fail(text::kReasonRuleValue);
@@ -285,7 +285,7 @@ bool ReadHitJoints(Words& in, const FsmDocument& doc, FsmMoveRules& rules) {
 }
 
 // `JOINT WIDTH HEIGHT DEPTH X Y Z`, appended to a list that holds each joint once.
-bool ReadBox(Words& in, const FsmDocument& doc, FsmBox* boxes, std::uint8_t& count, int capacity) {
+bool ReadBox(Words& in, const FsmGraph& doc, FsmBox* boxes, std::uint8_t& count, int capacity) {
     char name[kNameSize] = {};
     if (!in.name(name)) return false;
     FsmBox box;
@@ -321,7 +321,7 @@ bool ReadMoveClass(Words& in, FsmMoveRules& rules) {
 }
 
 // `TARGET WHEN FIRST LAST`: a state of the file, Hit+Block+Whiff words, frames.
-bool ReadCancel(Words& in, const FsmDocument& doc, FsmMoveRules& rules) {
+bool ReadCancel(Words& in, const FsmGraph& doc, FsmMoveRules& rules) {
     char name[kNameSize] = {};
     if (!in.name(name) || !in.next()) return false;
     FsmCancel cancel;
@@ -337,7 +337,7 @@ bool ReadCancel(Words& in, const FsmDocument& doc, FsmMoveRules& rules) {
     return true;
 }
 
-bool ReadMoveRule(Words& in, const FsmDocument& doc, const char* key, FsmMoveRules& rules) {
+bool ReadMoveRule(Words& in, const FsmGraph& doc, const char* key, FsmMoveRules& rules) {
     if (KeyIs(key, "HitJoints")) return ReadHitJoints(in, doc, rules);
     if (KeyIs(key, "Class")) return ReadMoveClass(in, rules);
     if (KeyIs(key, "Cancel")) return ReadCancel(in, doc, rules);
@@ -367,7 +367,7 @@ bool ReadMoveRule(Words& in, const FsmDocument& doc, const char* key, FsmMoveRul
     return in.fail(text::kReasonUnknownRule);
 }
 
-bool ReadStateRules(Words& in, FsmDocument& doc) {
+bool ReadStateRules(Words& in, FsmGraph& doc) {
     char name[kNameSize] = {};
     if (!in.name(name) || !in.next()) return false;
     if (!KeyIs(in.word(), "{")) return in.fail(text::kReasonUnknownRule);
@@ -401,7 +401,7 @@ bool ReadCancelRoute(Words& in, FsmCharacterRules& c) {
     return true;
 }
 
-bool ReadCharacterRule(Words& in, const FsmDocument& doc, const char* key, FsmCharacterRules& c) {
+bool ReadCharacterRule(Words& in, const FsmGraph& doc, const char* key, FsmCharacterRules& c) {
     if (KeyIs(key, "HurtBox")) return ReadBox(in, doc, c.hurtBoxes, c.numHurtBoxes, kMaxHurtBoxes);
     if (KeyIs(key, "CancelRoute")) return ReadCancelRoute(in, c);
     if (KeyIs(key, "PushWidth")) {
@@ -449,14 +449,14 @@ bool ReadCharacterRule(Words& in, const FsmDocument& doc, const char* key, FsmCh
 }
 
 // The slot of the file's n-th transition (from 1), or kNone.
-std::int32_t NthTransition(const FsmDocument& doc, std::int64_t n) {
+std::int32_t NthTransition(const FsmGraph& doc, std::int64_t n) {
     for (std::int32_t t = 0; t < kMaxTransitions; ++t)
         if (doc.validTransition(t) && --n == 0) return t;
     return kNone;
 }
 
 // "Transition N { Motion 236 }": the rules of the file's N-th transition.
-bool ReadTransitionRules(Words& in, FsmDocument& doc) {
+bool ReadTransitionRules(Words& in, FsmGraph& doc) {
     std::int64_t n = 0;
     if (!in.integer(n) || !in.next()) return false;
     if (!KeyIs(in.word(), "{")) return in.fail(text::kReasonUnknownRule);
@@ -477,7 +477,7 @@ bool ReadTransitionRules(Words& in, FsmDocument& doc) {
 
 // After the transitions: nothing, words an older writer never wrote (ignored,
 // as before), or the Rules section.
-bool ReadRules(Words& in, FsmDocument& doc) {
+bool ReadRules(Words& in, FsmGraph& doc) {
     if (!in.next()) return true;
     if (!KeyIs(in.word(), kRulesKeyword)) return true;
     if (!in.next()) return false;
@@ -592,7 +592,7 @@ void WriteState(Writer& w, const FsmState& s) {
 }
 
 // The name an end carries in the file: its shortcut's target, else its state.
-const char* EndName(const FsmDocument& doc, std::int32_t shortcut, std::int32_t state) {
+const char* EndName(const FsmGraph& doc, std::int32_t shortcut, std::int32_t state) {
     if (doc.validShortcut(shortcut)) {
         const char* name = doc.shortcutTargetName(shortcut);
         return *name ? name : kNoneName;
@@ -601,7 +601,7 @@ const char* EndName(const FsmDocument& doc, std::int32_t shortcut, std::int32_t 
     return kNoneName;
 }
 
-void WriteTransition(Writer& w, const FsmDocument& doc, std::int32_t index) {
+void WriteTransition(Writer& w, const FsmGraph& doc, std::int32_t index) {
     const FsmTransition& t = doc.transitions[index];
     const int n = doc.countPoints(index);
     w.raw("Transition\n{\n");
@@ -636,7 +636,7 @@ bool CharacterRulesAuthored(const FsmCharacterRules& c) {
            c.chargeFrames > 0 || c.numHurtBoxes > 0 || c.numCancelRoutes > 0;
 }
 
-void WriteBoxes(Writer& w, const FsmDocument& doc, const char* key, const FsmBox* boxes, int count) {
+void WriteBoxes(Writer& w, const FsmGraph& doc, const char* key, const FsmBox* boxes, int count) {
     for (int i = 0; i < count; ++i) {
         const FsmBox& b = boxes[i];
         w.keyword(key);
@@ -649,7 +649,7 @@ void WriteBoxes(Writer& w, const FsmDocument& doc, const char* key, const FsmBox
     }
 }
 
-void WriteMoveRules(Writer& w, const FsmDocument& doc, const FsmState& s) {
+void WriteMoveRules(Writer& w, const FsmGraph& doc, const FsmState& s) {
     const FsmMoveRules& r = s.rules;
     LineName(w, "\tState", s.name);
     w.raw("\t{\n");
@@ -695,7 +695,7 @@ void WriteMoveRules(Writer& w, const FsmDocument& doc, const FsmState& s) {
     w.raw("\t}\n");
 }
 
-void WriteRules(Writer& w, const FsmDocument& doc) {
+void WriteRules(Writer& w, const FsmGraph& doc) {
     bool any = CharacterRulesAuthored(doc.character);
     for (const FsmState& s : doc.states) any = any || (s.inUse && MoveRulesAuthored(s.rules));
     for (const FsmTransition& t : doc.transitions)
@@ -744,7 +744,7 @@ void WriteRules(Writer& w, const FsmDocument& doc) {
 
 }  // namespace
 
-bool ReadFsm(const char* data, std::size_t size, FsmDocument& doc, const char** reason) {
+bool ReadFsm(const char* data, std::size_t size, FsmGraph& doc, const char** reason) {
     static const char empty[1] = {0};
     Words in(data ? data : empty, data ? size : 0);
     Header h;
@@ -762,11 +762,10 @@ bool ReadFsm(const char* data, std::size_t size, FsmDocument& doc, const char** 
     }
     // Drawn green only when both ends found their box.
     doc.refreshConnected();
-    doc.setModified(false);
     return true;
 }
 
-std::string WriteFsm(const FsmDocument& doc) {
+std::string WriteFsm(const FsmGraph& doc) {
     std::int64_t states = 0, transitions = 0, shortcuts = 0;
     for (const FsmState& s : doc.states) states += s.inUse ? 1 : 0;
     for (const FsmTransition& t : doc.transitions) transitions += t.inUse ? 1 : 0;
@@ -801,7 +800,7 @@ std::string WriteFsm(const FsmDocument& doc) {
     return std::move(w.text());
 }
 
-bool LoadFsmFile(const std::string& path, FsmDocument& doc, const char** reason) {
+bool LoadFsmFile(const std::string& path, FsmGraph& doc, const char** reason) {
     // A folder opens and reports a huge length on some systems.
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
@@ -817,7 +816,7 @@ bool LoadFsmFile(const std::string& path, FsmDocument& doc, const char** reason)
     return ReadFsm(reinterpret_cast<const char*>(bytes.data()), bytes.size(), doc, reason);
 }
 
-bool SaveFsmFile(const std::string& path, FsmDocument& doc, const char** reason) {
+bool SaveFsmFile(const std::string& path, const FsmGraph& doc, const char** reason) {
     *reason = text::kReasonCannotWrite;
     const std::string content = WriteFsm(doc);
     const std::string temporary = path + ".saving";
@@ -836,7 +835,6 @@ bool SaveFsmFile(const std::string& path, FsmDocument& doc, const char** reason)
         std::filesystem::remove(temporary, ec);
         return false;
     }
-    doc.setModified(false);
     return true;
 }
 
@@ -851,4 +849,4 @@ std::string FileNamePart(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-}  // namespace movegraph
+}  // namespace zelvans::fsm

@@ -2,15 +2,15 @@
 //
 // The reader takes the text as blank-separated words and skips keywords
 // without comparing them; values are the words after them. A refused file
-// leaves a reason (one of the texts in fsm_strings.h) for the message box.
+// leaves a reason (one of the texts in fsm_reasons.h) for the message box.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_graph.h"
 
-namespace movegraph {
+namespace zelvans::fsm {
 
 // Largest file the editor reads.
 constexpr std::size_t kMaxFsmFileSize = 16u << 20;
@@ -18,20 +18,19 @@ constexpr std::size_t kMaxFsmFileSize = 16u << 20;
 // Reads the text data[0..size) into `doc`, which must be freshly constructed.
 // `data` may be null when size is 0 and need not be terminated. Returns true
 // on success; on failure sets *reason (never null) and `doc` holds a partial
-// document that the caller discards. Clears the document's modified mark.
-bool ReadFsm(const char* data, std::size_t size, FsmDocument& doc, const char** reason);
+// graph that the caller discards.
+bool ReadFsm(const char* data, std::size_t size, FsmGraph& doc, const char** reason);
 
-// The file text of a document. Empty names are written as "<None>" and blanks
+// The file text of a graph. Empty names are written as "<None>" and blanks
 // inside names as '_', so every name reads back as one word.
-std::string WriteFsm(const FsmDocument& doc);
+std::string WriteFsm(const FsmGraph& doc);
 
 // Reads the file at `path` into the fresh `doc` (see ReadFsm).
-bool LoadFsmFile(const std::string& path, FsmDocument& doc, const char** reason);
+bool LoadFsmFile(const std::string& path, FsmGraph& doc, const char** reason);
 
 // Writes the file next to `path` under a temporary name and renames it over
-// `path`, so a failed save leaves the previous file intact. Clears the
-// document's modified mark on success.
-bool SaveFsmFile(const std::string& path, FsmDocument& doc, const char** reason);
+// `path`, so a failed save leaves the previous file intact.
+bool SaveFsmFile(const std::string& path, const FsmGraph& doc, const char** reason);
 
 // `name` with ".fsm" appended unless it already ends in it (any letter case).
 std::string WithFsmExtension(const std::string& name);
@@ -39,4 +38,4 @@ std::string WithFsmExtension(const std::string& name);
 // The part of a path after its last '/' or '\'.
 std::string FileNamePart(const std::string& path);
 
-}  // namespace movegraph
+}  // namespace zelvans::fsm

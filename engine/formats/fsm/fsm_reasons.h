@@ -2,7 +2,7 @@
 // user after the file name.
 #pragma once
 
-namespace movegraph::text {
+namespace zelvans::fsm::text {
 
 constexpr const char* kReasonCannotOpen = "the file cannot be opened";
 constexpr const char* kReasonFolder = "is a folder, not a file";
@@ -25,4 +25,4 @@ constexpr const char* kReasonRuleMotion =
     "a Motion of the Rules section is not one of 236, 214, 623, 421, 41236, 63214, [4]6, [2]8, 66, 44";
 constexpr const char* kReasonCannotWrite = "the file cannot be written";
 
-}  // namespace movegraph::text
+}  // namespace zelvans::fsm::text

@@ -5,7 +5,7 @@
 
 #include "formats/fsm/fsm_values.h"
 
-namespace movegraph {
+namespace zelvans::fsm {
 
 namespace {
 
@@ -26,12 +26,12 @@ std::string StateLabel(const FsmState& s) {
 }
 
 // The state a line end leads to, directly or through a shortcut.
-std::int32_t EndState(const FsmDocument& doc, std::int32_t shortcut, std::int32_t state) {
+std::int32_t EndState(const FsmGraph& doc, std::int32_t shortcut, std::int32_t state) {
     if (doc.validShortcut(shortcut)) return doc.shortcuts[shortcut].target;
     return doc.validState(state) ? state : kNone;
 }
 
-std::string LineLabel(const FsmDocument& doc, std::int32_t t) {
+std::string LineLabel(const FsmGraph& doc, std::int32_t t) {
     const FsmTransition& tr = doc.transitions[t];
     const std::int32_t from = EndState(doc, tr.fromShortcut, tr.fromState);
     const std::int32_t to = EndState(doc, tr.toShortcut, tr.toState);
@@ -46,7 +46,7 @@ std::string CommandText(const FsmTransition& tr) {
     return std::string(j >= 0 ? joy.entries[j].text : "?") + "+" + (b >= 0 ? buttons.entries[b].text : "?");
 }
 
-void CheckStates(const FsmDocument& doc, const FsmAnimationCheck& animation, std::vector<FsmProblem>& out) {
+void CheckStates(const FsmGraph& doc, const FsmAnimationCheck& animation, std::vector<FsmProblem>& out) {
     int starting = 0;
     std::string startingNames;
     for (std::int32_t i = 0; i < kMaxStates; ++i) {
@@ -106,7 +106,7 @@ void CheckStates(const FsmDocument& doc, const FsmAnimationCheck& animation, std
             {std::to_string(starting) + " starting states: " + startingNames, FsmItemKind::None, kNone});
 }
 
-void CheckLines(const FsmDocument& doc, std::vector<FsmProblem>& out) {
+void CheckLines(const FsmGraph& doc, std::vector<FsmProblem>& out) {
     for (std::int32_t t = 0; t < kMaxTransitions; ++t) {
         if (!doc.validTransition(t)) continue;
         const FsmTransition& tr = doc.transitions[t];
@@ -165,11 +165,11 @@ bool TimingAddsUp(float startup, float attack, float recovery) {
     return std::fabs(double(startup) + attack + recovery - 100.0) <= 0.01;
 }
 
-std::vector<FsmProblem> ValidateFsm(const FsmDocument& doc, const FsmAnimationCheck& animation) {
+std::vector<FsmProblem> ValidateFsm(const FsmGraph& doc, const FsmAnimationCheck& animation) {
     std::vector<FsmProblem> problems;
     CheckStates(doc, animation, problems);
     CheckLines(doc, problems);
     return problems;
 }
 
-}  // namespace movegraph
+}  // namespace zelvans::fsm

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_graph.h"
 
-namespace movegraph {
+namespace zelvans::fsm {
 
 enum class FsmItemKind { None, State, Shortcut, Transition };
 
@@ -24,9 +24,9 @@ struct FsmProblem {
 // is): whether it exists or loads is the caller's knowledge.
 using FsmAnimationCheck = std::function<std::string(const char* fileName)>;
 
-// Every problem of the document, states first, then lines, in slot order.
+// Every problem of the graph, states first, then lines, in slot order.
 // `animation` may be empty: the files are then not looked at.
-std::vector<FsmProblem> ValidateFsm(const FsmDocument& doc, const FsmAnimationCheck& animation = {});
+std::vector<FsmProblem> ValidateFsm(const FsmGraph& doc, const FsmAnimationCheck& animation = {});
 
 // What is wrong with a line's motion ("" when nothing is): a code outside the
 // list, or a joystick command that is not the motion's last direction.
@@ -36,4 +36,4 @@ std::string MotionProblem(const FsmTransition& transition);
 // timed yet) or a sum of 100 within a hundredth.
 bool TimingAddsUp(float startup, float attack, float recovery);
 
-}  // namespace movegraph
+}  // namespace zelvans::fsm

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace movegraph {
+namespace zelvans::fsm {
 
 namespace {
 
@@ -260,4 +260,4 @@ bool ParseCommand(const std::string& text, FsmCommand& command, std::string& rea
     return true;
 }
 
-}  // namespace movegraph
+}  // namespace zelvans::fsm

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace movegraph {
+namespace zelvans::fsm {
 
 struct FsmValueList {
     const char* const* texts;
@@ -82,4 +82,4 @@ std::string FormatCommand(const FsmCommand& command);
 // a single direction). False with a reason a designer can act on.
 bool ParseCommand(const std::string& text, FsmCommand& command, std::string& reason);
 
-}  // namespace movegraph
+}  // namespace zelvans::fsm

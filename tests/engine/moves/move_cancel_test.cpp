@@ -14,9 +14,9 @@ using movetest::Doc;
 using movetest::Fighter;
 using movetest::Hold;
 
-constexpr std::uint32_t kLP = movegraph::kButtonLP, kRP = movegraph::kButtonRP;
-constexpr std::uint8_t kHit = movegraph::kCancelOnHit, kBlock = movegraph::kCancelOnBlock,
-                       kWhiff = movegraph::kCancelOnWhiff;
+constexpr std::uint32_t kLP = zelvans::fsm::kButtonLP, kRP = zelvans::fsm::kButtonRP;
+constexpr std::uint8_t kHit = zelvans::fsm::kCancelOnHit, kBlock = zelvans::fsm::kCancelOnBlock,
+                       kWhiff = zelvans::fsm::kCancelOnWhiff;
 
 // Idle (guards High/Mid), Jab (N+LP: 60 frames, active 18 to 29), Rush (N+RP
 // from Idle), Hit and Block. The jab's cancels are set by each case.
@@ -40,7 +40,7 @@ struct CancelGraph {
         (void)hit;
     }
     void Cancel(int from, int to, std::uint8_t when, int first, int last) {
-        movegraph::FsmMoveRules& r = d[from].rules;
+        zelvans::fsm::FsmMoveRules& r = d[from].rules;
         r.cancels[r.numCancels++] = {to, when, first, last};
     }
 };
@@ -123,26 +123,28 @@ TEST(Cancels, TheRouteTableOpensCancelsByClass) {
         int expected;
     };
     const RouteCase cases[] = {
-        {"normal into special", movegraph::kMoveClassNormal, movegraph::kMoveClassSpecial,
-         movegraph::kMoveClassNormal, movegraph::kMoveClassSpecial, 25},
-        {"no route from special into normal", movegraph::kMoveClassNormal, movegraph::kMoveClassSpecial,
-         movegraph::kMoveClassSpecial, movegraph::kMoveClassNormal, -1},
-        {"a move without a class takes no route", movegraph::kMoveClassNone, movegraph::kMoveClassSpecial,
-         movegraph::kMoveClassNormal, movegraph::kMoveClassSpecial, -1},
+        {"normal into special", zelvans::fsm::kMoveClassNormal, zelvans::fsm::kMoveClassSpecial,
+         zelvans::fsm::kMoveClassNormal, zelvans::fsm::kMoveClassSpecial, 25},
+        {"no route from special into normal", zelvans::fsm::kMoveClassNormal, zelvans::fsm::kMoveClassSpecial,
+         zelvans::fsm::kMoveClassSpecial, zelvans::fsm::kMoveClassNormal, -1},
+        {"a move without a class takes no route", zelvans::fsm::kMoveClassNone,
+         zelvans::fsm::kMoveClassSpecial, zelvans::fsm::kMoveClassNormal, zelvans::fsm::kMoveClassSpecial,
+         -1},
     };
     for (const RouteCase& c : cases) {
         CancelGraph g;
         g.d[g.jab].rules.moveClass = c.jabClass;
         g.d[g.rush].rules.moveClass = c.rushClass;
-        movegraph::FsmCharacterRules& character = g.d.doc->character;
+        zelvans::fsm::FsmCharacterRules& character = g.d.doc->character;
         character.cancelRoutes[character.numCancelRoutes++] = {c.from, c.to, kHit};
         EXPECT_EQ(Play(g, 25, 2, false).cancelledAt, c.expected) << c.name;
     }
     // A route is open from the first active frame to the ending frame.
     CancelGraph g;
-    g.d[g.jab].rules.moveClass = movegraph::kMoveClassNormal;
-    g.d[g.rush].rules.moveClass = movegraph::kMoveClassSpecial;
-    g.d.doc->character.cancelRoutes[0] = {movegraph::kMoveClassNormal, movegraph::kMoveClassSpecial, kHit};
+    g.d[g.jab].rules.moveClass = zelvans::fsm::kMoveClassNormal;
+    g.d[g.rush].rules.moveClass = zelvans::fsm::kMoveClassSpecial;
+    g.d.doc->character.cancelRoutes[0] = {zelvans::fsm::kMoveClassNormal, zelvans::fsm::kMoveClassSpecial,
+                                          kHit};
     g.d.doc->character.numCancelRoutes = 1;
     Fighter f;
     ASSERT_EQ(f.Compile(*g.d.doc), ZELVANS_OK);

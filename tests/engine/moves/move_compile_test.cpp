@@ -30,9 +30,9 @@ TEST(MoveCompile, AGoodGraphHasMovesByIndexAndTransitionsThroughShortcuts) {
     const int punch = d.State("Punch", MOVE_TYPE_ATTACK, 1000, 30, 20, 50);
     const int shortcut = d.doc->addShortcut(0, 0, idle);
     const int back = d.Line(punch, idle, 0, 0);
-    d.doc->transitions[back].toState = movegraph::kNone;
+    d.doc->transitions[back].toState = zelvans::fsm::kNone;
     d.doc->transitions[back].toShortcut = shortcut;
-    d.Line(idle, punch, 0, movegraph::kButtonLP);
+    d.Line(idle, punch, 0, zelvans::fsm::kButtonLP);
     Fighter f;
     ASSERT_EQ(f.Compile(*d.doc), ZELVANS_OK);
     EXPECT_EQ(f.graph.NumMoves(), 2u);
@@ -56,7 +56,7 @@ TEST(MoveCompile, HostsReadTheCommandsOutOfAMoveAndAnAttacksReach) {
     const int idle = d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
     const int punch = d.State("Punch", MOVE_TYPE_ATTACK, 1000, 30, 20, 50);
     d[punch].minAttackDistance = 1.5f;
-    d.Line(idle, punch, movegraph::kJoyForward, movegraph::kButtonLP);
+    d.Line(idle, punch, zelvans::fsm::kJoyForward, zelvans::fsm::kButtonLP);
     d.Line(punch, idle, 0, 0);  // the default line: no command
     Fighter f;
     ASSERT_EQ(f.Compile(*d.doc), ZELVANS_OK);
@@ -64,7 +64,7 @@ TEST(MoveCompile, HostsReadTheCommandsOutOfAMoveAndAnAttacksReach) {
     ZelvansMoveCommand c{};
     ASSERT_TRUE(f.graph.GetTransition(0, 0, &c));
     EXPECT_EQ(c.toMove, 1);
-    EXPECT_EQ(c.joystick, movegraph::kJoyForward);
+    EXPECT_EQ(c.joystick, zelvans::fsm::kJoyForward);
     EXPECT_EQ(c.buttons, MOVE_BUTTON_LP);
     EXPECT_EQ(c.commanded, 1);
     ASSERT_TRUE(f.graph.GetTransition(1, 0, &c));
@@ -90,7 +90,7 @@ TEST(MoveCompile, EachProblemIsALineAndAFailure) {
     };
     const Case cases[] = {
         {"animation not loadable",
-         [](Doc& d, int, int punch) { movegraph::CopyName(d[punch].animationFileName, "missing.zva"); },
+         [](Doc& d, int, int punch) { zelvans::fsm::CopyName(d[punch].animationFileName, "missing.zva"); },
          "state Punch: animation missing.zva: cannot be opened"},
         {"no animation", [](Doc& d, int, int punch) { d[punch].animationFileName[0] = '\0'; },
          "state Punch: no animation file"},
@@ -104,22 +104,22 @@ TEST(MoveCompile, EachProblemIsALineAndAFailure) {
          "state Punch: attacking joint 7 is not among the 2 imported joints"},
         {"no starting state",
          [](Doc& d, int idle, int) {
-             d.doc->startingState = movegraph::kNone;
+             d.doc->startingState = zelvans::fsm::kNone;
              d[idle].flags = 0;
          },
          "no starting state"},
         {"free start",
          [](Doc& d, int idle, int) {
-             const int t = d.Line(idle, idle, 0, movegraph::kButtonRK);
-             d.doc->transitions[t].fromState = movegraph::kNone;
-             d.doc->transitions[t].fromName = movegraph::kNone;
+             const int t = d.Line(idle, idle, 0, zelvans::fsm::kButtonRK);
+             d.doc->transitions[t].fromState = zelvans::fsm::kNone;
+             d.doc->transitions[t].fromName = zelvans::fsm::kNone;
          },
          "transition 2 (? -> Idle): its start is attached to no state"},
         {"free end",
          [](Doc& d, int idle, int) {
-             const int t = d.Line(idle, idle, 0, movegraph::kButtonRK);
-             d.doc->transitions[t].toState = movegraph::kNone;
-             d.doc->transitions[t].toName = movegraph::kNone;
+             const int t = d.Line(idle, idle, 0, zelvans::fsm::kButtonRK);
+             d.doc->transitions[t].toState = zelvans::fsm::kNone;
+             d.doc->transitions[t].toName = zelvans::fsm::kNone;
          },
          "transition 2 (Idle -> ?): its end is attached to no state"},
         {"huge pushback", [](Doc& d, int, int punch) { d[punch].pushbackSide = 1e30f; },
@@ -128,17 +128,17 @@ TEST(MoveCompile, EachProblemIsALineAndAFailure) {
          "state Idle: move type 9 is unknown"},
         // zvtool check and the runtime agree on these two.
         {"two starting states",
-         [](Doc& d, int, int punch) { d[punch].flags = movegraph::kStartingStateFlag; },
+         [](Doc& d, int, int punch) { d[punch].flags = zelvans::fsm::kStartingStateFlag; },
          "2 starting states: Idle, Punch"},
         {"command outside the lists",
-         [](Doc& d, int idle, int) { d.doc->transitions[0].joystickCommand = movegraph::kNoCommand; },
+         [](Doc& d, int idle, int) { d.doc->transitions[0].joystickCommand = zelvans::fsm::kNoCommand; },
          "transition 1 (Idle -> Punch): no command (joystick and button)"},
     };
     for (const Case& c : cases) {
         Doc d;
         const int idle = d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
         const int punch = d.State("Punch", MOVE_TYPE_ATTACK, 1000, 30, 20, 50);
-        d.Line(idle, punch, 0, movegraph::kButtonLP);
+        d.Line(idle, punch, 0, zelvans::fsm::kButtonLP);
         c.spoil(d, idle, punch);
         Fighter f;
         EXPECT_EQ(f.Compile(*d.doc), ZELVANS_FAIL) << c.what;
@@ -187,13 +187,13 @@ TEST(MoveCompile, CodesBeyondAByteAreReportedAsWritten) {
     Doc d;
     d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
     d.State("Punch", MOVE_TYPE_ATTACK, 1000, 30, 20, 50);
-    std::string text = movegraph::WriteFsm(*d.doc);
+    std::string text = zelvans::fsm::WriteFsm(*d.doc);
     text.replace(text.rfind("AttackingJoint 1"), 16, "AttackingJoint 300");
     text.replace(text.find("Type 0"), 6, "Type 256");
     text.replace(text.find("Stance 0"), 8, "Stance -1");
-    auto doc = std::make_unique<movegraph::FsmDocument>();
+    auto doc = std::make_unique<zelvans::fsm::FsmGraph>();
     const char* reason = "";
-    ASSERT_TRUE(movegraph::ReadFsm(text.data(), text.size(), *doc, &reason)) << reason;
+    ASSERT_TRUE(zelvans::fsm::ReadFsm(text.data(), text.size(), *doc, &reason)) << reason;
     Fighter f;
     EXPECT_EQ(f.Compile(*doc), ZELVANS_FAIL);
     EXPECT_EQ(Problems(f.graph), (std::vector<std::string>{
@@ -202,7 +202,7 @@ TEST(MoveCompile, CodesBeyondAByteAreReportedAsWritten) {
                                      "state Punch: attacking joint 300 is not among the 2 imported joints",
                                  }));
     // Saving writes what was read.
-    EXPECT_EQ(movegraph::WriteFsm(*doc), text);
+    EXPECT_EQ(zelvans::fsm::WriteFsm(*doc), text);
 }
 
 TEST(MoveCompile, FullAnimationSlotsAreSaidSo) {
@@ -232,7 +232,7 @@ TEST(MoveCompile, PublicCompileReportsFilesAndReaderFailures) {
     // A file that reads: its animation folder lacks the file.
     Doc d;
     d.State("Idle", MOVE_TYPE_MOVEMENT, 500);
-    const std::string written = movegraph::WriteFsm(*d.doc);
+    const std::string written = zelvans::fsm::WriteFsm(*d.doc);
     EXPECT_EQ(graph.CompileText(written.data(), written.size(), "nowhere", nullptr), ZELVANS_FAIL);
     EXPECT_EQ(Problems(graph),
               std::vector<std::string>{

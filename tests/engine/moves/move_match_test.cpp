@@ -15,8 +15,10 @@ using movetest::Doc;
 using movetest::Fighter;
 using movetest::Hold;
 
-constexpr std::uint32_t kF = movegraph::kJoyForward, kB = movegraph::kJoyBack, kD = movegraph::kJoyDown;
-constexpr std::uint32_t kLP = movegraph::kButtonLP, kRP = movegraph::kButtonRP, kLK = movegraph::kButtonLK;
+constexpr std::uint32_t kF = zelvans::fsm::kJoyForward, kB = zelvans::fsm::kJoyBack,
+                        kD = zelvans::fsm::kJoyDown;
+constexpr std::uint32_t kLP = zelvans::fsm::kButtonLP, kRP = zelvans::fsm::kButtonRP,
+                        kLK = zelvans::fsm::kButtonLK;
 
 // The graph most tests share: Idle (standing, blocks High/Mid), Crouch
 // (crouching, blocks Low, held with D), Punch (N+LP, High, 10 damage),
@@ -384,9 +386,9 @@ TEST(MoveRules, SaveStepLoadStepGivesTheSameHashesAndPoses) {
         g->d.Line(g->idle, back, kB, 0);
         g->d.Line(back, g->idle, 0, 0);
         // The punch cancels into itself on hit or block: cancels in play too.
-        movegraph::FsmMoveRules& punch = g->d[g->punch].rules;
-        punch.cancels[punch.numCancels++] = {g->punch, movegraph::kCancelOnHit | movegraph::kCancelOnBlock,
-                                             18, 50};
+        zelvans::fsm::FsmMoveRules& punch = g->d[g->punch].rules;
+        punch.cancels[punch.numCancels++] = {
+            g->punch, zelvans::fsm::kCancelOnHit | zelvans::fsm::kCancelOnBlock, 18, 50};
     }
     ZelvansMatchSettings settings = movetest::Settings(0, movetest::kDistance, 0.5f);
     settings.roundFrames = 600;
@@ -756,8 +758,8 @@ int HitBoxesOn(const CZelvansModelAnimated& model) {
     return n;
 }
 
-movegraph::FsmBox JointBox(std::uint8_t joint, float size, float y, float z) {
-    return movegraph::FsmBox{joint, size, size, size, {0.0f, y, z}};
+zelvans::fsm::FsmBox JointBox(std::uint8_t joint, float size, float y, float z) {
+    return zelvans::fsm::FsmBox{joint, size, size, size, {0.0f, y, z}};
 }
 
 }  // namespace
@@ -786,9 +788,9 @@ TEST(FightRules, AuthoredHitBoxesAreOnTheModelExactlyOnTheActiveFrames) {
 TEST(FightRules, OnlyTheAuthoredBoxesTouch) {
     const struct {
         const char* what;
-        movegraph::FsmBox hit;  // on P1's punch
-        int hurtBoxes;          // on P2: 0 keeps the model's boxes
-        movegraph::FsmBox hurt;
+        zelvans::fsm::FsmBox hit;  // on P1's punch
+        int hurtBoxes;             // on P2: 0 keeps the model's boxes
+        zelvans::fsm::FsmBox hurt;
         int hits;
     } cases[] = {
         {"a hit box at the fist", JointBox(1, 0.3f, -0.15f, 0.0f), 0, {}, 1},

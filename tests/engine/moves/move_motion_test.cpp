@@ -116,7 +116,7 @@ TEST(MotionRules, EachMotionItsShortcutsAndItsNearMisses) {
         const InputState in = Enter(c.frames, c.pressFrame);
         const int age = c.pressFrame < 0 ? -1 : PressAge(in, MOVE_BUTTON_LP);
         EXPECT_EQ(MotionEntered(c.motion, in, age, kDefaultChargeFrames), c.entered)
-            << movegraph::MotionNotation(c.motion) << " from " << c.frames << ": " << c.why;
+            << zelvans::fsm::MotionNotation(c.motion) << " from " << c.frames << ": " << c.why;
         EXPECT_TRUE(InputValid(in)) << c.frames;
     }
 }
@@ -128,7 +128,7 @@ TEST(MotionRules, RelativeToFacingAndToTheCharacterChargeTime) {
     EXPECT_FALSE(MotionEntered(MOVE_MOTION_CHARGE_BF, charged, 0, 30));
     EXPECT_TRUE(MotionEntered(MOVE_MOTION_CHARGE_BF, charged, 0, 20));
     EXPECT_FALSE(MotionEntered(MOVE_MOTION_NONE, charged, 0, 20));
-    EXPECT_FALSE(MotionEntered(movegraph::kNumMotions + 1, charged, 0, 20));
+    EXPECT_FALSE(MotionEntered(zelvans::fsm::kNumMotions + 1, charged, 0, 20));
 }
 
 TEST(MotionRules, ChargeCountersStayConsistentWithTheHistory) {
@@ -154,7 +154,7 @@ struct CommandCase {
 
 // One graph: Idle with every kind of command out of it, in slot order.
 TEST(MotionRules, PriorityBetweenCommandsOfOnePress) {
-    using movegraph::kJoyForward;
+    using zelvans::fsm::kJoyForward;
     struct Line {
         const char* name;
         std::uint32_t joystick, buttons;
@@ -164,7 +164,7 @@ TEST(MotionRules, PriorityBetweenCommandsOfOnePress) {
         {"LP", 0, MOVE_BUTTON_LP, 0},
         {"F+LP", kJoyForward, MOVE_BUTTON_LP, 0},
         {"236+LP", kJoyForward, MOVE_BUTTON_LP, MOVE_MOTION_QCF},
-        {"623+LP", movegraph::kJoyDown | kJoyForward, MOVE_BUTTON_LP, MOVE_MOTION_DP},
+        {"623+LP", zelvans::fsm::kJoyDown | kJoyForward, MOVE_BUTTON_LP, MOVE_MOTION_DP},
         {"41236+LP", kJoyForward, MOVE_BUTTON_LP, MOVE_MOTION_HCF},
         {"F", kJoyForward, 0, 0},
         {"66", kJoyForward, 0, MOVE_MOTION_DASH},
@@ -208,7 +208,7 @@ TEST(MotionRules, PriorityBetweenCommandsOfOnePress) {
 }
 
 TEST(MotionRules, TheNotationReadsAndWritesEveryCommand) {
-    using movegraph::FsmCommand;
+    using zelvans::fsm::FsmCommand;
     struct Case {
         const char* text;
         bool ok;
@@ -244,17 +244,17 @@ TEST(MotionRules, TheNotationReadsAndWritesEveryCommand) {
     for (const Case& c : cases) {
         FsmCommand command;
         std::string reason;
-        ASSERT_EQ(movegraph::ParseCommand(c.text, command, reason), c.ok) << c.text << ": " << reason;
+        ASSERT_EQ(zelvans::fsm::ParseCommand(c.text, command, reason), c.ok) << c.text << ": " << reason;
         if (c.ok)
-            EXPECT_EQ(movegraph::FormatCommand(command), c.written) << c.text;
+            EXPECT_EQ(zelvans::fsm::FormatCommand(command), c.written) << c.text;
         else
             EXPECT_NE(reason.find(c.written), std::string::npos) << c.text << ": " << reason;
     }
     // A motion's joystick code is its last direction.
     FsmCommand dp;
     std::string reason;
-    ASSERT_TRUE(movegraph::ParseCommand("623+RP", dp, reason));
-    EXPECT_EQ(dp.joystick, movegraph::kJoyDown | movegraph::kJoyForward);
+    ASSERT_TRUE(zelvans::fsm::ParseCommand("623+RP", dp, reason));
+    EXPECT_EQ(dp.joystick, zelvans::fsm::kJoyDown | zelvans::fsm::kJoyForward);
     EXPECT_EQ(dp.motion, MOVE_MOTION_DP);
 }
 

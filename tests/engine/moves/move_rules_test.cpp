@@ -136,10 +136,10 @@ TEST(FrameRules, AdvantageAndWhatConnects) {
 }
 
 TEST(InputRules, DirectionsBecomeCommandsDigitsAndAHistory) {
-    using movegraph::kJoyBack;
-    using movegraph::kJoyDown;
-    using movegraph::kJoyForward;
-    using movegraph::kJoyUp;
+    using zelvans::fsm::kJoyBack;
+    using zelvans::fsm::kJoyDown;
+    using zelvans::fsm::kJoyForward;
+    using zelvans::fsm::kJoyUp;
     const struct {
         std::uint8_t held;
         bool facingRight;
@@ -182,9 +182,9 @@ TEST(InputRules, PressesWaitSixFramesExceptWhileFrozen) {
 }
 
 TEST(ReleaseRules, TheVerticalBitElseTheHorizontalOne) {
-    using movegraph::kJoyBack;
-    using movegraph::kJoyDown;
-    using movegraph::kJoyForward;
+    using zelvans::fsm::kJoyBack;
+    using zelvans::fsm::kJoyDown;
+    using zelvans::fsm::kJoyForward;
     EXPECT_EQ(ReleaseBits(kJoyForward), kJoyForward);
     EXPECT_EQ(ReleaseBits(kJoyDown | kJoyBack), kJoyDown);  // a crouching guard ends when down is let go
     EXPECT_TRUE(Released(kJoyDown, kJoyBack));

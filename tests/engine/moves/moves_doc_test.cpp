@@ -80,9 +80,9 @@ std::string Line(std::uint32_t frame, const ZelvansMoveEvent& e, const CZelvansM
 TEST(MovesDoc, TheWorkedExamplePlaysAsShown) {
     const auto blocks = BlocksAfter(Doc(), "## Worked example");
     ASSERT_EQ(blocks.size(), 3u);
-    auto doc = std::make_unique<movegraph::FsmDocument>();
+    auto doc = std::make_unique<zelvans::fsm::FsmGraph>();
     const char* reason = "";
-    ASSERT_TRUE(movegraph::ReadFsm(blocks[0].data(), blocks[0].size(), *doc, &reason)) << reason;
+    ASSERT_TRUE(zelvans::fsm::ReadFsm(blocks[0].data(), blocks[0].size(), *doc, &reason)) << reason;
     movetest::Fighter p1, p2;
     ASSERT_EQ(p1.Compile(*doc), ZELVANS_OK);
     ASSERT_EQ(p2.Compile(*doc), ZELVANS_OK);

@@ -14,14 +14,14 @@
 #include <memory>
 #include <string>
 
-#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_graph.h"
 #include "formats/fsm/fsm_values.h"
 #include "moves/move_api.h"
 
 namespace movetest {
 
-using movegraph::FsmDocument;
-using movegraph::FsmState;
+using zelvans::fsm::FsmGraph;
+using zelvans::fsm::FsmState;
 
 constexpr float kReach = 1.9f;     // fist in front of the body
 constexpr float kDistance = 2.0f;  // between the fighters at the start
@@ -53,7 +53,7 @@ struct Fighter {
 
     // Compiles the document; every animation name loads as an empty
     // animation of the model lasting 1000 ms.
-    unsigned long Compile(const FsmDocument& doc) {
+    unsigned long Compile(const FsmGraph& doc) {
         zelvans::moves::AnimationLoader loader = [this](const std::string& name, std::uint8_t& slot,
                                                         float& ms, std::string& reason) {
             if (name == "missing.zva") {
@@ -72,7 +72,7 @@ struct Fighter {
 
 // A document built state by state; joints "body" and "fist".
 struct Doc {
-    std::unique_ptr<FsmDocument> doc = std::make_unique<FsmDocument>();
+    std::unique_ptr<FsmGraph> doc = std::make_unique<FsmGraph>();
 
     Doc() {
         const char* joints[] = {"body", "fist"};
@@ -84,17 +84,17 @@ struct Doc {
               float recovery = 0) {
         const int s = doc->addState(0, 0);
         FsmState& st = doc->states[s];
-        movegraph::CopyName(st.name, name);
-        movegraph::CopyName(st.animationFileName, (std::string(name) + ".zva").c_str());
+        zelvans::fsm::CopyName(st.name, name);
+        zelvans::fsm::CopyName(st.animationFileName, (std::string(name) + ".zva").c_str());
         st.animationLength = lengthMs;
         st.moveType = type;
         st.startupPercentage = startup;
         st.attackPercentage = attack;
         st.recoveryPercentage = recovery;
         st.attackingJoint = 1;
-        if (doc->startingState == movegraph::kNone) {
+        if (doc->startingState == zelvans::fsm::kNone) {
             doc->startingState = s;
-            st.flags = movegraph::kStartingStateFlag;
+            st.flags = zelvans::fsm::kStartingStateFlag;
         }
         return s;
     }

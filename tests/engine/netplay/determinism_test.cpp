@@ -40,7 +40,7 @@ struct Jointed {
     std::unique_ptr<CZelvansTimer> timer = std::make_unique<CZelvansTimer>("fighter");
     CZelvansMoveGraph graph;
 
-    explicit Jointed(const movegraph::FsmDocument& doc) {
+    explicit Jointed(const zelvans::fsm::FsmGraph& doc) {
         model->timer = timer.get();
         for (unsigned j = 0; j < kJoints; ++j) {
             CZelvansJoint* joint = nullptr;
@@ -101,8 +101,8 @@ movetest::Doc JointedDoc() {
         d[attack].pushbackSide = 0.05f;
         d[attack].translation[0] = 0.04f;
     }
-    d.Line(idle, punch, 0, movegraph::kButtonLP, 100, 120);
-    d.Line(idle, kick, 0, movegraph::kButtonLK, 100, 120);
+    d.Line(idle, punch, 0, zelvans::fsm::kButtonLP, 100, 120);
+    d.Line(idle, kick, 0, zelvans::fsm::kButtonLK, 100, 120);
     d.Line(idle, walk, nettest::kF, 0, 100, 120);
     d.Line(walk, idle, 0, 0, 100, 120);
     return d;

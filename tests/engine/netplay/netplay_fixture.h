@@ -13,7 +13,8 @@
 
 namespace nettest {
 
-constexpr std::uint32_t kF = movegraph::kJoyForward, kB = movegraph::kJoyBack, kD = movegraph::kJoyDown;
+constexpr std::uint32_t kF = zelvans::fsm::kJoyForward, kB = zelvans::fsm::kJoyBack,
+                        kD = zelvans::fsm::kJoyDown;
 
 // Idle, Walk, WalkBack (guards), Crouch, Punch (N+LP), Sweep (D+LK from
 // Crouch), and the reactions: enough for hits, blocks and pushes.
@@ -45,15 +46,15 @@ inline movetest::Doc FighterDoc(float punchDamage = 10) {
     const int blockLow = d.State("BlockCrouch", MOVE_TYPE_BLOCK, 300);
     d[blockLow].stance = 1;
     d[blockLow].blockingCapability = 2;
-    d.Line(idle, punch, 0, movegraph::kButtonLP);
+    d.Line(idle, punch, 0, zelvans::fsm::kButtonLP);
     d.Line(idle, walk, kF, 0);
     d.Line(idle, back, kB, 0);
     d.Line(idle, crouch, kD, 0);
-    d.Line(crouch, sweep, kD, movegraph::kButtonLK);
+    d.Line(crouch, sweep, kD, zelvans::fsm::kButtonLK);
     d.Line(crouch, idle, 0, 0);
     d.Line(walk, idle, 0, 0);
     d.Line(back, idle, 0, 0);
-    d.Line(walk, punch, 0, movegraph::kButtonLP);
+    d.Line(walk, punch, 0, zelvans::fsm::kButtonLP);
     return d;
 }
 

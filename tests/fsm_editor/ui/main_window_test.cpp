@@ -372,6 +372,9 @@ private slots:
         };
         press(QPoint(110, 110), Qt::RightButton);
         QCOMPARE(shown, QString("Rush Hit+Block 5 11; Jab Whiff 0 3"));
+        doc().deleteState(rush);  // the cancel into it goes along
+        QCOMPARE(int(doc().states[jab].rules.numCancels), 1);
+        QCOMPARE(doc().states[jab].rules.cancels[0].target, jab);
     }
 
     void characterRulesAreEditedAsOneUndoableChange() {
@@ -632,7 +635,7 @@ private slots:
         action("actionOpen")->trigger();
         QCOMPARE(answers_.messages.size(), 1);
         QVERIFY(answers_.messages[0].contains(bad));
-        QVERIFY(answers_.messages[0].contains(text::kReasonTruncated));
+        QVERIFY(answers_.messages[0].contains(zelvans::fsm::text::kReasonTruncated));
         QCOMPARE(QString(doc().states[0].name), QString("Mine"));
 
         // A good file replaces the document after the unsaved-changes question.

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "formats/fsm/fsm_document.h"
 #include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_graph.h"
 #include "formats/fsm/fsm_reasons.h"
 #include "test_paths.h"
 
-using namespace movegraph;
+using namespace zelvans::fsm;
 
 namespace {
 
-std::unique_ptr<FsmDocument> NewDocument() {
-    return std::make_unique<FsmDocument>();
+std::unique_ptr<FsmGraph> NewGraph() {
+    return std::make_unique<FsmGraph>();
 }
 
-std::int32_t NamedState(FsmDocument& doc, const char* name, std::int32_t x, std::int32_t y) {
+std::int32_t NamedState(FsmGraph& doc, const char* name, std::int32_t x, std::int32_t y) {
     const std::int32_t s = doc.addState(x, y);
     CopyName(doc.states[s].name, name);
     return s;
@@ -28,8 +28,8 @@ std::int32_t NamedState(FsmDocument& doc, const char* name, std::int32_t x, std:
 
 // Idle (starting) <- Jab, a shortcut of Idle, a line from Jab into the
 // shortcut, a line from the shortcut to Jab, a free line, joint names.
-std::unique_ptr<FsmDocument> SampleMachine() {
-    auto doc = NewDocument();
+std::unique_ptr<FsmGraph> SampleMachine() {
+    auto doc = NewGraph();
     const char* joints[] = {"Hips", "RightHand"};
     doc->setJointNames(joints, 2);
     const std::int32_t idle = NamedState(*doc, "Idle", 20, 40);
@@ -70,7 +70,7 @@ std::unique_ptr<FsmDocument> SampleMachine() {
 
     const std::int32_t b = doc->addTransition(320, 320);  // shortcut of Idle -> Jab
     FsmTransition& tb = doc->transitions[b];
-    doc->insertPoint(b, 200, 200, 0);
+    tb.points[1] = FsmPoint{1, 200, 200};
     tb.points[2] = FsmPoint{1, 310, 60};
     tb.fromShortcut = shortcut;
     tb.fromName = idle;
@@ -82,8 +82,8 @@ std::unique_ptr<FsmDocument> SampleMachine() {
     return doc;
 }
 
-std::unique_ptr<FsmDocument> Read(const std::string& text, const char** reason = nullptr) {
-    auto doc = NewDocument();
+std::unique_ptr<FsmGraph> Read(const std::string& text, const char** reason = nullptr) {
+    auto doc = NewGraph();
     const char* why = nullptr;
     const bool ok = ReadFsm(text.data(), text.size(), *doc, &why);
     if (reason) *reason = why;
@@ -94,7 +94,7 @@ std::unique_ptr<FsmDocument> Read(const std::string& text, const char** reason =
 }  // namespace
 
 TEST(FsmFile, WritesSectionsAndFormatsExactly) {
-    auto doc = NewDocument();
+    auto doc = NewGraph();
     const std::int32_t s = NamedState(*doc, "Jab", 5, -7);
     doc->states[s].rotation = 12.5f;
     doc->states[s].flags = 1;
@@ -121,7 +121,6 @@ TEST(FsmFile, RoundTripKeepsEveryRecordAndAttachment) {
     const std::string first = WriteFsm(*original);
     auto loaded = Read(first);
     ASSERT_TRUE(loaded);
-    EXPECT_FALSE(loaded->modified());
     EXPECT_EQ(loaded->numStates, 2u);
     EXPECT_EQ(loaded->numShortcuts, 1u);
     EXPECT_EQ(loaded->numTransitions, 3u);
@@ -165,7 +164,7 @@ TEST(FsmFile, RoundTripKeepsEveryRecordAndAttachment) {
 }
 
 TEST(FsmFile, FreeEndOverAShortcutStaysFree) {
-    auto doc = NewDocument();
+    auto doc = NewGraph();
     const std::int32_t s = NamedState(*doc, "Idle", 0, 0);
     doc->addShortcut(500, 500, s);
     doc->addTransition(550, 550);  // point 0 inside the shortcut's box, free
@@ -176,7 +175,7 @@ TEST(FsmFile, FreeEndOverAShortcutStaysFree) {
 }
 
 TEST(FsmFile, NamesAlwaysReadBackAsOneWord) {
-    auto doc = NewDocument();
+    auto doc = NewGraph();
     const std::int32_t nameless = doc->addState(0, 0);
     const std::int32_t jab = NamedState(*doc, "Jab", 200, 0);
     const char* joints[] = {"Bip01 Spine", ""};
@@ -196,7 +195,7 @@ TEST(FsmFile, NamesAlwaysReadBackAsOneWord) {
 }
 
 TEST(FsmFile, LaterMarkedStateBecomesTheStartingState) {
-    auto doc = NewDocument();
+    auto doc = NewGraph();
     NamedState(*doc, "A", 0, 0);
     NamedState(*doc, "B", 0, 0);
     doc->states[0].flags = 1;
@@ -286,7 +285,7 @@ TEST(FsmFile, EveryTruncationIsRefusedOrReadSafely) {
         // A fresh buffer of exactly n bytes, so the sanitizer sees its end.
         std::unique_ptr<char[]> bytes(new char[n == 0 ? 1 : n]);
         std::memcpy(bytes.get(), text.data(), n);
-        auto doc = NewDocument();
+        auto doc = NewGraph();
         const char* reason = nullptr;
         const bool ok = ReadFsm(bytes.get(), n, *doc, &reason);
         EXPECT_EQ(ok, n > lastBrace) << n;
@@ -316,13 +315,12 @@ TEST(FsmFile, SaveAndLoadThroughFiles) {
     auto doc = SampleMachine();
     const char* reason = nullptr;
     ASSERT_TRUE(SaveFsmFile(path, *doc, &reason));
-    EXPECT_FALSE(doc->modified());
     EXPECT_FALSE(fs::exists(path + ".saving"));
-    auto loaded = NewDocument();
+    auto loaded = NewGraph();
     ASSERT_TRUE(LoadFsmFile(path, *loaded, &reason));
     EXPECT_EQ(WriteFsm(*loaded), WriteFsm(*doc));
 
-    auto missing = NewDocument();
+    auto missing = NewGraph();
     EXPECT_FALSE(LoadFsmFile(path + ".absent", *missing, &reason));
     EXPECT_STREQ(reason, text::kReasonCannotOpen);
     fs::remove(path);
@@ -338,7 +336,6 @@ TEST(FsmFile, FailedSaveKeepsThePreviousFile) {
     const char* reason = nullptr;
     EXPECT_FALSE(SaveFsmFile(path, *doc, &reason));
     EXPECT_STREQ(reason, text::kReasonCannotWrite);
-    EXPECT_TRUE(doc->modified());
     EXPECT_EQ(zelvans::testing::ReadFileBytes(path), previous);
     fs::remove(path + ".saving");
     fs::remove(path);
@@ -350,8 +347,8 @@ TEST(FsmCorpus, WritesSeeds) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(zelvans::testing::TempPath("corpus")) / "fsm";
     fs::create_directories(folder);
-    auto empty = NewDocument();
-    auto one = NewDocument();
+    auto empty = NewGraph();
+    auto one = NewGraph();
     one->addState(1, 1);
     one->addTransition(3, 3);
     const std::string seeds[] = {WriteFsm(*SampleMachine()), WriteFsm(*empty), WriteFsm(*one)};

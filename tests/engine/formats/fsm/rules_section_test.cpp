@@ -6,17 +6,18 @@
 #include <memory>
 #include <string>
 
-#include "formats/fsm/fsm_document.h"
+#include "formats/fsm/fsm_cancel.h"
 #include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_graph.h"
 #include "formats/fsm/fsm_reasons.h"
 #include "formats/fsm/fsm_values.h"
 
-using namespace movegraph;
+using namespace zelvans::fsm;
 
 namespace {
 
-std::unique_ptr<FsmDocument> TwoStates() {
-    auto doc = std::make_unique<FsmDocument>();
+std::unique_ptr<FsmGraph> TwoStates() {
+    auto doc = std::make_unique<FsmGraph>();
     const char* joints[] = {"hips", "r_shin", "r_foot"};
     doc->setJointNames(joints, 3);
     for (const char* name : {"Idle", "Kick"}) {
@@ -64,7 +65,7 @@ TEST(FsmRules, AuthoredRulesComeBackAndNothingElseIsWritten) {
         << text;
     EXPECT_EQ(text.find("State Idle\n\t{"), std::string::npos) << "nothing authored for Idle";
 
-    FsmDocument read;
+    FsmGraph read;
     const char* reason = "";
     ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, &reason)) << reason;
     const FsmMoveRules& r = read.states[1].rules;
@@ -108,7 +109,7 @@ TEST(FsmRules, BoxesKnockdownsAndInvincibleFramesComeBack) {
               std::string::npos)
         << text;
 
-    FsmDocument read;
+    FsmGraph read;
     const char* reason = "";
     ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, &reason)) << reason;
     ASSERT_EQ(read.states[1].rules.numHitBoxes, 2);
@@ -138,7 +139,7 @@ TEST(FsmRules, CancelsAndRoutesComeBack) {
                         "\t\tCancel Kick Whiff 20 20\n\t}\n"),
               std::string::npos)
         << text;
-    FsmDocument read;
+    FsmGraph read;
     const char* reason = "";
     ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, &reason)) << reason;
     ASSERT_EQ(read.states[1].rules.numCancels, 2);
@@ -149,8 +150,8 @@ TEST(FsmRules, CancelsAndRoutesComeBack) {
     ASSERT_EQ(read.character.numCancelRoutes, 1);
     EXPECT_EQ(read.character.cancelRoutes[0].to, kMoveClassSuper);
     EXPECT_EQ(WriteFsm(read), text);
-    // Deleting a state takes the cancels into it along.
-    read.deleteState(0);
+    // A state going away takes the cancels into it along.
+    DropCancelsInto(read, 0);
     ASSERT_EQ(read.states[1].rules.numCancels, 1);
     EXPECT_EQ(read.states[1].rules.cancels[0].target, 1);
 }
@@ -201,14 +202,14 @@ TEST(FsmRules, ABadSectionIsRefusedWithItsReason) {
     };
     for (const auto& c : cases) {
         const std::string file = Header() + c.section;
-        FsmDocument doc;
+        FsmGraph doc;
         const char* reason = "";
         EXPECT_FALSE(ReadFsm(file.data(), file.size(), doc, &reason)) << c.section;
         EXPECT_STREQ(reason, c.reason) << c.section;
     }
     // Words after the transitions that are no Rules section are passed over, as before.
     const std::string trailing = Header() + "written by another tool\n";
-    FsmDocument doc;
+    FsmGraph doc;
     const char* reason = "";
     EXPECT_TRUE(ReadFsm(trailing.data(), trailing.size(), doc, &reason)) << reason;
 }
@@ -224,7 +225,7 @@ TEST(FsmRules, MotionsComeBackByTheLinesPlaceAndBadOnesAreRefused) {
         doc->transitions[line].buttonCommand = kButtonLP << t;
         doc->transitions[line].activeTimePercentage = 100;
     }
-    doc->deleteTransition(0);  // the file's first line is slot 1
+    doc->transitions[0].inUse = 0;  // a free slot: the file's first line is slot 1
     const std::string plain = WriteFsm(*doc);
     EXPECT_EQ(plain.find("Rules"), std::string::npos);
     doc->transitions[2].motion = MotionOfNotation("[4]6");
@@ -235,7 +236,7 @@ TEST(FsmRules, MotionsComeBackByTheLinesPlaceAndBadOnesAreRefused) {
     EXPECT_NE(text.find("Rules\n{\n\tChargeFrames 45\n\tTransition 2\n\t{\n\t\tMotion [4]6\n\t}\n}\n"),
               std::string::npos)
         << text;
-    FsmDocument read;
+    FsmGraph read;
     const char* reason = "";
     ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, &reason)) << reason;
     EXPECT_EQ(read.transitions[0].motion, kMotionNone);
@@ -262,7 +263,7 @@ TEST(FsmRules, MotionsComeBackByTheLinesPlaceAndBadOnesAreRefused) {
     };
     for (const auto& c : cases) {
         const std::string file = records + c.section;
-        FsmDocument bad;
+        FsmGraph bad;
         reason = "";
         EXPECT_FALSE(ReadFsm(file.data(), file.size(), bad, &reason)) << c.section;
         EXPECT_STREQ(reason, c.reason) << c.section;

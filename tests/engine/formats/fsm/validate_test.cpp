@@ -7,11 +7,11 @@
 #include "formats/fsm/fsm_validate.h"
 #include "formats/fsm/fsm_values.h"
 
-using namespace movegraph;
+using namespace zelvans::fsm;
 
 namespace {
 
-std::int32_t NamedState(FsmDocument& doc, const char* name, const char* animation) {
+std::int32_t NamedState(FsmGraph& doc, const char* name, const char* animation) {
     const std::int32_t s = doc.addState(0, 0);
     CopyName(doc.states[s].name, name);
     CopyName(doc.states[s].animationFileName, animation);
@@ -27,7 +27,7 @@ std::string All(const std::vector<FsmProblem>& problems) {
 }  // namespace
 
 TEST(FsmValidate, ASoundGraphHasNoProblems) {
-    auto doc = std::make_unique<FsmDocument>();
+    auto doc = std::make_unique<FsmGraph>();
     const std::int32_t idle = NamedState(*doc, "Idle", "idle.zva");
     doc->states[idle].flags = kStartingStateFlag;
     const std::int32_t jab = NamedState(*doc, "Jab", "jab.zva");
@@ -41,7 +41,7 @@ TEST(FsmValidate, ASoundGraphHasNoProblems) {
 }
 
 TEST(FsmValidate, EachProblemNamesItsItem) {
-    auto doc = std::make_unique<FsmDocument>();
+    auto doc = std::make_unique<FsmGraph>();
     const std::int32_t a = NamedState(*doc, "Jab", "");
     const std::int32_t b = NamedState(*doc, "jab", "gone.zva");
     const std::int32_t c = NamedState(*doc, "", "x.zva");
@@ -118,7 +118,7 @@ TEST(FsmValues, FiniteNumbersOnlyAreAccepted) {
 // A motion line's joystick code is the motion's last direction; two lines
 // differing only in their motion are two commands.
 TEST(FsmValidate, MotionLinesKeepTheirLastDirection) {
-    auto doc = std::make_unique<FsmDocument>();
+    auto doc = std::make_unique<FsmGraph>();
     const std::int32_t idle = NamedState(*doc, "Idle", "idle.zva");
     doc->states[idle].flags = kStartingStateFlag;
     const std::int32_t rush = NamedState(*doc, "Rush", "rush.zva");

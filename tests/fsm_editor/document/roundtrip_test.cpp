@@ -6,8 +6,7 @@
 #include <random>
 #include <string>
 
-#include "formats/fsm/fsm_document.h"
-#include "formats/fsm/fsm_file.h"
+#include "document/fsm_document.h"
 
 using namespace movegraph;
 

@@ -1,4 +1,4 @@
-#include "formats/fsm/fsm_document.h"
+#include "document/fsm_document.h"
 
 #include "formats/fsm/fsm_cancel.h"
 
@@ -41,48 +41,26 @@ void FsmDocument::requestRedraw() const {
 }
 
 std::int32_t FsmDocument::addState(std::int32_t x, std::int32_t y) {
-    for (std::int32_t i = 0; i < kMaxStates; ++i) {
-        if (states[i].inUse) continue;
-        states[i] = FsmState{};
-        states[i].inUse = 1;
-        states[i].x = x;
-        states[i].y = y;
-        ++numStates;
-        changed();
-        return i;
-    }
-    return kNone;
+    const std::int32_t s = FsmGraph::addState(x, y);
+    if (s != kNone) changed();
+    return s;
 }
 
 std::int32_t FsmDocument::addShortcut(std::int32_t x, std::int32_t y, std::int32_t target) {
-    if (!validState(target)) return kNone;
-    for (std::int32_t i = 0; i < kMaxShortcuts; ++i) {
-        if (shortcuts[i].inUse) continue;
-        shortcuts[i] = FsmShortcut{};
-        shortcuts[i].inUse = 1;
-        shortcuts[i].x = x;
-        shortcuts[i].y = y;
-        shortcuts[i].target = target;
-        ++numShortcuts;
-        changed();
-        return i;
-    }
-    return kNone;
+    const std::int32_t c = FsmGraph::addShortcut(x, y, target);
+    if (c != kNone) changed();
+    return c;
 }
 
 std::int32_t FsmDocument::addTransition(std::int32_t x, std::int32_t y) {
-    for (std::int32_t i = 0; i < kMaxTransitions; ++i) {
-        FsmTransition& t = transitions[i];
-        if (t.inUse) continue;
-        t = FsmTransition{};
-        t.inUse = 1;
-        t.points[0] = FsmPoint{1, x, y};
-        t.points[1] = FsmPoint{1, Add(x, 100), y};
-        ++numTransitions;
-        changed();
-        return i;
-    }
-    return kNone;
+    const std::int32_t t = FsmGraph::addTransition(x, y);
+    if (t != kNone) changed();
+    return t;
+}
+
+void FsmDocument::setJointNames(const char* const* names, int count) {
+    FsmGraph::setJointNames(names, count);
+    changed();
 }
 
 void FsmDocument::freeTransition(std::int32_t t) {
@@ -306,19 +284,6 @@ std::int32_t FsmDocument::findShortcutAt(std::int32_t px, std::int32_t py) const
     return hit;
 }
 
-std::int32_t FsmDocument::findStateByName(const char* name) const {
-    for (std::int32_t i = 0; i < kMaxStates; ++i) {
-        if (states[i].inUse && NamesEqualIgnoringCase(states[i].name, name)) return i;
-    }
-    return kNone;
-}
-
-std::int32_t FsmDocument::findJointByName(const char* name) const {
-    for (std::int32_t j = 0; j < numJoints && j < kMaxJoints; ++j)
-        if (NamesEqualIgnoringCase(jointNames[j], name)) return j;
-    return kNone;
-}
-
 FsmPointRef FsmDocument::findTransitionPointAt(std::int32_t px, std::int32_t py, std::int32_t reach) const {
     for (std::int32_t t = 0; t < kMaxTransitions; ++t) {
         if (!transitions[t].inUse) continue;
@@ -360,13 +325,6 @@ FsmPointRef FsmDocument::findTransitionSegmentAt(std::int32_t px, std::int32_t p
         }
     }
     return hit;
-}
-
-int FsmDocument::countPoints(std::int32_t transition) const {
-    if (transition < 0 || transition >= kMaxTransitions) return 0;
-    int n = 0;
-    for (const FsmPoint& p : transitions[transition].points) n += p.inUse ? 1 : 0;
-    return n;
 }
 
 void FsmDocument::moveState(std::int32_t state, std::int32_t x, std::int32_t y) {
@@ -526,23 +484,6 @@ void FsmDocument::snapToGrid() {
     changed();
 }
 
-void FsmDocument::setJointNames(const char* const* names, int count) {
-    if (count < 0) count = 0;
-    if (count > kMaxJoints) count = kMaxJoints;
-    for (int i = 0; i < count; ++i) CopyName(jointNames[i], names[i] ? names[i] : "");
-    numJoints = static_cast<std::uint8_t>(count);
-    changed();
-}
-
-const char* FsmDocument::stateName(std::int32_t state) const {
-    return validState(state) ? states[state].name : "";
-}
-
-const char* FsmDocument::shortcutTargetName(std::int32_t shortcut) const {
-    if (shortcut < 0 || shortcut >= kMaxShortcuts) return "";
-    return stateName(shortcuts[shortcut].target);
-}
-
 void FsmDocument::copyAttributes(FsmState& to, const FsmState& from) {
     const std::uint8_t inUse = to.inUse;
     const std::int32_t x = to.x, y = to.y;
@@ -551,20 +492,6 @@ void FsmDocument::copyAttributes(FsmState& to, const FsmState& from) {
     to.x = x;
     to.y = y;
     to.flags &= ~kStartingStateFlag;
-}
-
-bool FsmDocument::fromAttached(std::int32_t t) const {
-    return validShortcut(transitions[t].fromShortcut) || validState(transitions[t].fromState);
-}
-
-bool FsmDocument::toAttached(std::int32_t t) const {
-    return validShortcut(transitions[t].toShortcut) || validState(transitions[t].toState);
-}
-
-void FsmDocument::refreshConnected() {
-    for (std::int32_t t = 0; t < kMaxTransitions; ++t) {
-        if (transitions[t].inUse) transitions[t].connected = fromAttached(t) && toAttached(t);
-    }
 }
 
 // ---------------------------------------------------------------- names
@@ -656,17 +583,6 @@ void RemapRuleJoints(FsmMoveRules& rules, const JointMap& map) {
     }
     rules.numHitJoints = static_cast<std::uint8_t>(kept);
     rules.numHitBoxes = RemapBoxes(rules.hitBoxes, rules.numHitBoxes, kMaxHitBoxes, map);
-}
-
-bool BoxFits(const FsmBox& box, const FsmBox* boxes, int count, int capacity) {
-    constexpr float kMaxBoxValue = 1.0e6f;
-    if (count >= capacity) return false;
-    for (float v : {box.width, box.height, box.depth, box.offset[0], box.offset[1], box.offset[2]})
-        if (!std::isfinite(v) || std::fabs(v) > kMaxBoxValue) return false;
-    if (!(box.width > 0.0f && box.height > 0.0f && box.depth > 0.0f)) return false;
-    for (int i = 0; i < count; ++i)
-        if (boxes[i].joint == box.joint) return false;
-    return true;
 }
 
 void RemapRuleJoints(FsmCharacterRules& rules, const JointMap& map) {

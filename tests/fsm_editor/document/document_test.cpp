@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "formats/fsm/fsm_document.h"
+#include "document/fsm_document.h"
 
 using namespace movegraph;
 
@@ -52,34 +52,6 @@ TEST(FsmDocument, NewDocumentIsEmptyAndUnmodified) {
     EXPECT_TRUE(doc->modified());
 }
 
-TEST(FsmDocument, AddTransitionMakesTwoPointLine) {
-    auto doc = NewDocument();
-    const std::int32_t t = doc->addTransition(30, 40);
-    const FsmTransition& tr = doc->transitions[t];
-    EXPECT_EQ(doc->countPoints(t), 2);
-    EXPECT_EQ(tr.points[0].x, 30);
-    EXPECT_EQ(tr.points[1].x, 130);
-    EXPECT_EQ(tr.points[1].y, 40);
-    EXPECT_EQ(tr.fromState, kNone);
-    EXPECT_EQ(tr.toName, kNone);
-    EXPECT_FALSE(tr.connected);
-}
-
-TEST(FsmDocument, CapacitiesRefuseTheNextRecord) {
-    auto doc = NewDocument();
-    for (int i = 0; i < kMaxStates; ++i) ASSERT_EQ(doc->addState(i, 0), i);
-    EXPECT_EQ(doc->addState(0, 0), kNone);
-    EXPECT_EQ(doc->numStates, 256u);
-    for (int i = 0; i < kMaxShortcuts; ++i) ASSERT_EQ(doc->addShortcut(0, 0, 3), i);
-    EXPECT_EQ(doc->addShortcut(0, 0, 3), kNone);
-    for (int i = 0; i < kMaxTransitions; ++i) ASSERT_EQ(doc->addTransition(0, 0), i);
-    EXPECT_EQ(doc->addTransition(0, 0), kNone);
-    EXPECT_EQ(doc->numTransitions, 512u);
-    // A shortcut needs a live target.
-    auto other = NewDocument();
-    EXPECT_EQ(other->addShortcut(0, 0, 0), kNone);
-}
-
 TEST(FsmDocument, ReusedSlotStartsFromInitialValues) {
     auto doc = NewDocument();
     const std::int32_t s = NamedState(*doc, "Jab", 10, 10);
@@ -110,16 +82,6 @@ TEST(FsmDocument, BoxHitTestIsInclusiveAndHigherSlotWins) {
     doc->addShortcut(200, 200, a);
     EXPECT_EQ(doc->findShortcutAt(300, 300), 0);
     EXPECT_EQ(doc->findShortcutAt(199, 250), kNone);
-}
-
-TEST(FsmDocument, FindStateByNameIgnoresAsciiCase) {
-    auto doc = NewDocument();
-    NamedState(*doc, "Idle", 0, 0);
-    const std::int32_t jab = NamedState(*doc, "Jab", 0, 0);
-    NamedState(*doc, "JAB", 0, 0);
-    EXPECT_EQ(doc->findStateByName("jAb"), jab);
-    EXPECT_EQ(doc->findStateByName("Kick"), kNone);
-    EXPECT_EQ(doc->findStateByName("Ja"), kNone);
 }
 
 TEST(FsmDocument, PointHitTestTakesFirstWithinFivePixels) {
@@ -380,18 +342,6 @@ TEST(FsmDocument, CopyAttributesKeepsPositionAndDropsStartingMark) {
     EXPECT_EQ(to.x, 77);
     EXPECT_EQ(to.inUse, 1);
     EXPECT_EQ(to.flags, 0u);
-}
-
-TEST(FsmDocument, NamesAreCutTo63Characters) {
-    char name[kNameSize];
-    const std::string longName(100, 'x');
-    CopyName(name, longName.c_str());
-    EXPECT_EQ(std::strlen(name), 63u);
-    auto doc = NewDocument();
-    const char* joints[] = {"Hip", longName.c_str()};
-    doc->setJointNames(joints, 2);
-    EXPECT_EQ(doc->numJoints, 2);
-    EXPECT_EQ(std::strlen(doc->jointNames[1]), 63u);
 }
 
 TEST(FsmDocument, RedrawHookFollowsOperationsThatRedraw) {
