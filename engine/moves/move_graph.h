@@ -39,6 +39,15 @@ struct Transition {
     std::uint8_t motion = 0;       // needed before the buttons; 0 none (the joystick code then counts)
 };
 
+// A move an attack may be cancelled into: the condition (kCancelOn* bits of
+// the .fsm) and the attack's frames, both included, in which it may.
+struct Cancel {
+    std::int32_t to = 0;
+    std::uint8_t when = 0;
+    std::int32_t first = 0, last = 0;
+    bool route = false;  // opened by the character's route table
+};
+
 struct Move {
     std::string name;
     std::uint8_t type = 0, area = 0, stun = 0, stance = 0, blocking = 0, forwardType = 0;
@@ -67,12 +76,14 @@ struct Move {
     // Frames that cannot be hit, first to last; -1 none.
     std::int32_t invincibleFirst = -1, invincibleLast = -1;
     std::int32_t firstTransition = 0, numTransitions = 0;
-    std::int32_t defaultTransition = -1;  // index into Graph::transitions
     // A throw: its reach (0: not a throw), the victim's move by its name in the
     // victim's graph, the frame its damage lands on (-1: as the escape window closes).
     float throwReach = 0;
     std::string throwVictim;
     std::int32_t throwDamageFrame = -1;
+    std::int32_t defaultTransition = -1;           // index into Graph::transitions
+    std::uint8_t moveClass = 0;                    // kMoveClass* of the .fsm
+    std::int32_t firstCancel = 0, numCancels = 0;  // into Graph::cancels
 };
 
 // Rule data of the whole character, defaults applied.
@@ -95,6 +106,8 @@ struct Graph {
     std::int32_t reaction[2][2] = {{-1, -1}, {-1, -1}};  // [type Hit=0/Block=1][stance]
     std::int32_t knockdown = -1;                         // the Hit move marked Knockdown, -1 none
     std::uint32_t throwButtons = 0;  // the buttons of the first command into a throw: its escape; 0 none
+    // Each move's cancels, grouped by move: its own, then the character's routes.
+    std::vector<Cancel> cancels;
 };
 
 // Loads an animation file for a state: true with the model slot and duration

@@ -639,6 +639,13 @@ std::string MoveGraphText() {
             Format("\t\tHitstun %d\n\t\tBlockstun %d\n\t\tHitstop %d\n", r.hitstun, r.blockstun, r.hitstop);
         out += Format("\t\tPushbackHit %f\n\t\tPushbackBlock %f\n", r.pushbackHit, r.pushbackBlock);
         if (std::string(r.name) == "HeavyKick") out += "\t\tKnocksDown 1\n";
+        const bool special = std::string(r.name) == "RushPunch";
+        out += special ? "\t\tClass Special\n" : "\t\tClass Normal\n";
+        // The jab and the low kick cancel into the rushing punch on hit and
+        // block, from their first active frame on while the rush still lands
+        // inside their hitstun (the rush is active from its frame 15).
+        if (std::string(r.name) == "Punch") out += "\t\tCancel RushPunch Hit+Block 5 11\n";
+        if (std::string(r.name) == "LowKick") out += "\t\tCancel RushPunch Hit+Block 9 17\n";
         out += "\t}\n";
     }
     // A hop is taken with up but plays out whatever the stick does after.

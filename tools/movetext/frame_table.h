@@ -9,7 +9,7 @@
 
 namespace movetext {
 
-constexpr int kFrameColumns = 14;
+constexpr int kFrameColumns = 15;
 extern const char* const kFrameHeader[kFrameColumns];
 
 struct FrameRow {
@@ -19,8 +19,10 @@ struct FrameRow {
 
 // In the graph's move order, from the runtime's own frame data (GetMove); "-"
 // where a column means nothing for the move, "never" for the advantage of an
-// attack that cannot touch. The last column lists the commands that start the
-// move, in players' notation ("236+LP").
+// attack that cannot touch. Then the commands that start the move, in
+// players' notation ("236+LP"), and last its cancels: "RushPunch(Hit+Block
+// 8-20)" for each move it may be cancelled into, when and on which of its frames
+// ("route" after the frames when the character's route table opens it).
 std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph);
 
 }  // namespace movetext
