@@ -134,6 +134,49 @@ bool ComputerPlayer::DecideAir(const CZelvansMoveGraph& own, const ZelvansFighte
     return false;
 }
 
+bool ComputerPlayer::TryCancel(const CZelvansMoveGraph& own, const ZelvansFighterStatus& me,
+                               const ZelvansMoveInfo& mine, const ZelvansFighterStatus& them,
+                               const ZelvansMoveInfo& theirs, int hitstop, std::uint8_t& directions,
+                               std::uint8_t& pressed) {
+    // Only an attack of ours that has just connected: the opponent reels from it.
+    const bool hit = theirs.type == MOVE_TYPE_HIT, blocked = theirs.type == MOVE_TYPE_BLOCK;
+    if (mine.type != MOVE_TYPE_ATTACK || me.frame < mine.startupFrames || them.stunFrames <= 0 ||
+        (!hit && !blocked)) {
+        cancelDecided_ = -1;
+        return false;
+    }
+    // Decide once per attack, and cancel about half the time.
+    if (cancelDecided_ == me.move) return false;
+    cancelDecided_ = me.move;
+    if (Next() % 100 >= 50) return false;
+    const int start = own.StartingMove();
+    for (unsigned i = 0; i < own.NumCancels(static_cast<unsigned>(me.move)); ++i) {
+        ZelvansMoveCancel c{};
+        own.GetCancel(static_cast<unsigned>(me.move), i, &c);
+        const bool when =
+            (hit && (c.when & MOVE_CANCEL_ON_HIT)) || (blocked && (c.when & MOVE_CANCEL_ON_BLOCK));
+        // A motion takes two frames a direction, its press on the sixth; the
+        // attack's frames wait while the hitstop lasts.
+        const int pressFrame = me.frame + (hitstop >= 5 ? 0 : 5 - hitstop);
+        if (!when || pressFrame > c.lastFrame || start < 0) continue;
+        for (unsigned t = 0; t < own.NumTransitions(static_cast<unsigned>(start)); ++t) {
+            ZelvansMoveCommand line{};
+            if (!own.GetTransition(static_cast<unsigned>(start), t, &line) || !line.commanded ||
+                line.toMove != c.toMove || line.buttons == 0)
+                continue;
+            ZelvansMoveInfo target{};
+            own.GetMove(static_cast<unsigned>(c.toMove), &target);
+            held_ = 0;
+            wait_ = target.totalFrames + 20 + static_cast<int>(Next() % 30);
+            if (Plan(line.motion, static_cast<std::uint8_t>(line.buttons), directions, pressed)) return true;
+            directions = static_cast<std::uint8_t>(line.joystick);
+            pressed = static_cast<std::uint8_t>(line.buttons);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::uint32_t ComputerPlayer::Next() {
     // xorshift32: small, fast, and the same on every machine.
     rng_ ^= rng_ << 13;
@@ -189,6 +232,7 @@ void ComputerPlayer::Decide(const CZelvansMatch& match, const CZelvansMoveGraph&
     } else {
         watchedMove_ = -1;
     }
+    if (TryCancel(own, me, mine, them, theirs, match.HitstopLeft(), directions, pressed)) return;
     // A guarding opponent: now and then walk up to it, then throw it.
     ZelvansMoveCommand grab{};
     ZelvansMoveInfo grabMove{};

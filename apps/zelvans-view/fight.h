@@ -36,6 +36,11 @@ private:
     bool DecideAir(const CZelvansMoveGraph& own, const ZelvansFighterStatus& me,
                    const ZelvansFighterStatus& them, float distance, std::uint8_t& directions,
                    std::uint8_t& pressed);
+    // Sometimes follows an attack of ours that connected with one of its
+    // cancels: the target's command from the starting state, entered now.
+    bool TryCancel(const CZelvansMoveGraph& own, const ZelvansFighterStatus& me, const ZelvansMoveInfo& mine,
+                   const ZelvansFighterStatus& them, const ZelvansMoveInfo& theirs, int hitstop,
+                   std::uint8_t& directions, std::uint8_t& pressed);
 
     std::uint32_t rng_;
     // A motion being entered: the directions of its coming frames, oldest
@@ -51,7 +56,8 @@ private:
     // Held in a throw: the frames until the escape press, 0 none planned.
     bool heldSeen_ = false;
     int escapeIn_ = 0;
-    int approach_ = 0;  // frames left of a walk up to a guarding opponent to throw it
+    int approach_ = 0;                 // frames left of a walk up to a guarding opponent to throw it
+    std::int32_t cancelDecided_ = -1;  // the attack whose cancel was decided on, -1 none
 };
 
 class Fight {

@@ -8,6 +8,7 @@
 #include "formats/fsm/fsm_graph.h"
 #include "formats/fsm/fsm_validate.h"
 #include "formats/fsm/fsm_values.h"
+#include "moves/move_cancel.h"
 
 namespace zelvans::moves {
 namespace {
@@ -156,6 +157,31 @@ std::string StartingProblem(const FsmGraph& doc) {
     return "";
 }
 
+// A cancel fires by its target's own command from the starting state: a
+// target without one would be listed and never fire.
+void CancelProblems(const FsmGraph& doc, const std::vector<std::int32_t>& indexOfSlot, const Graph& graph,
+                    std::vector<std::string>& problems) {
+    if (graph.start < 0) return;
+    const Move& start = graph.moves[graph.start];
+    for (int s = 0; s < fsm::kMaxStates; ++s) {
+        if (indexOfSlot[s] < 0) continue;
+        const fsm::FsmMoveRules& r = doc.states[s].rules;
+        for (int i = 0; i < r.numCancels && i < fsm::kMaxCancels; ++i) {
+            const std::int32_t target = r.cancels[i].target;
+            if (target < 0 || target >= fsm::kMaxStates || indexOfSlot[target] < 0) continue;
+            bool commanded = false;
+            for (std::int32_t t = 0; t < start.numTransitions; ++t) {
+                const Transition& line = graph.transitions[start.firstTransition + t];
+                commanded = commanded || (line.to == indexOfSlot[target] && line.commanded && !line.never);
+            }
+            if (!commanded)
+                problems.push_back("state " + std::string(doc.states[s].name) + ": cancel into " +
+                                   doc.states[target].name + ": it has no command from the starting state " +
+                                   start.name);
+        }
+    }
+}
+
 }  // namespace
 
 std::int32_t FrameAt(double ms) {
@@ -264,6 +290,7 @@ bool CompileGraph(const FsmGraph& doc, const AnimationLoader& loadAnimation, con
         m.releaseEnds = r.releaseEnds != 0;
         m.knocksDown = r.knocksDown != 0;
         m.invincibleFirst = r.invincibleFirst;
+        m.moveClass = r.moveClass;
         m.invincibleLast = r.invincibleLast;
         if (r.knockdown != 0) {
             if (m.type != MOVE_TYPE_HIT)
@@ -358,6 +385,8 @@ bool CompileGraph(const FsmGraph& doc, const AnimationLoader& loadAnimation, con
         if (move.stance < 2 && graph.reaction[kind][move.stance] < 0)
             graph.reaction[kind][move.stance] = static_cast<std::int32_t>(m);
     }
+    CompileCancels(doc, indexOfSlot, graph);
+    CancelProblems(doc, indexOfSlot, graph, problems);
     return problems.size() == problemsBefore;
 }
 

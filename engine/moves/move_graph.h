@@ -40,6 +40,15 @@ struct Transition {
     std::int32_t landing = -1;     // >= 0: fires on landing, with these frames of landing recovery
 };
 
+// A move an attack may be cancelled into: the condition (kCancelOn* bits of
+// the .fsm) and the attack's frames, both included, in which it may.
+struct Cancel {
+    std::int32_t to = 0;
+    std::uint8_t when = 0;
+    std::int32_t first = 0, last = 0;
+    bool route = false;  // opened by the character's route table
+};
+
 struct Move {
     std::string name;
     std::uint8_t type = 0, area = 0, stun = 0, stance = 0, blocking = 0, forwardType = 0;
@@ -68,7 +77,6 @@ struct Move {
     // Frames that cannot be hit, first to last; -1 none.
     std::int32_t invincibleFirst = -1, invincibleLast = -1;
     std::int32_t firstTransition = 0, numTransitions = 0;
-    std::int32_t defaultTransition = -1;  // index into Graph::transitions
     // The arc the move starts from the ground; 0 frames: none.
     float jumpHeight = 0, jumpDistance = 0;
     std::int32_t jumpFrames = 0;
@@ -81,6 +89,9 @@ struct Move {
     float throwReach = 0;
     std::string throwVictim;
     std::int32_t throwDamageFrame = -1;
+    std::int32_t defaultTransition = -1;           // index into Graph::transitions
+    std::uint8_t moveClass = 0;                    // kMoveClass* of the .fsm
+    std::int32_t firstCancel = 0, numCancels = 0;  // into Graph::cancels
 };
 
 // Rule data of the whole character, defaults applied.
@@ -105,6 +116,8 @@ struct Graph {
     std::int32_t knockdown = -1;                         // the Hit move marked Knockdown, -1 none
     std::int32_t juggle = -1;                            // the Hit move marked Juggle, -1 none
     std::uint32_t throwButtons = 0;  // the buttons of the first command into a throw: its escape; 0 none
+    // Each move's cancels, grouped by move: its own, then the character's routes.
+    std::vector<Cancel> cancels;
 };
 
 // Loads an animation file for a state: true with the model slot and duration

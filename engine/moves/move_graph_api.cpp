@@ -230,6 +230,25 @@ bool CZelvansMoveGraph::GetMove(unsigned index, ZelvansMoveInfo* info) const {
                               : -1;
     info->throwReach = m.throwReach;
     info->throwDamageFrame = m.throwDamageFrame;
+    info->moveClass = m.moveClass;
+    return true;
+}
+
+unsigned CZelvansMoveGraph::NumCancels(unsigned move) const {
+    if (move >= NumMoves()) return 0;
+    return static_cast<unsigned>(impl->graph.moves[move].numCancels);
+}
+
+bool CZelvansMoveGraph::GetCancel(unsigned move, unsigned index, ZelvansMoveCancel* cancel) const {
+    if (cancel == nullptr || index >= NumCancels(move)) return false;
+    const zelvans::moves::Cancel& c =
+        impl->graph.cancels[static_cast<std::size_t>(impl->graph.moves[move].firstCancel) + index];
+    *cancel = ZelvansMoveCancel{};
+    cancel->toMove = c.to;
+    cancel->when = c.when;
+    cancel->firstFrame = c.first;
+    cancel->lastFrame = c.last;
+    cancel->fromRoute = c.route ? 1 : 0;
     return true;
 }
 

@@ -165,11 +165,13 @@ void ChooseTransition(MatchImpl& m, int p) {
         return;
     }
     const std::uint32_t held = HeldCommand(f.input.directions, FacingRight(f.heading));
-    const std::int32_t command = ChooseCommand(g, f, held);
+    bool cancel = false;
+    const std::int32_t command = ChooseCommand(g, f, held, &cancel);
     if (command >= 0) {
         const Transition& t = g.transitions[command];
         ConsumePresses(f.input, t.buttons);
-        Enter(m, p, t.to, t.blendMs, MOVE_CAUSE_COMMAND, t.joystick, t.buttons, t.motion);
+        Enter(m, p, t.to, t.blendMs, cancel ? MOVE_CAUSE_CANCEL : MOVE_CAUSE_COMMAND, t.joystick, t.buttons,
+              t.motion);
         return;
     }
     // In the air a move that ends holds its last frame until the landing.
@@ -425,7 +427,7 @@ void ApplyContact(MatchImpl& m, int a, std::int32_t attackMove, Outcome outcome,
     const Move& attack = GraphOf(m, a).moves[attackMove];
     const Move& defending = GraphOf(m, d).moves[defender.move];
     const bool blocked = outcome == Outcome::kBlock;
-    attacker.contact = 1;
+    attacker.contact = blocked ? kContactBlock : kContactHit;
 
     ZelvansMoveEvent e{};
     e.player = static_cast<std::uint8_t>(a);

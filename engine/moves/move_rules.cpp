@@ -4,6 +4,7 @@
 
 #include "formats/fsm/fsm_values.h"
 #include "math/det_math.h"
+#include "moves/move_cancel.h"
 #include "moves/move_motion.h"
 
 namespace zelvans::moves {
@@ -35,7 +36,34 @@ bool FacingRight(float heading) {
     return zelvans::det::Sin(heading) >= 0.0f;
 }
 
-std::int32_t ChooseCommand(const Graph& graph, const FighterState& f, std::uint32_t held) {
+namespace {
+
+// The rank of a line that fires now (see ChooseCommand), or -1; its window aside.
+int LineRank(const Graph& graph, const FighterState& f, const Transition& t, std::uint32_t held) {
+    if (!t.commanded || t.never) return -1;
+    if (t.buttons != 0 && !BufferHas(f.input, t.buttons)) return -1;
+    int rank = 0;
+    if (t.motion != 0) {
+        // The motion stands for the direction: the stick may be anywhere by the press.
+        const int age = t.buttons != 0 ? PressAge(f.input, t.buttons) : -1;
+        if (!MotionEntered(t.motion, f.input, age, graph.character.chargeFrames)) return -1;
+        rank = 2 + 2 * MotionPriority(t.motion);
+    } else {
+        const bool exact = t.joystick == held;
+        // Holding a direction does not stop a button move without one.
+        const bool fallback = !exact && t.joystick == 0 && t.buttons != 0;
+        if (!exact && !fallback) return -1;
+        rank = exact ? 1 : 0;
+    }
+    // Two buttons pressed together are the two-button command, not their one-button part.
+    if (t.buttons != 0) rank += 100 * ButtonCount(t.buttons);
+    return rank;
+}
+
+}  // namespace
+
+std::int32_t ChooseCommand(const Graph& graph, const FighterState& f, std::uint32_t held, bool* cancel) {
+    if (cancel != nullptr) *cancel = false;
     if (f.stun > 0) return -1;
     const Move& move = graph.moves[f.move];
     std::int32_t best = -1;
@@ -43,26 +71,28 @@ std::int32_t ChooseCommand(const Graph& graph, const FighterState& f, std::uint3
     for (std::int32_t i = 0; i < move.numTransitions; ++i) {
         const std::int32_t index = move.firstTransition + i;
         const Transition& t = graph.transitions[index];
-        if (!t.commanded || t.never || f.frame < t.windowStart) continue;
-        if (t.buttons != 0 && !BufferHas(f.input, t.buttons)) continue;
-        int rank = 0;
-        if (t.motion != 0) {
-            // The motion stands for the direction: the stick may be anywhere by the press.
-            const int age = t.buttons != 0 ? PressAge(f.input, t.buttons) : -1;
-            if (!MotionEntered(t.motion, f.input, age, graph.character.chargeFrames)) continue;
-            rank = 2 + 2 * MotionPriority(t.motion);
-        } else {
-            const bool exact = t.joystick == held;
-            // Holding a direction does not stop a button move without one.
-            const bool fallback = !exact && t.joystick == 0 && t.buttons != 0;
-            if (!exact && !fallback) continue;
-            rank = exact ? 1 : 0;
-        }
-        // Two buttons pressed together are the two-button command, not their one-button part.
-        if (t.buttons != 0) rank += 100 * ButtonCount(t.buttons);
+        if (f.frame < t.windowStart) continue;
+        const int rank = LineRank(graph, f, t, held);
         if (rank > bestRank) {
             best = index;
             bestRank = rank;
+        }
+    }
+    // Open cancels add their targets' commands from the starting state; on
+    // the same rank the move's own line wins.
+    const Move& start = graph.moves[graph.start >= 0 ? graph.start : f.move];
+    for (std::int32_t c = 0; c < move.numCancels; ++c) {
+        const Cancel& open = graph.cancels[move.firstCancel + c];
+        if (!CancelOpen(open, f.contact, f.frame)) continue;
+        for (std::int32_t i = 0; i < start.numTransitions; ++i) {
+            const std::int32_t index = start.firstTransition + i;
+            if (graph.transitions[index].to != open.to) continue;
+            const int rank = LineRank(graph, f, graph.transitions[index], held);
+            if (rank > bestRank) {
+                best = index;
+                bestRank = rank;
+                if (cancel != nullptr) *cancel = true;
+            }
         }
     }
     return best;

@@ -16,8 +16,11 @@ std::uint8_t PhaseAt(const Move& move, std::int32_t frame);
 bool FacingRight(float heading);
 // The commanded transition that fires now, or -1. A stunned fighter takes none.
 // Buttons first, more of them before fewer; then a motion (the higher MotionPriority first) before an
-// exact direction before the N fallback; then slot order.
-std::int32_t ChooseCommand(const Graph& graph, const FighterState& f, std::uint32_t held);
+// exact direction before the N fallback; then slot order. The move's open
+// cancels add their targets' lines out of the starting state, after the
+// move's own; `cancel`, when given, tells whether the one chosen is such a line.
+std::int32_t ChooseCommand(const Graph& graph, const FighterState& f, std::uint32_t held,
+                           bool* cancel = nullptr);
 // Share of the forward translation done at time ms of the move (0..1).
 float ForwardShare(const Move& move, double ms);
 

@@ -59,7 +59,7 @@ bool FighterValid(const FighterState& f, const Graph& g, std::uint8_t roundsToWi
     // A frame past the move's end cannot come from a step (and would overflow on).
     return f.move >= 0 && f.move < moves && f.frame >= 0 &&
            f.frame <= g.moves[static_cast<std::size_t>(f.move)].totalFrames && f.previousMove >= -1 &&
-           f.previousMove < moves && f.contact <= 1 && f.stun >= 0 && f.stun <= 100000 &&
+           f.previousMove < moves && f.contact <= kContactBlock && f.stun >= 0 && f.stun <= 100000 &&
            f.pushFrames <= kPushbackFrames && f.wins <= roundsToWin && InputValid(f.input) && ArcValid(f, g);
 }
 

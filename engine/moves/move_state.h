@@ -16,6 +16,10 @@ namespace zelvans::moves {
 constexpr int kPushbackFrames = 6;  // pushback is spread over this many frames
 constexpr std::uint8_t kNoWinner = 255;
 constexpr std::int32_t kMaxEscapeFrames = 60;  // the longest throw escape window a file may set
+// FighterState::contact: what the current attack's contact was.
+constexpr std::uint8_t kContactNone = 0;
+constexpr std::uint8_t kContactHit = 1;
+constexpr std::uint8_t kContactBlock = 2;
 
 struct FighterState {
     std::int32_t move = 0;
@@ -29,7 +33,7 @@ struct FighterState {
     float moveHeading = 0;  // heading when the move started: its translation's frame
     float health = 100;
     InputState input;
-    std::uint8_t contact = 0;    // the current attack has made its contact
+    std::uint8_t contact = 0;    // the current attack's contact: kContactNone, Hit or Block
     std::int32_t stun = 0;       // frames of hitstun or blockstun left
     std::uint16_t combo = 0;     // hits taken in the combo going on
     std::uint8_t heldEntry = 0;  // joystick bits whose release ends the move, 0 none

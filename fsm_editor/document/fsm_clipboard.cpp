@@ -25,6 +25,23 @@ void HitJointsIn(const FsmDocument& into, const FsmDocumentData& from, FsmMoveRu
     });
 }
 
+// A cancel into a pasted state goes to its copy, else to the state of that
+// name in the file pasted into; one into a state it lacks is dropped.
+void CancelsIn(const FsmDocument& into, const FsmDocumentData& from, const std::int32_t* copyOf,
+               FsmMoveRules& rules) {
+    int kept = 0;
+    for (int i = 0; i < rules.numCancels && i < kMaxCancels; ++i) {
+        FsmCancel c = rules.cancels[i];
+        const bool known = c.target >= 0 && c.target < kMaxStates && from.states[c.target].inUse;
+        c.target = !known                      ? kNone
+                   : copyOf[c.target] != kNone ? copyOf[c.target]
+                                               : into.findStateByName(from.states[c.target].name);
+        if (c.target != kNone) rules.cancels[kept++] = c;
+    }
+    for (int i = kept; i < kMaxCancels; ++i) rules.cancels[i] = FsmCancel();
+    rules.numCancels = static_cast<std::uint8_t>(kept);
+}
+
 }  // namespace
 
 FsmClipboard CopySelectedStates(const FsmDocument& doc) {
@@ -62,6 +79,9 @@ std::vector<std::int32_t> PasteStates(FsmDocument& into, const FsmClipboard& cli
         copyOf[s] = c;
         copies.push_back(c);
     }
+    for (std::int32_t s : clipboard.states)
+        if (s >= 0 && s < kMaxStates && copyOf[s] != kNone)
+            CancelsIn(into, from, copyOf, into.states[copyOf[s]].rules);
     for (const FsmTransition& line : from.transitions) {
         if (!line.inUse || line.fromShortcut != kNone || line.toShortcut != kNone) continue;
         if (line.fromState < 0 || line.fromState >= kMaxStates || line.toState < 0 ||

@@ -1,5 +1,7 @@
 #include "document/fsm_document.h"
 
+#include "formats/fsm/fsm_cancel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -90,6 +92,7 @@ void FsmDocument::deleteState(std::int32_t state) {
         const FsmTransition& tr = transitions[t];
         if (tr.inUse && (tr.fromState == state || tr.toState == state)) freeTransition(t);
     }
+    DropCancelsInto(*this, state);
     states[state].inUse = 0;
     stateSelected[state] = 0;
     --numStates;

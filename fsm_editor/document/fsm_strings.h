@@ -208,6 +208,21 @@ constexpr const char* kBadJump =
 constexpr const char* kBadLaunch = "%1: \"%2\" is not a launch: a height more than 0 and 1 to 600 frames.";
 constexpr const char* kJuggleLimit = "Juggle limit (hits, 1 to 99)";
 constexpr const char* kLandingFrames = "Landing recovery (frames; blank: a command line)";
+constexpr const char* kMoveClass = "Class (for cancel routes)";
+constexpr const char* kCancels = "Class, cancels into";
+constexpr const char* kCancelsHelp =
+    "state when first last; ... (when: Hit, Block, Whiff joined by +; frames of this move from 0, both "
+    "included; at most 4)";
+constexpr const char* kBadCancels =
+    "%1: \"%2\" is not a cancel: a state of the graph (once), Hit, Block or Whiff joined by +, and frames "
+    "0 <= first <= last <= 36000.";
+constexpr const char* kCancelRoutes = "Cancel routes";
+constexpr const char* kBadCancelRoutes =
+    "%1: \"%2\" is not a route: two classes (Normal, Special, Super), then Hit, Block or Whiff joined by +; "
+    "one route per pair of classes, at most 8.";
+constexpr const char* kCancelRoutesHelp =
+    "from to when; ... (classes Normal, Special, Super; when: Hit, Block, Whiff joined by +; e.g. Normal "
+    "Special Hit+Block)";
 constexpr const char* kOk = "OK";
 constexpr const char* kCancel = "Cancel";
 

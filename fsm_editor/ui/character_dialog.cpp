@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "document/fsm_box_text.h"
+#include "document/fsm_cancel_text.h"
 #include "document/fsm_document.h"
 #include "document/fsm_strings.h"
 #include "formats/fsm/fsm_air_rules.h"
@@ -64,6 +65,9 @@ CharacterDialog::CharacterDialog(QWidget* parent, const FsmDocument& document, c
     hurtBoxes_->setToolTip(text::kBoxesHelp);
     juggleLimit_ = field(text::kJuggleLimit, "juggleLimit",
                          rules.juggleLimit > 0 ? QString::number(rules.juggleLimit) : QString());
+    cancelRoutes_ = field(text::kCancelRoutes, "cancelRoutes",
+                          QString::fromStdString(RoutesText(rules.cancelRoutes, rules.numCancelRoutes)));
+    cancelRoutes_->setToolTip(text::kCancelRoutesHelp);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* ok = buttons->addButton(text::kOk, QDialogButtonBox::AcceptRole);
     ok->setObjectName("ok");
@@ -75,9 +79,10 @@ CharacterDialog::CharacterDialog(QWidget* parent, const FsmDocument& document, c
     form->addRow(buttons);
 }
 
-void CharacterDialog::refuse(QLineEdit* field, const char* label, const QString& fault) {
+void CharacterDialog::refuse(QLineEdit* field, const char* label, const QString& fault, const char* reason) {
     QMessageBox box(QMessageBox::Warning, text::kCharacterDialogCaption,
-                    QString(text::kBadCharacterRule).arg(label, fault.isNull() ? field->text() : fault),
+                    QString(reason != nullptr ? reason : text::kBadCharacterRule)
+                        .arg(label, fault.isNull() ? field->text() : fault),
                     QMessageBox::Ok, this);
     hooks_.runMessageBox(box);
     field->setFocus();
@@ -121,6 +126,9 @@ void CharacterDialog::accept() {
     if (!ParseBoxes(document_, hurtBoxes_->text().toStdString(), r.hurtBoxes, r.numHurtBoxes, kMaxHurtBoxes,
                     fault))
         return refuse(hurtBoxes_, text::kHurtBoxes, QString::fromStdString(fault));
+    if (!ParseRoutes(cancelRoutes_->text().toStdString(), r.cancelRoutes, r.numCancelRoutes, fault))
+        return refuse(cancelRoutes_, text::kCancelRoutes, QString::fromStdString(fault),
+                      text::kBadCancelRoutes);
     rules_ = r;
     QDialog::accept();
 }

@@ -26,7 +26,8 @@ public slots:
 
 private:
     // Says which field holds a value out of its range (`fault`: the part at fault, else the whole text).
-    void refuse(QLineEdit* field, const char* label, const QString& fault = QString());
+    void refuse(QLineEdit* field, const char* label, const QString& fault = QString(),
+                const char* reason = nullptr);
 
     FsmCharacterRules rules_;
     const FsmDocument& document_;
@@ -37,6 +38,7 @@ private:
     QLineEdit* stunDecay_ = nullptr;
     QLineEdit* chargeFrames_ = nullptr;
     QLineEdit* throwEscapeFrames_ = nullptr;
+    QLineEdit* cancelRoutes_ = nullptr;
     QLineEdit* hurtBoxes_ = nullptr;
     QLineEdit* juggleLimit_ = nullptr;
 };

@@ -24,9 +24,11 @@
 #include <QVBoxLayout>
 
 #include "document/fsm_box_text.h"
+#include "document/fsm_cancel_text.h"
 #include "document/fsm_document.h"
 #include "document/fsm_strings.h"
 #include "formats/fsm/fsm_air_rules.h"
+#include "formats/fsm/fsm_cancel.h"
 #include "import/joint_import.h"
 
 namespace movegraph {
@@ -221,6 +223,19 @@ void StateDialog::addRules(QGridLayout* grid, const FsmState& state) {
     throwReach_ = field(text::kThrowReach, "throwReach", AmountText(r.throwReach > 0.0f, r.throwReach));
     throwVictim_ = field(text::kThrowVictim, "throwVictim", QString::fromUtf8(r.throwVictim));
     throwDamageFrame_ = field(text::kThrowDamageFrame, "throwDamageFrame", FramesText(r.throwDamageFrame));
+    // The class and the cancels share a row, so the dialog still fits a small screen.
+    auto* cancelRow = new QHBoxLayout;
+    moveClass_ = new QComboBox(box);
+    moveClass_->setObjectName("moveClass");
+    moveClass_->setToolTip(text::kMoveClass);
+    for (std::uint8_t c = kMoveClassNone; c <= kMoveClassSuper; ++c) moveClass_->addItem(MoveClassName(c));
+    moveClass_->setCurrentIndex(r.moveClass <= kMoveClassSuper ? r.moveClass : 0);
+    cancels_ = new QLineEdit(QString::fromStdString(CancelsText(document_, r.cancels, r.numCancels)), box);
+    cancels_->setObjectName("cancels");
+    cancels_->setToolTip(text::kCancelsHelp);
+    cancelRow->addWidget(moveClass_);
+    cancelRow->addWidget(cancels_, 1);
+    form->addRow(text::kCancels, cancelRow);
     grid->addWidget(box, 2, 0, 1, 2);
 }
 
@@ -320,6 +335,12 @@ bool StateDialog::readRules(FsmMoveRules& rules) {
         return false;
     }
     rules.juggle = juggle_->isChecked() ? 1 : 0;
+    rules.moveClass = static_cast<std::uint8_t>(moveClass_->currentIndex());
+    if (!ParseCancels(document_, cancels_->text().toStdString(), rules.cancels, rules.numCancels, fault)) {
+        warn(QString(text::kBadCancels).arg(text::kCancels, QString::fromStdString(fault)));
+        cancels_->setFocus();
+        return false;
+    }
     return readThrow(rules);
 }
 

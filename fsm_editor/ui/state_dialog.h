@@ -88,6 +88,8 @@ private:
     QLineEdit* throwReach_ = nullptr;
     QLineEdit* throwVictim_ = nullptr;
     QLineEdit* throwDamageFrame_ = nullptr;
+    QComboBox* moveClass_ = nullptr;
+    QLineEdit* cancels_ = nullptr;
 
     // Frames at 60 Hz and milliseconds beside each timing percentage, as the
     // runtime counts them from the length typed.

@@ -105,37 +105,38 @@ TEST(ZvtoolFrames, PrintsTheDemoMovesTable) {
     // Light attacks start fast and are nearly safe on block; heavy ones are slow and unsafe.
     const std::string expected =
         "move\ttype\ttotal\tstartup\tactive\trecovery\tdamage\tarea\thitstun\tblockstun\thitstop\ton "
-        "block\ton hit\tair\tcommands\n"
-        "Idle\tMovement\t78\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "Punch\tAttack\t24\t5\t5\t14\t5.0\tHigh\t22\t18\t6\t-1\t+3\t-\tLP\n"
-        "Kick\tAttack\t36\t9\t8\t19\t7.0\tMid\t29\t23\t8\t-4\t+2\t-\tLK\n"
-        "Hit\tHit\t36\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "Block\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "WalkForward\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tF\n"
-        "WalkBack\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tB\n"
-        "Crouch\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tD DB DF\n"
-        "CrouchBlock\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "HeavyPunch\tAttack\t42\t13\t6\t23\t12.0\tHigh\t34\t23\t10\t-6\t+5\t-\tRP\n"
-        "HeavyKick\tAttack\t54\t19\t8\t27\t16.0\tMid\t38\t25\t12\t-10\tKD\t-\tRK\n"
-        "LowKick\tAttack\t33\t9\t6\t18\t6.0\tLow\t25\t19\t6\t-5\t+1\t-\tD+LK DB+LK DF+LK\n"
-        "StepKick\tAttack\t48\t17\t10\t21\t10.0\tMid\t33\t23\t10\t-8\t+2\t-\tF+RK\n"
-        "CrouchHit\tHit\t30\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "Knockdown\tHit\t54\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "GetUp\tMovement\t42\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "Victory\tMovement\t72\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "RushPunch\tAttack\t48\t15\t7\t26\t14.0\tMid\t36\t18\t10\t-15\t+3\t-\t236+LP\n"
-        "Dash\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t66\n"
-        "BackDash\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t44\n"
-        "Jump\tMovement\t41\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjump 40/land 3\tU\n"
-        "JumpForward\tMovement\t41\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjump 40/land 3\tUF\n"
-        "JumpBack\tMovement\t41\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjump 40/land 3\tUB\n"
-        "JumpKick\tAttack\t33\t4\t16\t13\t14.0\tMid\t24\t18\t8\t-11\t-5\tair/land 8\tLK RK\n"
-        "JumpLand\tMovement\t12\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
-        "Uppercut\tAttack\t36\t11\t7\t18\t12.0\tMid\t30\t20\t10\t-5\tKD\tlaunch 56\tD+RP DB+RP DF+RP\n"
-        "DragonPunch\tAttack\t48\t9\t15\t24\t16.0\tMid\t30\t22\t12\t-17\tKD\t-\t623+RP\n"
-        "AirHit\tHit\t30\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjuggle\t-\n"
-        "Throw\tThrow\t60\t5\t4\t51\t15.0 f31\treach 60.00\t-\t-\t-\t-\t-\t-\tLP+LK\n"
-        "Thrown\tHit\t54\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n";
+        "block\ton hit\tair\tcommands\tcancels\n"
+        "Idle\tMovement\t78\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Punch\tAttack\t24\t5\t5\t14\t5.0\tHigh\t22\t18\t6\t-1\t+3\t-\tLP\tRushPunch(Hit+Block 5-11)\n"
+        "Kick\tAttack\t36\t9\t8\t19\t7.0\tMid\t29\t23\t8\t-4\t+2\t-\tLK\t-\n"
+        "Hit\tHit\t36\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Block\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "WalkForward\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tF\t-\n"
+        "WalkBack\tMovement\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tB\t-\n"
+        "Crouch\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tD DB DF\t-\n"
+        "CrouchBlock\tBlock\t24\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "HeavyPunch\tAttack\t42\t13\t6\t23\t12.0\tHigh\t34\t23\t10\t-6\t+5\t-\tRP\t-\n"
+        "HeavyKick\tAttack\t54\t19\t8\t27\t16.0\tMid\t38\t25\t12\t-10\tKD\t-\tRK\t-\n"
+        "LowKick\tAttack\t33\t9\t6\t18\t6.0\tLow\t25\t19\t6\t-5\t+1\t-\tD+LK DB+LK "
+        "DF+LK\tRushPunch(Hit+Block 9-17)\n"
+        "StepKick\tAttack\t48\t17\t10\t21\t10.0\tMid\t33\t23\t10\t-8\t+2\t-\tF+RK\t-\n"
+        "CrouchHit\tHit\t30\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Knockdown\tHit\t54\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "GetUp\tMovement\t42\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Victory\tMovement\t72\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "RushPunch\tAttack\t48\t15\t7\t26\t14.0\tMid\t36\t18\t10\t-15\t+3\t-\t236+LP\t-\n"
+        "Dash\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t66\t-\n"
+        "BackDash\tMovement\t18\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t44\t-\n"
+        "Jump\tMovement\t41\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjump 40/land 3\tU\t-\n"
+        "JumpForward\tMovement\t41\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjump 40/land 3\tUF\t-\n"
+        "JumpBack\tMovement\t41\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjump 40/land 3\tUB\t-\n"
+        "JumpKick\tAttack\t33\t4\t16\t13\t14.0\tMid\t24\t18\t8\t-11\t-5\tair/land 8\tLK RK\t-\n"
+        "JumpLand\tMovement\t12\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "Uppercut\tAttack\t36\t11\t7\t18\t12.0\tMid\t30\t20\t10\t-5\tKD\tlaunch 56\tD+RP DB+RP DF+RP\t-\n"
+        "DragonPunch\tAttack\t48\t9\t15\t24\t16.0\tMid\t30\t22\t12\t-17\tKD\t-\t623+RP\t-\n"
+        "AirHit\tHit\t30\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\tjuggle\t-\t-\n"
+        "Throw\tThrow\t60\t5\t4\t51\t15.0 f31\treach 60.00\t-\t-\t-\t-\t-\t-\tLP+LK\t-\n"
+        "Thrown\tHit\t54\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n";
     EXPECT_EQ(r.out, expected);
     const CommandResult table =
         Zvtool("frames " + Quoted(AssetPath("fighter.fsm")) + " --assets " + Quoted(ZELVANS_ASSET_DIR));
@@ -215,6 +216,22 @@ TEST(ZvtoolPlay, AThrowIsNeverBlockedAndAnEscapeInItsWindowBreaksIt) {
     EXPECT_EQ(escaped.out.find("throw escape", escape + 1), std::string::npos) << escaped.out;
 }
 
+// The demo's cancels: the jab and the low kick into the rushing punch on hit
+// (a true combo) and on block; a jab that whiffs is not cancelled.
+TEST(ZvtoolPlay, NormalsCancelIntoTheSpecial) {
+    const std::string script =
+        std::string(ZELVANS_SOURCE_DIR) + "/examples/moves/jab_cancelled_into_rushing_punch.txt";
+    const CommandResult r = Zvtool(PlayArgs(script));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* line :
+         {"frame 18: P1 Punch hits P2 (High, 5.0)\n", "frame 25: P1 Punch -> RushPunch (cancel 236+LP)\n",
+          "frame 40: P1 RushPunch hits P2 (Mid, 14.0, combo 2)\n",
+          "frame 136: P1 LowKick -> RushPunch (cancel 236+LP)\n",
+          "frame 151: P1 RushPunch hits P2 (Mid, 14.0, combo 2)\n", "frame 238: P2 blocks P1 Punch\n",
+          "frame 245: P1 Punch -> RushPunch (cancel 236+LP)\n", "frame 424: P1 Punch -> Idle (end)\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+}
+
 // An attack that cannot touch has no advantage: no active frame, or a feint.
 TEST(ZvtoolFrames, AnAttackThatNeverConnectsHasNoAdvantage) {
     std::string fsm = ReadText(AssetPath("fighter.fsm"));
@@ -229,10 +246,12 @@ TEST(ZvtoolFrames, AnAttackThatNeverConnectsHasNoAdvantage) {
     const CommandResult r = Zvtool("frames " + Quoted(WriteText("never.fsm", fsm)) + " --assets " +
                                    Quoted(ZELVANS_ASSET_DIR) + " --tsv");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("\nPunch\tAttack\t24\t-\t-\t-\t5.0\tHigh\t-\t-\t-\tnever\tnever\t-\tLP\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("\nPunch\tAttack\t24\t-\t-\t-\t5.0\tHigh\t-\t-\t-\tnever\tnever\t-\tLP\tRushPunch(Hit+"
+                   "Block 5-11)\n"),
+        std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("\nKick\tAttack\t36\t9\t8\t19\t7.0\tFake\t-\t-\t-\tnever\tnever\t-\tLK\n"),
+    EXPECT_NE(r.out.find("\nKick\tAttack\t36\t9\t8\t19\t7.0\tFake\t-\t-\t-\tnever\tnever\t-\tLK\t-\n"),
               std::string::npos)
         << r.out;
 }

@@ -696,6 +696,13 @@ std::string MoveGraphText() {
         // The dragon punch cannot be hit through its startup (frames 0 to 8) and
         // its first four active frames, so it beats a jump kick that is already out.
         if (std::string(r.name) == "DragonPunch") out += "\t\tInvincible 0 12\n";
+        const bool special = std::string(r.name) == "RushPunch" || std::string(r.name) == "DragonPunch";
+        out += special ? "\t\tClass Special\n" : "\t\tClass Normal\n";
+        // The jab and the low kick cancel into the rushing punch on hit and
+        // block, from their first active frame on while the rush still lands
+        // inside their hitstun (the rush is active from its frame 15).
+        if (std::string(r.name) == "Punch") out += "\t\tCancel RushPunch Hit+Block 5 11\n";
+        if (std::string(r.name) == "LowKick") out += "\t\tCancel RushPunch Hit+Block 9 17\n";
         out += "\t}\n";
     }
     // Jumps: 65 high, up, forward or back, landing on their 40th frame.

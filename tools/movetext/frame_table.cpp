@@ -36,9 +36,9 @@ void ThrowCells(const ZelvansMoveInfo& m, FrameRow& row) {
 
 }  // namespace
 
-const char* const kFrameHeader[kFrameColumns] = {"move",     "type",     "total",  "startup", "active",
-                                                 "recovery", "damage",   "area",   "hitstun", "blockstun",
-                                                 "hitstop",  "on block", "on hit", "air",     "commands"};
+const char* const kFrameHeader[kFrameColumns] = {
+    "move",    "type",      "total",   "startup",  "active", "recovery", "damage",   "area",
+    "hitstun", "blockstun", "hitstop", "on block", "on hit", "air",      "commands", "cancels"};
 
 // The commands of the lines into the move, each once, in the graph's order.
 std::string CommandsInto(const CZelvansMoveGraph& graph, unsigned move) {
@@ -93,6 +93,25 @@ std::string AirCell(const ZelvansMoveInfo& m, bool air) {
     return cell.empty() ? "-" : cell;
 }
 
+// "Target(Hit+Block 8-20)" for each cancel out of the move.
+std::string CancelsOutOf(const CZelvansMoveGraph& graph, unsigned move) {
+    static const char* const kWhen[] = {"Hit", "Block", "Whiff"};
+    std::string out;
+    for (unsigned i = 0; i < graph.NumCancels(move); ++i) {
+        ZelvansMoveCancel c{};
+        ZelvansMoveInfo target{};
+        if (!graph.GetCancel(move, i, &c) || !graph.GetMove(static_cast<unsigned>(c.toMove), &target))
+            continue;
+        std::string when;
+        for (int b = 0; b < 3; ++b)
+            if (c.when & (1u << b)) when += (when.empty() ? "" : "+") + std::string(kWhen[b]);
+        out += (out.empty() ? "" : " ") + std::string(target.name) + "(" + when + " " +
+               std::to_string(c.firstFrame) + "-" + std::to_string(c.lastFrame) +
+               (c.fromRoute ? " route" : "") + ")";
+    }
+    return out.empty() ? "-" : out;
+}
+
 std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph) {
     std::vector<FrameRow> rows;
     const std::vector<bool> air = AirMoves(graph);
@@ -129,6 +148,7 @@ std::vector<FrameRow> FrameTable(const CZelvansMoveGraph& graph) {
         row.cells[13] = AirCell(m, air[i]);
         row.cells[14] = CommandsInto(graph, i);
         if (m.throwReach > 0.0f) ThrowCells(m, row);
+        row.cells[15] = CancelsOutOf(graph, i);
         rows.push_back(row);
     }
     return rows;

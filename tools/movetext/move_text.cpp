@@ -202,6 +202,7 @@ std::string EventLine(std::uint32_t frame, const ZelvansMoveEvent& e,
         case MOVE_EVENT_TRANSITION: {
             std::string why = CauseText(e.cause);
             if (e.cause == MOVE_CAUSE_COMMAND) why = CommandText(e.joystick, e.buttons, e.motion);
+            if (e.cause == MOVE_CAUSE_CANCEL) why = "cancel " + CommandText(e.joystick, e.buttons, e.motion);
             std::snprintf(text, sizeof text, "P%d %s -> %s (%s)", p + 1, name.c_str(),
                           MoveName(own, e.toMove).c_str(), why.c_str());
             break;

@@ -71,7 +71,7 @@ int Frames(const std::string& fsm, const std::string& assetsDir, const std::stri
     if (graph.Compile(fsm.c_str(), assetsDir.c_str(), model) != 0) return CompileProblems(fsm, graph);
 
     // Column widths: negative left-aligns; the last column runs to the line's end.
-    const int widths[movetext::kFrameColumns] = {-12, -8, 5, 7, 6, 8, 8, -11, 7, 9, 7, 8, 6, -16, 0};
+    const int widths[movetext::kFrameColumns] = {-12, -8, 5, 7, 6, 8, 8, -11, 7, 9, 7, 8, 6, -16, -17, 0};
     auto print = [&](auto cell) {
         for (int c = 0; c < movetext::kFrameColumns; ++c) {
             const bool last = c + 1 == movetext::kFrameColumns;

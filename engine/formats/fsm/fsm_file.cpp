@@ -12,6 +12,7 @@
 
 #include "formats/file_bytes.h"
 #include "formats/fsm/fsm_air_rules.h"
+#include "formats/fsm/fsm_cancel.h"
 #include "formats/fsm/fsm_reasons.h"
 #include "formats/fsm/fsm_values.h"
 
@@ -346,11 +347,39 @@ bool ReadThrow(Words& in, FsmMoveRules& rules) {
     return true;
 }
 
+// `Normal`, `Special` or `Super`.
+bool ReadMoveClass(Words& in, FsmMoveRules& rules) {
+    if (!in.next()) return false;
+    const int moveClass = MoveClassOf(in.word());
+    if (moveClass < 0) return in.fail(text::kReasonRuleValue);
+    rules.moveClass = static_cast<std::uint8_t>(moveClass);
+    return true;
+}
+
+// `TARGET WHEN FIRST LAST`: a state of the file, Hit+Block+Whiff words, frames.
+bool ReadCancel(Words& in, const FsmGraph& doc, FsmMoveRules& rules) {
+    char name[kNameSize] = {};
+    if (!in.name(name) || !in.next()) return false;
+    FsmCancel cancel;
+    cancel.when = CancelWhenOf(in.word());
+    std::int64_t first = 0, last = 0;
+    if (!in.integer(first) || !in.integer(last)) return false;
+    cancel.target = doc.findStateByName(name);
+    const bool inRange = first >= 0 && last >= first && last <= kMaxCancelFrame;
+    cancel.first = inRange ? static_cast<std::int32_t>(first) : -1;
+    cancel.last = inRange ? static_cast<std::int32_t>(last) : -1;
+    if (!CancelFits(doc, cancel, rules.cancels, rules.numCancels)) return in.fail(text::kReasonRuleValue);
+    rules.cancels[rules.numCancels++] = cancel;
+    return true;
+}
+
 bool ReadMoveRule(Words& in, const FsmGraph& doc, const char* key, FsmMoveRules& rules) {
     if (KeyIs(key, "HitJoints")) return ReadHitJoints(in, doc, rules);
     if (KeyIs(key, "Throw")) return ReadThrow(in, rules);
     // Named in the victim's graph, which need not be this one: any name is taken.
     if (KeyIs(key, "ThrowVictim")) return in.name(rules.throwVictim);
+    if (KeyIs(key, "Class")) return ReadMoveClass(in, rules);
+    if (KeyIs(key, "Cancel")) return ReadCancel(in, doc, rules);
     if (KeyIs(key, "Invincible")) return ReadInvincible(in, rules);
     if (KeyIs(key, "Jump")) return ReadJump(in, rules);
     if (KeyIs(key, "Launch")) return ReadLaunch(in, rules);
@@ -396,8 +425,26 @@ bool ReadStateRules(Words& in, FsmGraph& doc) {
     return true;
 }
 
+// `FROM TO WHEN`: two classes and Hit+Block+Whiff words.
+bool ReadCancelRoute(Words& in, FsmCharacterRules& c) {
+    int classes[2] = {-1, -1};
+    for (int& moveClass : classes) {
+        if (!in.next()) return false;
+        moveClass = MoveClassOf(in.word());
+    }
+    if (!in.next()) return false;
+    FsmCancelRoute route;
+    route.from = static_cast<std::uint8_t>(classes[0] < 0 ? 0 : classes[0]);
+    route.to = static_cast<std::uint8_t>(classes[1] < 0 ? 0 : classes[1]);
+    route.when = CancelWhenOf(in.word());
+    if (!RouteFits(route, c.cancelRoutes, c.numCancelRoutes)) return in.fail(text::kReasonRuleValue);
+    c.cancelRoutes[c.numCancelRoutes++] = route;
+    return true;
+}
+
 bool ReadCharacterRule(Words& in, const FsmGraph& doc, const char* key, FsmCharacterRules& c) {
     if (KeyIs(key, "HurtBox")) return ReadBox(in, doc, c.hurtBoxes, c.numHurtBoxes, kMaxHurtBoxes);
+    if (KeyIs(key, "CancelRoute")) return ReadCancelRoute(in, c);
     if (KeyIs(key, "PushWidth")) {
         float v = 0;
         if (!in.real(v)) return false;
@@ -646,12 +693,13 @@ bool MoveRulesAuthored(const FsmMoveRules& r) {
            r.hasPushbackBlock || r.releaseEnds != 1 || r.numHitJoints > 0 || r.numHitBoxes > 0 ||
            r.knocksDown != 0 || r.knockdown != 0 || r.invincibleFirst >= 0 || r.juggle != 0 ||
            r.jumpFrames > 0 || r.launchFrames > 0 || r.throwReach > 0.0f || r.throwVictim[0] != 0 ||
-           r.throwDamageFrame >= 0;
+           r.throwDamageFrame >= 0 || r.moveClass != kMoveClassNone || r.numCancels > 0;
 }
 
 bool CharacterRulesAuthored(const FsmCharacterRules& c) {
     return c.pushWidth > 0.0f || c.scalingSteps > 0 || c.scalingFloor >= 0.0f || c.stunDecay >= 0 ||
-           c.chargeFrames > 0 || c.numHurtBoxes > 0 || c.juggleLimit > 0 || c.throwEscapeFrames >= 0;
+           c.chargeFrames > 0 || c.numHurtBoxes > 0 || c.juggleLimit > 0 || c.throwEscapeFrames >= 0 ||
+           c.numCancelRoutes > 0;
 }
 
 bool TransitionRulesAuthored(const FsmTransition& t) {
@@ -717,6 +765,21 @@ void WriteMoveRules(Writer& w, const FsmGraph& doc, const FsmState& s) {
     }
     if (r.throwReach > 0.0f) Line(w, "\t\tThrow", r.throwReach);
     if (r.throwVictim[0] != 0) LineName(w, "\t\tThrowVictim", r.throwVictim);
+    if (r.moveClass != kMoveClassNone) {
+        w.keyword("\t\tClass");
+        w.raw(MoveClassName(r.moveClass));
+        w.end();
+    }
+    for (int i = 0; i < r.numCancels && i < kMaxCancels; ++i) {
+        const FsmCancel& c = r.cancels[i];
+        w.keyword("\t\tCancel");
+        w.name(doc.stateName(c.target));
+        w.raw((" " + CancelWhenText(c.when) + " ").c_str());
+        w.integer(c.first);
+        w.raw(" ");
+        w.integer(c.last);
+        w.end();
+    }
     w.raw("\t}\n");
 }
 
@@ -744,6 +807,15 @@ void WriteRules(Writer& w, const FsmGraph& doc) {
     if (c.throwEscapeFrames >= 0) Line(w, "\tThrowEscapeFrames", std::int64_t{c.throwEscapeFrames});
     WriteBoxes(w, doc, "\tHurtBox", c.hurtBoxes,
                c.numHurtBoxes < kMaxHurtBoxes ? c.numHurtBoxes : kMaxHurtBoxes);
+    for (int i = 0; i < c.numCancelRoutes && i < kMaxCancelRoutes; ++i) {
+        const FsmCancelRoute& route = c.cancelRoutes[i];
+        w.keyword("\tCancelRoute");
+        w.raw(MoveClassName(route.from));
+        w.raw(" ");
+        w.raw(MoveClassName(route.to));
+        w.raw((" " + CancelWhenText(route.when)).c_str());
+        w.end();
+    }
     for (const FsmState& s : doc.states)
         if (s.inUse && MoveRulesAuthored(s.rules)) WriteMoveRules(w, doc, s);
     std::int64_t n = 0;

@@ -42,6 +42,32 @@ struct FsmBox {
     float offset[3] = {0, 0, 0};
 };
 
+// When a cancel may fire, judged by the attack's contact so far: bits.
+constexpr std::uint8_t kCancelOnHit = 1;
+constexpr std::uint8_t kCancelOnBlock = 2;
+constexpr std::uint8_t kCancelOnWhiff = 4;
+constexpr int kMaxCancels = 4;       // per state
+constexpr int kMaxCancelRoutes = 8;  // per character
+// The class of a move, for the character's cancel routes.
+constexpr std::uint8_t kMoveClassNone = 0;
+constexpr std::uint8_t kMoveClassNormal = 1;
+constexpr std::uint8_t kMoveClassSpecial = 2;
+constexpr std::uint8_t kMoveClassSuper = 3;
+
+// A move this attack may be cancelled into: when (kCancelOn* bits) and the
+// frames of the attack (from 0, both included) in which it may.
+struct FsmCancel {
+    std::int32_t target = kNone;  // state slot
+    std::uint8_t when = 0;
+    std::int32_t first = 0, last = 0;
+};
+
+// A route of the character: every move of class `from` may be cancelled into
+// every move of class `to` when `when` holds.
+struct FsmCancelRoute {
+    std::uint8_t from = 0, to = 0, when = 0;
+};
+
 // Rule data of a move that the state record of the file has no field for.
 // Saved in the file's trailing Rules section, only where authored, so a file
 // without it reads and saves as before. Negative frames: not authored.
@@ -78,6 +104,9 @@ struct FsmMoveRules {
     float throwReach = 0;
     char throwVictim[kNameSize] = {};
     std::int32_t throwDamageFrame = -1;
+    std::uint8_t moveClass = kMoveClassNone;  // kMoveClass*, for the character's cancel routes
+    std::uint8_t numCancels = 0;
+    FsmCancel cancels[kMaxCancels];
 };
 
 constexpr int kMaxScalingSteps = 16;
@@ -98,6 +127,8 @@ struct FsmCharacterRules {
     // Frames after a throw connects in which the thrown character breaks it
     // with its own throw command; negative: not authored.
     std::int32_t throwEscapeFrames = -1;
+    std::uint8_t numCancelRoutes = 0;
+    FsmCancelRoute cancelRoutes[kMaxCancelRoutes];
 };
 
 struct FsmState {

@@ -151,6 +151,30 @@ struct ZelvansMoveInfo {
     /// The frame of the throw its damage lands on (never inside the victim's
     /// escape window); -1: when the window closes.
     std::int32_t throwDamageFrame;
+    /// MOVE_CLASS_*: the class the character's cancel routes know it by.
+    std::uint8_t moveClass;
+};
+
+/// Classes of moves, for a character's cancel routes (docs/moves.md, "Cancels").
+constexpr std::uint8_t MOVE_CLASS_NONE = 0;
+constexpr std::uint8_t MOVE_CLASS_NORMAL = 1;   ///< a normal attack
+constexpr std::uint8_t MOVE_CLASS_SPECIAL = 2;  ///< a special move
+constexpr std::uint8_t MOVE_CLASS_SUPER = 3;    ///< a super move
+
+/// When a cancel may fire, judged by the attack's contact so far: bits.
+constexpr std::uint8_t MOVE_CANCEL_ON_HIT = 1;
+constexpr std::uint8_t MOVE_CANCEL_ON_BLOCK = 2;  ///< the attack was blocked
+constexpr std::uint8_t MOVE_CANCEL_ON_WHIFF = 4;  ///< the attack has made no contact
+
+/// A move an attack can be cancelled into: the target's own commands out of
+/// the starting state then fire from the attack, in its window.
+struct ZelvansMoveCancel {
+    /// The move it cancels into.
+    std::int32_t toMove;
+    std::uint8_t when;        ///< MOVE_CANCEL_ON_* bits
+    std::int32_t firstFrame;  ///< the first frame of the attack it may fire on
+    std::int32_t lastFrame;   ///< the last such frame
+    std::uint8_t fromRoute;   ///< 1: opened by the character's route table, not listed by the move
 };
 
 /// Motions a command can need before its buttons, in numpad notation relative
@@ -218,6 +242,10 @@ public:
     unsigned NumTransitions(unsigned move) const;
     /// Transition `index` out of `move`; false past the end.
     bool GetTransition(unsigned move, unsigned index, ZelvansMoveCommand* command) const;
+    /// The cancels out of a move: its own, then those the character's routes open.
+    unsigned NumCancels(unsigned move) const;
+    /// Cancel `index` out of `move`; false past the end.
+    bool GetCancel(unsigned move, unsigned index, ZelvansMoveCancel* cancel) const;
     /// The first move of the type (MOVE_TYPE_HIT or MOVE_TYPE_BLOCK) of the
     /// stance, else of any stance; -1 when the graph has none.
     int ReactionMove(std::uint8_t type, std::uint8_t stance) const;
@@ -276,7 +304,10 @@ constexpr std::uint8_t MOVE_CAUSE_REPEAT = 3;   ///< a Movement move without one
 constexpr std::uint8_t MOVE_CAUSE_RETURN = 4;   ///< any other move without one goes to the starting state
 constexpr std::uint8_t MOVE_CAUSE_HIT = 5;
 constexpr std::uint8_t MOVE_CAUSE_BLOCK = 6;
-constexpr std::uint8_t MOVE_CAUSE_LAND = 7;  ///< an airborne fighter reached the ground
+/// A command taken through one of the move's cancels (the target's own line
+/// out of the starting state); the event's command fields are that line's.
+constexpr std::uint8_t MOVE_CAUSE_CANCEL = 7;
+constexpr std::uint8_t MOVE_CAUSE_LAND = 8;  ///< an airborne fighter reached the ground
 
 /// One thing that happened in a step.
 struct ZelvansMoveEvent {

@@ -403,6 +403,10 @@ TEST(MoveRules, SaveStepLoadStepGivesTheSameHashesAndPoses) {
         g->d[down].rules.knockdown = 1;
         g->d.Line(down, g->idle, 0, 0);
         g->d.Line(g->idle, grab, 0, kLP | kLK);
+        // The punch cancels into itself on hit or block: cancels in play too.
+        zelvans::fsm::FsmMoveRules& punch = g->d[g->punch].rules;
+        punch.cancels[punch.numCancels++] = {
+            g->punch, zelvans::fsm::kCancelOnHit | zelvans::fsm::kCancelOnBlock, 18, 50};
     }
     ZelvansMatchSettings settings = movetest::Settings(0, movetest::kDistance, 0.5f);
     settings.roundFrames = 600;
@@ -431,6 +435,10 @@ TEST(MoveRules, SaveStepLoadStepGivesTheSameHashesAndPoses) {
     EXPECT_GE(m.Count(MOVE_EVENT_TIME_OVER), 1);
     EXPECT_GE(m.Count(MOVE_EVENT_THROW), 3);
     EXPECT_GE(m.Count(MOVE_EVENT_THROW_ESCAPE), 1);
+    int cancels = 0;
+    for (const ZelvansMoveEvent& e : m.events)
+        cancels += e.kind == MOVE_EVENT_TRANSITION && e.cause == MOVE_CAUSE_CANCEL;
+    EXPECT_GE(cancels, 1);
     ASSERT_EQ(m.match.Load(saved.data(), saved.size()), ZELVANS_OK);
     one = Controller{11, kLeft};
     two = Controller{99, kRight};

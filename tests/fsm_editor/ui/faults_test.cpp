@@ -368,6 +368,32 @@ private slots:
         QVERIFY(doc().findStateByName("Cross") != kNone);
         for (const FsmProblem& p : ValidateFsm(doc())) QVERIFY(p.text.find("same name") == std::string::npos);
     }
+
+    // A pasted state's cancels: into a pasted state, its copy; else the state
+    // of that name in the file pasted into; else dropped.
+    void pastedCancelsFindTheirTargets() {
+        const std::int32_t jab = namedState("Jab", 100, 100), cross = namedState("Cross", 400, 100);
+        const std::int32_t sweep = namedState("Sweep", 700, 100), lone = namedState("Lone", 700, 400);
+        FsmMoveRules& r = doc().states[jab].rules;
+        r.numCancels = 3;
+        r.cancels[0] = FsmCancel{cross, kCancelOnHit, 5, 9};
+        r.cancels[1] = FsmCancel{sweep, kCancelOnBlock, 5, 9};
+        r.cancels[2] = FsmCancel{lone, kCancelOnWhiff, 5, 9};
+        doc().selectState(jab);
+        doc().selectState(cross, true);
+        action("actionCopy")->trigger();
+        doc().setModified(false);
+        auto other = std::make_unique<FsmDocument>();
+        CopyName(other->states[other->addState(500, 500)].name, "Sweep");
+        QVERIFY(SaveFsmFile(folder_.filePath("other.fsm").toStdString(), *other, &reason_));
+        QVERIFY(window_->openFile(folder_.filePath("other.fsm")));
+        action("actionPaste")->trigger();
+        const FsmMoveRules& pasted = doc().states[doc().findStateByName("Jab")].rules;
+        QCOMPARE(int(pasted.numCancels), 2);
+        QCOMPARE(pasted.cancels[0].target, doc().findStateByName("Cross"));
+        QCOMPARE(pasted.cancels[1].target, doc().findStateByName("Sweep"));
+        QCOMPARE(int(pasted.cancels[1].when), int(kCancelOnBlock));
+    }
 };
 
 QTEST_MAIN(FaultsTest)

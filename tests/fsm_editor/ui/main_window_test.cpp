@@ -354,6 +354,46 @@ private slots:
         QCOMPARE(r.hitBoxes[1].offset[1], -41.0f);
     }
 
+    // A state's class and cancels: targets by name, refused as the file reader
+    // refuses them; the text shown again reads back the same.
+    void stateDialogEditsTheCancels() {
+        const std::int32_t jab = namedState("Jab", 100, 100);
+        const std::int32_t rush = namedState("Rush", 300, 100);
+        int refused = 0;
+        answers_.dialog = [&](QDialog& d) {
+            auto* ok = d.findChild<QPushButton*>("ok");
+            for (const char* bad : {"Nobody Hit 5 11", "Rush Hop 5 11", "Rush Hit 11 5", "Rush Hit 5",
+                                    "Rush Hit 0 36001", "Rush Hit 1 2; Rush Block 3 4", "Rush Hit+Hit 1 2"}) {
+                d.findChild<QLineEdit*>("cancels")->setText(bad);
+                ok->click();
+                refused += d.result() != QDialog::Accepted;
+            }
+            d.findChild<QLineEdit*>("cancels")->setText(" rush Hit+Block 5 11 ; Jab whiff 0 3;");
+            d.findChild<QComboBox*>("moveClass")->setCurrentText("Normal");
+            ok->click();
+            return d.result();
+        };
+        press(QPoint(110, 110), Qt::RightButton);
+        QCOMPARE(refused, 7);
+        const FsmMoveRules& r = doc().states[jab].rules;
+        QCOMPARE(int(r.moveClass), int(kMoveClassNormal));
+        QCOMPARE(int(r.numCancels), 2);
+        QCOMPARE(r.cancels[0].target, rush);
+        QCOMPARE(int(r.cancels[0].when), int(kCancelOnHit | kCancelOnBlock));
+        QCOMPARE(r.cancels[0].last, 11);
+        QCOMPARE(int(r.cancels[1].when), int(kCancelOnWhiff));
+        QString shown;
+        answers_.dialog = [&](QDialog& d) {
+            shown = d.findChild<QLineEdit*>("cancels")->text();
+            return int(QDialog::Rejected);
+        };
+        press(QPoint(110, 110), Qt::RightButton);
+        QCOMPARE(shown, QString("Rush Hit+Block 5 11; Jab Whiff 0 3"));
+        doc().deleteState(rush);  // the cancel into it goes along
+        QCOMPARE(int(doc().states[jab].rules.numCancels), 1);
+        QCOMPARE(doc().states[jab].rules.cancels[0].target, jab);
+    }
+
     void characterRulesAreEditedAsOneUndoableChange() {
         int refused = 0;
         answers_.dialog = [&](QDialog& d) {
@@ -384,15 +424,27 @@ private slots:
             ok->click();
             refused += d.result() != QDialog::Accepted;
             d.findChild<QLineEdit*>("hurtBoxes")->setText("Hips 30 16 18 0 -11 0");
+            for (const char* bad : {"Normal Boss Hit", "None Special Hit", "Normal Special",
+                                    "Normal Special Hit; "
+                                    "Normal Special Block"}) {
+                d.findChild<QLineEdit*>("cancelRoutes")->setText(bad);
+                ok->click();
+                refused += d.result() != QDialog::Accepted;
+            }
+            d.findChild<QLineEdit*>("cancelRoutes")->setText("Normal Special Hit+Block; special super hit");
             ok->click();
             return d.result();
         };
         const char* joints[] = {"Hips"};
         doc().setJointNames(joints, 1);
         window_->findChild<QAction*>("actionCharacterRules")->trigger();
-        QCOMPARE(refused, 8);
+        QCOMPARE(refused, 12);
         QCOMPARE(doc().character.chargeFrames, 45);
         QCOMPARE(doc().character.throwEscapeFrames, 9);
+        QCOMPARE(int(doc().character.numCancelRoutes), 2);
+        QCOMPARE(int(doc().character.cancelRoutes[1].from), int(kMoveClassSpecial));
+        QCOMPARE(int(doc().character.cancelRoutes[1].to), int(kMoveClassSuper));
+        QCOMPARE(int(doc().character.cancelRoutes[0].when), int(kCancelOnHit | kCancelOnBlock));
         QCOMPARE(int(doc().character.numHurtBoxes), 1);
         QCOMPARE(doc().character.hurtBoxes[0].height, 16.0f);
         const FsmCharacterRules& c = doc().character;

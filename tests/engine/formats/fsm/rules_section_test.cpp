@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "formats/fsm/fsm_cancel.h"
 #include "formats/fsm/fsm_file.h"
 #include "formats/fsm/fsm_graph.h"
 #include "formats/fsm/fsm_reasons.h"
@@ -171,6 +172,40 @@ TEST(FsmRules, ThrowsAndTheEscapeWindowComeBack) {
     EXPECT_EQ(WriteFsm(read), text);
 }
 
+// A move's class and cancels, and the character's routes, read back as written;
+// a file without them keeps its bytes (above).
+TEST(FsmRules, CancelsAndRoutesComeBack) {
+    auto doc = TwoStates();
+    FsmMoveRules& kick = doc->states[1].rules;
+    kick.moveClass = kMoveClassNormal;
+    kick.numCancels = 2;
+    kick.cancels[0] = FsmCancel{0, kCancelOnHit | kCancelOnBlock, 9, 17};
+    kick.cancels[1] = FsmCancel{1, kCancelOnWhiff, 20, 20};
+    doc->character.numCancelRoutes = 1;
+    doc->character.cancelRoutes[0] = FsmCancelRoute{kMoveClassSpecial, kMoveClassSuper, kCancelOnHit};
+    const std::string text = WriteFsm(*doc);
+    EXPECT_NE(text.find("\tCancelRoute Special Super Hit\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tState Kick\n\t{\n\t\tClass Normal\n\t\tCancel Idle Hit+Block 9 17\n"
+                        "\t\tCancel Kick Whiff 20 20\n\t}\n"),
+              std::string::npos)
+        << text;
+    FsmGraph read;
+    const char* reason = "";
+    ASSERT_TRUE(ReadFsm(text.data(), text.size(), read, &reason)) << reason;
+    ASSERT_EQ(read.states[1].rules.numCancels, 2);
+    EXPECT_EQ(read.states[1].rules.cancels[0].target, 0);
+    EXPECT_EQ(read.states[1].rules.cancels[0].when, kCancelOnHit | kCancelOnBlock);
+    EXPECT_EQ(read.states[1].rules.cancels[1].last, 20);
+    EXPECT_EQ(read.states[1].rules.moveClass, kMoveClassNormal);
+    ASSERT_EQ(read.character.numCancelRoutes, 1);
+    EXPECT_EQ(read.character.cancelRoutes[0].to, kMoveClassSuper);
+    EXPECT_EQ(WriteFsm(read), text);
+    // A state going away takes the cancels into it along.
+    DropCancelsInto(read, 0);
+    ASSERT_EQ(read.states[1].rules.numCancels, 1);
+    EXPECT_EQ(read.states[1].rules.cancels[0].target, 1);
+}
+
 TEST(FsmRules, ABadSectionIsRefusedWithItsReason) {
     const struct {
         const char* section;
@@ -209,6 +244,20 @@ TEST(FsmRules, ABadSectionIsRefusedWithItsReason) {
         {"Rules\n{\nHurtBox hips 1 1 1 0 0\n}\n", text::kReasonNotANumber},
         {"Rules\n{\nState Idle\n{\nHitBox hips 1 -1 1 0 0 0\n}\n}\n", text::kReasonRuleValue},
         {"Rules\n{\nPushWidth 0\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nCancel Punch Hit 0 5\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nCancel Idle Hop 0 5\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nCancel Idle Hit+Hit 0 5\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nCancel Idle Hit 5 3\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nCancel Idle Hit 0 36001\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nCancel Idle Hit 0 3\nCancel Idle Block 4 5\n}\n}\n",
+         text::kReasonRuleValue},
+        {"Rules\n{\nState Idle\n{\nCancel Idle Hit 0\n}\n}\n", text::kReasonNotANumber},
+        {"Rules\n{\nState Idle\n{\nClass Boss\n}\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nCancelRoute Normal Boss Hit\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nCancelRoute None Special Hit\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nCancelRoute Normal Special Never\n}\n", text::kReasonRuleValue},
+        {"Rules\n{\nCancelRoute Normal Special Hit\nCancelRoute Normal Special Block\n}\n",
+         text::kReasonRuleValue},
         {"Rules\n{\nState Idle\n{\nHitstun 3\n", text::kReasonTruncated},
         {"Rules\nPushWidth 3\n", text::kReasonUnknownRule},
     };
