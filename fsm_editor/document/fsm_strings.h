@@ -209,7 +209,19 @@ constexpr const char* kBadLaunch = "%1: \"%2\" is not a launch: a height more th
 constexpr const char* kJuggleLimit = "Juggle limit (hits, 1 to 99)";
 constexpr const char* kLandingFrames = "Landing recovery (frames; blank: a command line)";
 constexpr const char* kMoveClass = "Class (for cancel routes)";
-constexpr const char* kCancels = "Class, cancels into";
+constexpr const char* kCancels = "Cancels into";
+// The tabs of a state's fight rules, and the knockdown's rule data.
+constexpr const char* kRulesHitTab = "Stun and push";
+constexpr const char* kRulesBoxTab = "Hit boxes";
+constexpr const char* kRulesDownTab = "Knockdown and air";
+constexpr const char* kRulesThrowTab = "Throw";
+constexpr const char* kRulesCancelTab = "Cancels";
+constexpr const char* kKnocksDown = "Its hit knocks down";
+constexpr const char* kKnockdown = "The character's knockdown (a Hit move)";
+constexpr const char* kInvincible = "Invincible frames: first last";
+constexpr const char* kBadInvincible =
+    "%1: \"%2\" is not a frame span: two whole frames of the move from 0, the first not after the last, at "
+    "most 36000.";
 constexpr const char* kCancelsHelp =
     "state when first last; ... (when: Hit, Block, Whiff joined by +; frames of this move from 0, both "
     "included; at most 4)";

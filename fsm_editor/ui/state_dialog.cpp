@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "document/fsm_box_text.h"
@@ -185,21 +186,41 @@ bool ReadArc(const QString& typed, int amounts, float& height, float& distance, 
 }  // namespace
 
 void StateDialog::addRules(QGridLayout* grid, const FsmState& state) {
+    // One tab per kind of rule, so the dialog fits a small screen as rules grow.
     auto* box = new QGroupBox(text::kFightRules, this);
-    auto* form = new QFormLayout(box);
-    const FsmMoveRules& r = state.rules;
+    auto* tabs = new QTabWidget(box);
+    tabs->setObjectName("ruleTabs");
+    (new QVBoxLayout(box))->addWidget(tabs);
+    QFormLayout* form = nullptr;
+    auto tab = [&](const char* title) {
+        auto* page = new QWidget(tabs);
+        form = new QFormLayout(page);
+        tabs->addTab(page, title);
+    };
     auto field = [&](const char* label, const char* object, const QString& value) {
-        auto* edit = new QLineEdit(value, box);
+        auto* edit = new QLineEdit(value, form->parentWidget());
         edit->setObjectName(object);
         form->addRow(label, edit);
         return edit;
     };
+    auto check = [&](const char* label, const char* object, bool checked) {
+        auto* mark = new QCheckBox(label, form->parentWidget());
+        mark->setObjectName(object);
+        mark->setChecked(checked);
+        form->addRow(mark);
+        return mark;
+    };
+    const FsmMoveRules& r = state.rules;
+    tab(text::kRulesHitTab);
     hitstun_ = field(text::kHitstun, "hitstun", FramesText(r.hitstunFrames));
     blockstun_ = field(text::kBlockstun, "blockstun", FramesText(r.blockstunFrames));
     hitstop_ = field(text::kHitstop, "hitstop", FramesText(r.hitstopFrames));
     pushbackHit_ = field(text::kPushbackHit, "pushbackHit", AmountText(r.hasPushbackHit, r.pushbackHit));
     pushbackBlock_ =
         field(text::kPushbackBlock, "pushbackBlock", AmountText(r.hasPushbackBlock, r.pushbackBlock));
+    releaseEnds_ = check(text::kReleaseEnds, "releaseEnds", r.releaseEnds != 0);
+
+    tab(text::kRulesBoxTab);
     QStringList joints;
     for (int i = 0; i < r.numHitJoints && i < kMaxHitJoints; ++i)
         if (r.hitJoints[i] < document_.numJoints)
@@ -208,35 +229,57 @@ void StateDialog::addRules(QGridLayout* grid, const FsmState& state) {
     hitBoxes_ = field(text::kHitBoxes, "hitBoxes",
                       QString::fromStdString(BoxesText(document_, r.hitBoxes, r.numHitBoxes)));
     hitBoxes_->setToolTip(text::kBoxesHelp);
-    releaseEnds_ = new QCheckBox(text::kReleaseEnds, box);
-    releaseEnds_->setObjectName("releaseEnds");
-    releaseEnds_->setChecked(r.releaseEnds != 0);
-    form->addRow(releaseEnds_);
+
+    tab(text::kRulesDownTab);
+    knocksDown_ = check(text::kKnocksDown, "knocksDown", r.knocksDown != 0);
+    knockdown_ = check(text::kKnockdown, "knockdown", r.knockdown != 0);
+    invincible_ = field(
+        text::kInvincible, "invincible",
+        r.invincibleFirst >= 0 ? QString("%1 %2").arg(r.invincibleFirst).arg(r.invincibleLast) : QString());
     jump_ = field(text::kJump, "jump",
                   r.jumpFrames > 0 ? ArcText({r.jumpHeight, r.jumpDistance}, r.jumpFrames) : QString());
     launch_ = field(text::kLaunch, "launch",
                     r.launchFrames > 0 ? ArcText({r.launchHeight}, r.launchFrames) : QString());
-    juggle_ = new QCheckBox(text::kJuggle, box);
-    juggle_->setObjectName("juggle");
-    juggle_->setChecked(r.juggle != 0);
-    form->addRow(juggle_);
+    juggle_ = check(text::kJuggle, "juggle", r.juggle != 0);
+
+    tab(text::kRulesThrowTab);
     throwReach_ = field(text::kThrowReach, "throwReach", AmountText(r.throwReach > 0.0f, r.throwReach));
     throwVictim_ = field(text::kThrowVictim, "throwVictim", QString::fromUtf8(r.throwVictim));
     throwDamageFrame_ = field(text::kThrowDamageFrame, "throwDamageFrame", FramesText(r.throwDamageFrame));
-    // The class and the cancels share a row, so the dialog still fits a small screen.
-    auto* cancelRow = new QHBoxLayout;
-    moveClass_ = new QComboBox(box);
+
+    tab(text::kRulesCancelTab);
+    moveClass_ = new QComboBox(form->parentWidget());
     moveClass_->setObjectName("moveClass");
     moveClass_->setToolTip(text::kMoveClass);
     for (std::uint8_t c = kMoveClassNone; c <= kMoveClassSuper; ++c) moveClass_->addItem(MoveClassName(c));
     moveClass_->setCurrentIndex(r.moveClass <= kMoveClassSuper ? r.moveClass : 0);
-    cancels_ = new QLineEdit(QString::fromStdString(CancelsText(document_, r.cancels, r.numCancels)), box);
-    cancels_->setObjectName("cancels");
+    form->addRow(text::kMoveClass, moveClass_);
+    cancels_ = field(text::kCancels, "cancels",
+                     QString::fromStdString(CancelsText(document_, r.cancels, r.numCancels)));
     cancels_->setToolTip(text::kCancelsHelp);
-    cancelRow->addWidget(moveClass_);
-    cancelRow->addWidget(cancels_, 1);
-    form->addRow(text::kCancels, cancelRow);
     grid->addWidget(box, 2, 0, 1, 2);
+}
+
+// "FIRST LAST" frames of the move from 0, as the file's reader takes them;
+// blank: none.
+bool StateDialog::readInvincible(FsmMoveRules& rules) {
+    const QStringList words = invincible_->text().simplified().split(' ', Qt::SkipEmptyParts);
+    bool ok = words.isEmpty() || words.size() == 2;
+    int first = -1, last = -1;
+    if (ok && words.size() == 2) {
+        bool firstOk = false, lastOk = false;
+        first = words[0].toInt(&firstOk);
+        last = words[1].toInt(&lastOk);
+        ok = firstOk && lastOk && first >= 0 && last >= first && last <= kMaxMoveFrames;
+    }
+    if (!ok) {
+        warn(QString(text::kBadInvincible).arg(text::kInvincible, invincible_->text()));
+        invincible_->setFocus();
+        return false;
+    }
+    rules.invincibleFirst = first;
+    rules.invincibleLast = last;
+    return true;
 }
 
 // As the file's reader takes them: a reach more than 0 (blank: no throw); the
@@ -335,6 +378,9 @@ bool StateDialog::readRules(FsmMoveRules& rules) {
         return false;
     }
     rules.juggle = juggle_->isChecked() ? 1 : 0;
+    rules.knocksDown = knocksDown_->isChecked() ? 1 : 0;
+    rules.knockdown = knockdown_->isChecked() ? 1 : 0;
+    if (!readInvincible(rules)) return false;
     rules.moveClass = static_cast<std::uint8_t>(moveClass_->currentIndex());
     if (!ParseCancels(document_, cancels_->text().toStdString(), rules.cancels, rules.numCancels, fault)) {
         warn(QString(text::kBadCancels).arg(text::kCancels, QString::fromStdString(fault)));

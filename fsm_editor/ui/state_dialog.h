@@ -85,6 +85,9 @@ private:
     QLineEdit* jump_ = nullptr;
     QLineEdit* launch_ = nullptr;
     QCheckBox* juggle_ = nullptr;
+    QCheckBox* knocksDown_ = nullptr;
+    QCheckBox* knockdown_ = nullptr;
+    QLineEdit* invincible_ = nullptr;
     QLineEdit* throwReach_ = nullptr;
     QLineEdit* throwVictim_ = nullptr;
     QLineEdit* throwDamageFrame_ = nullptr;
@@ -101,6 +104,7 @@ private:
     // The rule fields into `rules`, or a warning naming the field (false).
     bool readRules(FsmMoveRules& rules);
     bool readThrow(FsmMoveRules& rules);
+    bool readInvincible(FsmMoveRules& rules);
 };
 
 }  // namespace movegraph

@@ -267,7 +267,6 @@ const MoveRuleField kMoveRuleFields[] = {
     {"Juggle", RuleKind::kFlag, nullptr, nullptr, &FsmMoveRules::juggle, 0},
     {"ThrowDamageFrame", RuleKind::kFrames, &FsmMoveRules::throwDamageFrame, nullptr, nullptr, 0},
 };
-constexpr std::int64_t kMaxMoveFrames = 36000;  // ten minutes, the longest move
 
 bool KeyIs(const char* word, const char* key) {
     return std::strcmp(word, key) == 0;

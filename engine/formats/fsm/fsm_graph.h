@@ -29,6 +29,9 @@ constexpr std::uint8_t kNoJoint = 255;
 // Name written for an empty name or an unattached line end.
 constexpr const char* kNoneName = "<None>";
 
+// The last frame a rule may name in a move: ten minutes, the longest move.
+constexpr std::int32_t kMaxMoveFrames = 36000;
+
 constexpr int kMaxHitJoints = 4;
 constexpr int kMaxHitBoxes = 4;    // per attack
 constexpr int kMaxHurtBoxes = 32;  // per character

@@ -518,6 +518,42 @@ private slots:
     // The air's data: a jump's arc, a launch and the juggle mark in the state
     // dialog, the juggle limit in Character Rules, a landing line's recovery
     // in the transition dialog; each refuses what the file reader refuses.
+    void knockdownRulesAreEditedInTheStateDialog() {
+        const std::int32_t down = namedState("Down", 100, 100);
+        int refused = 0;
+        answers_.dialog = [&](QDialog& d) {
+            for (const char* bad : {"5", "5 3", "-1 4", "0 36001", "a b", "1 2 3", "0.5 4"}) {
+                d.findChild<QLineEdit*>("invincible")->setText(bad);
+                d.findChild<QPushButton*>("ok")->click();
+                refused += d.result() != QDialog::Accepted;
+            }
+            d.findChild<QLineEdit*>("invincible")->setText(" 0  41 ");
+            d.findChild<QCheckBox*>("knocksDown")->setChecked(true);
+            d.findChild<QCheckBox*>("knockdown")->setChecked(true);
+            d.findChild<QPushButton*>("ok")->click();
+            return d.result();
+        };
+        press(QPoint(110, 110), Qt::RightButton);
+        QCOMPARE(refused, 7);
+        const FsmMoveRules& r = doc().states[down].rules;
+        QCOMPARE(r.invincibleFirst, 0);
+        QCOMPARE(r.invincibleLast, 41);
+        QCOMPARE(int(r.knocksDown), 1);
+        QCOMPARE(int(r.knockdown), 1);
+        // Reopened, the field shows the span; blank and unchecked take them away.
+        answers_.dialog = [&](QDialog& d) {
+            if (d.findChild<QLineEdit*>("invincible")->text() != "0 41") return int(QDialog::Rejected);
+            d.findChild<QLineEdit*>("invincible")->setText("");
+            d.findChild<QCheckBox*>("knocksDown")->setChecked(false);
+            d.findChild<QPushButton*>("ok")->click();
+            return d.result();
+        };
+        press(QPoint(110, 110), Qt::RightButton);
+        QCOMPARE(doc().states[down].rules.invincibleFirst, -1);
+        QCOMPARE(int(doc().states[down].rules.knocksDown), 0);
+        QCOMPARE(int(doc().states[down].rules.knockdown), 1);
+    }
+
     void airRulesAreEditedInTheirDialogs() {
         const std::int32_t jump = namedState("Jump", 100, 100);
         int refused = 0;
