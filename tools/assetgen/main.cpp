@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "formats.h"
+#include "formats/fsm/fsm_file.h"
+#include "formats/fsm/fsm_graph.h"
 
 using namespace assetgen;
 
@@ -153,6 +156,19 @@ bool Emit(const std::string& dir, const std::string& name, const std::string& te
     return false;
 }
 
+// The demo graph as the engine's writer writes it, so opening and saving it in
+// the editor changes nothing; empty when the reader refuses it.
+std::string CanonicalMoveGraph() {
+    const std::string text = MoveGraphText();
+    auto graph = std::make_unique<zelvans::fsm::FsmGraph>();
+    const char* reason = "";
+    if (!zelvans::fsm::ReadFsm(text.data(), text.size(), *graph, &reason)) {
+        std::fprintf(stderr, "assetgen: fighter.fsm: %s\n", reason);
+        return {};
+    }
+    return zelvans::fsm::WriteFsm(*graph);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,7 +220,8 @@ int main(int argc, char** argv) {
                           0.002f,
                           0}));
     ok &= Emit(dir, "spark.particles", SparkSettingsText());
-    ok &= Emit(dir, "fighter.fsm", MoveGraphText());
+    const std::string graph = CanonicalMoveGraph();
+    ok &= !graph.empty() && Emit(dir, "fighter.fsm", graph);
     if (!WriteStageProp(dir + "/lantern.3ds")) {
         std::fprintf(stderr, "assetgen: %s/lantern.3ds: cannot write\n", dir.c_str());
         ok = false;
