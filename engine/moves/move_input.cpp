@@ -109,6 +109,11 @@ void ConsumePresses(InputState& in, std::uint32_t code) {
         if (code & kButtonBits[b]) in.pressAge[b] = kNoPress;
 }
 
+void RestorePresses(InputState& in, std::uint32_t code, std::uint8_t age) {
+    for (int b = 0; b < kButtons; ++b)
+        if ((code & kButtonBits[b]) && in.pressAge[b] == kNoPress) in.pressAge[b] = age;
+}
+
 bool InputValid(const InputState& in) {
     for (std::uint8_t age : in.pressAge)
         if (age != kNoPress && age >= kBufferFrames) return false;

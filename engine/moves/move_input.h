@@ -46,6 +46,8 @@ void TakeInput(InputState& in, ZelvansMoveInput given, bool facingRight, bool fr
 int PressAge(const InputState& in, std::uint32_t code);
 bool BufferHas(const InputState& in, std::uint32_t code);
 void ConsumePresses(InputState& in, std::uint32_t code);
+// Puts back the code's taken presses as made `age` frames ago (below kBufferFrames).
+void RestorePresses(InputState& in, std::uint32_t code, std::uint8_t age);
 // False when the bytes of a saved input are not one a step can make.
 bool InputValid(const InputState& in);
 

@@ -83,6 +83,7 @@ void Enter(MatchImpl& m, int p, std::int32_t to, float blendMs, std::uint8_t cau
                           : 0;
     else if (cause != MOVE_CAUSE_REPEAT)
         f.heldEntry = 0;
+    f.entryLine = -1;
     f.previousMove = f.move;
     f.previousMs = static_cast<float>(PoseMs(g.moves[f.move], f.frame));
     f.blendMs = blendMs > 0.0f ? blendMs : target.blendInMs;
@@ -165,6 +166,15 @@ void ChooseTransition(MatchImpl& m, int p) {
         return;
     }
     const std::uint32_t held = HeldCommand(f.input.directions, FacingRight(f.heading));
+    const std::int32_t together = ChooseTogether(g, f, held);
+    if (together >= 0) {
+        const Transition& t = g.transitions[together];
+        ConsumePresses(f.input, t.buttons);
+        // A jump so taken back gives way to the other jump's own arc.
+        if (f.air != MOVE_AIR_GROUNDED && f.airMove == f.move) ClearArc(f);
+        Enter(m, p, t.to, t.blendMs, MOVE_CAUSE_COMMAND, t.joystick, t.buttons, t.motion);
+        return;
+    }
     bool cancel = false;
     const std::int32_t command = ChooseCommand(g, f, held, &cancel);
     if (command >= 0) {
@@ -172,6 +182,7 @@ void ChooseTransition(MatchImpl& m, int p) {
         ConsumePresses(f.input, t.buttons);
         Enter(m, p, t.to, t.blendMs, cancel ? MOVE_CAUSE_CANCEL : MOVE_CAUSE_COMMAND, t.joystick, t.buttons,
               t.motion);
+        if (!cancel) f.entryLine = command;
         return;
     }
     // In the air a move that ends holds its last frame until the landing.

@@ -98,6 +98,33 @@ std::int32_t ChooseCommand(const Graph& graph, const FighterState& f, std::uint3
     return best;
 }
 
+std::int32_t ChooseTogether(const Graph& graph, const FighterState& f, std::uint32_t held) {
+    if (f.entryLine < 0 || f.stun > 0 || f.contact != 0 || f.frame > kComboFrames || f.previousMove < 0)
+        return -1;
+    const Transition& entry = graph.transitions[f.entryLine];
+    if (entry.motion != 0) return -1;
+    // The entry's own presses were taken by it: they count as still waiting.
+    FighterState joined = f;
+    RestorePresses(joined.input, entry.buttons, static_cast<std::uint8_t>(f.frame));
+    const Move& origin = graph.moves[f.previousMove];
+    std::int32_t best = -1;
+    int bestRank = -1;
+    for (std::int32_t i = 0; i < origin.numTransitions; ++i) {
+        const std::int32_t index = origin.firstTransition + i;
+        const Transition& t = graph.transitions[index];
+        const bool holdsEntry =
+            (t.joystick & entry.joystick) == entry.joystick && (t.buttons & entry.buttons) == entry.buttons;
+        const bool more = t.joystick != entry.joystick || t.buttons != entry.buttons;
+        if (t.motion != 0 || t.to == f.move || !holdsEntry || !more) continue;
+        const int rank = LineRank(graph, joined, t, held);
+        if (rank > bestRank) {
+            best = index;
+            bestRank = rank;
+        }
+    }
+    return best;
+}
+
 float ForwardShare(const Move& move, double ms) {
     const double L = move.lengthMs;
     if (!move.hasPhases || move.forwardType == MOVE_FORWARD_WHOLE) return Segment(ms, 0.0, L);

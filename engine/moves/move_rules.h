@@ -21,6 +21,12 @@ bool FacingRight(float heading);
 // move's own; `cancel`, when given, tells whether the one chosen is such a line.
 std::int32_t ChooseCommand(const Graph& graph, const FighterState& f, std::uint32_t held,
                            bool* cancel = nullptr);
+// Presses a few frames apart are pressed together: in the first kComboFrames
+// frames of a move its command started, a line out of the move it came from
+// (f.previousMove) whose command holds that command and more (LP then LK: the
+// throw, not the jab; up then up-forward: the forward jump) fires instead.
+// The line, or -1.
+std::int32_t ChooseTogether(const Graph& graph, const FighterState& f, std::uint32_t held);
 // Share of the forward translation done at time ms of the move (0..1).
 float ForwardShare(const Move& move, double ms);
 

@@ -60,7 +60,9 @@ bool FighterValid(const FighterState& f, const Graph& g, std::uint8_t roundsToWi
     return f.move >= 0 && f.move < moves && f.frame >= 0 &&
            f.frame <= g.moves[static_cast<std::size_t>(f.move)].totalFrames && f.previousMove >= -1 &&
            f.previousMove < moves && f.contact <= kContactBlock && f.stun >= 0 && f.stun <= 100000 &&
-           f.pushFrames <= kPushbackFrames && f.wins <= roundsToWin && InputValid(f.input) && ArcValid(f, g);
+           f.pushFrames <= kPushbackFrames && f.wins <= roundsToWin && InputValid(f.input) &&
+           ArcValid(f, g) && f.entryLine >= -1 &&
+           f.entryLine < static_cast<std::int32_t>(g.transitions.size());
 }
 
 // A held fighter is held by a throw of the opponent's graph.

@@ -57,6 +57,9 @@ struct FighterState {
     float heldX = 0, heldZ = 0;
     std::int32_t escapeLeft = 0;
     std::uint8_t throwDamage = 0;
+    // The line whose command started the move, while a later part of the same
+    // press may still join it (see ChooseTogether); -1 none.
+    std::int32_t entryLine = -1;
 };
 
 struct MatchState {
@@ -122,6 +125,7 @@ constexpr void VisitFighter(Fighter& f, V&& v) {
     v(f.heldZ);
     v(f.escapeLeft);
     v(f.throwDamage);
+    v(f.entryLine);
 }
 
 template <typename State, typename V>

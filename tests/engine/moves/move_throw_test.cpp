@@ -246,6 +246,38 @@ TEST(Throws, TwoThrowsOnTheSameFrameBreakAsAnEscapeAndAStrikeBeatsAThrow) {
     EXPECT_EQ(strike.Count(MOVE_EVENT_THROW), 0);
 }
 
+// Presses a few frames apart count as pressed together: the second part of a
+// command joins the move the first part started, up to 3 frames later.
+TEST(Throws, APressUpToThreeFramesLaterJoinsTheMoveItsFirstPartStarted) {
+    ThrowGraph g1, g2;
+    const int hopBack = g1.d.State("HopBack", MOVE_TYPE_MOVEMENT, 1000);
+    g1.d[hopBack].rules.releaseEnds = 0;
+    g1.d.Line(g1.idle, hopBack, kU | kB, 0);
+    const struct {
+        ZelvansMoveInput first, second;
+        int gap;  // frames from the first input to the second
+        int expected;
+    } cases[] = {
+        {Hold(0, MOVE_BUTTON_LP), Hold(0, MOVE_BUTTON_LK), 1, g1.throwing},
+        {Hold(0, MOVE_BUTTON_LP), Hold(0, MOVE_BUTTON_LK), 3, g1.throwing},
+        {Hold(0, MOVE_BUTTON_LP), Hold(0, MOVE_BUTTON_LK), 4, g1.punch},
+        {Hold(0, MOVE_BUTTON_LK), Hold(0, MOVE_BUTTON_LP), 2, g1.throwing},
+        {Hold(MOVE_INPUT_UP), Hold(MOVE_INPUT_UP | kLeft), 1, hopBack},
+        {Hold(MOVE_INPUT_UP), Hold(MOVE_INPUT_UP | kLeft), 3, hopBack},
+        {Hold(MOVE_INPUT_UP), Hold(MOVE_INPUT_UP | kLeft), 4, g1.hop},
+        {Hold(kLeft), Hold(MOVE_INPUT_UP | kLeft), 2, hopBack},
+    };
+    for (const auto& c : cases) {
+        Match m(g1.d, g2.d);
+        m.Step(c.first);
+        const bool held = c.first.directions != 0;
+        for (int step = 1; step < c.gap; ++step) m.Step(held ? c.first : ZelvansMoveInput{});
+        m.Step(c.second);
+        for (int step = 0; step < 4; ++step) m.Step(held ? c.second : ZelvansMoveInput{});
+        EXPECT_EQ(m.Status(0).move, c.expected) << "gap " << c.gap << ", expected move " << c.expected;
+    }
+}
+
 TEST(Throws, AHoldSavesLoadsAndHashesAndBadHoldsAreRefused) {
     ThrowGraph g1, g2, g3, g4;
     Match m(g1.d, g2.d), twin(g3.d, g4.d);
@@ -263,10 +295,13 @@ TEST(Throws, AHoldSavesLoadsAndHashesAndBadHoldsAreRefused) {
     }
     EXPECT_EQ(twin.Count(MOVE_EVENT_THROW_ESCAPE), 1);
 
-    // The second fighter's hold is the last 17 bytes of the state: heldBy,
-    // heldX, heldZ, escapeLeft, throwDamage.
-    const std::size_t held = saved.size() - 17;
+    // The second fighter's hold is the 17 bytes before its entry line, the
+    // state's last 4: heldBy, heldX, heldZ, escapeLeft, throwDamage.
+    const std::size_t held = saved.size() - 21;
     std::vector<std::uint8_t> bad = saved;
+    bad[saved.size() - 1] = 0x40;  // an entry line past the graph's lines
+    EXPECT_EQ(m.match.Load(bad.data(), bad.size()), ZELVANS_FAIL);
+    bad = saved;
     bad[held] = static_cast<std::uint8_t>(g1.punch);  // a punch holds nobody
     EXPECT_EQ(m.match.Load(bad.data(), bad.size()), ZELVANS_FAIL);
     bad = saved;
