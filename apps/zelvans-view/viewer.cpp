@@ -40,7 +40,8 @@ constexpr std::uint32_t kMatchEndFrames = 300;
 // The keys shown at the start, and always in the training view.
 const char* const kKeyHelp[] = {
     "P1: arrows or W A S D move (back guards, down crouches, up jumps: then J or K kicks)",
-    "U light punch   I heavy punch   J light kick   K heavy kick   (F+K step kick, U then I combo)",
+    "U light punch   I heavy punch   J light kick   K heavy kick   (F+K step kick, U then I combo, U+J "
+    "throw)",
     "down+I uppercut (launches)   F, D, DF+I dragon punch (anti-air)   D, DF, F+U rushing punch",
     "Tab training view   1-9 cameras   Esc quit",
 };
@@ -921,7 +922,9 @@ void Viewer::DrawText(double nowMs) {
     }
     // The keys: for the first seconds of the fight, and always while training.
     if (training_ || nowMs < 10000.0) {
-        int y = 30 + 20 * 3;
+        // Bottom up from above the fps line, the versus keys last.
+        constexpr int kLines = sizeof kKeyHelp / sizeof kKeyHelp[0];
+        int y = 30 + 20 * (kLines - 1 + (options_.versus ? 1 : 0));
         for (const char* help : kKeyHelp) {
             Print(10, y, yellow, help);
             y -= 20;
