@@ -16,6 +16,7 @@ namespace {
 using movetest::Doc;
 using movetest::Fighter;
 using movetest::Hold;
+using movetest::Match;
 
 constexpr std::uint32_t kU = zelvans::fsm::kJoyUp, kD = zelvans::fsm::kJoyDown;
 constexpr std::uint32_t kLP = zelvans::fsm::kButtonLP, kRP = zelvans::fsm::kButtonRP,
@@ -68,37 +69,6 @@ struct AirGraph {
     }
 };
 
-struct Match {
-    Fighter p1, p2;
-    CZelvansMatch match;
-    std::vector<ZelvansMoveEvent> events;
-
-    Match(Doc& d1, Doc& d2, float distance = movetest::kDistance) {
-        const ZelvansMatchSettings prop = movetest::Settings(0, distance, 0.5f);
-        EXPECT_EQ(p1.Compile(*d1.doc), ZELVANS_OK) << p1.graph.Problem(0);
-        EXPECT_EQ(p2.Compile(*d2.doc), ZELVANS_OK) << p2.graph.Problem(0);
-        EXPECT_EQ(match.Create(&p1.graph, &p2.graph, &prop), ZELVANS_OK);
-    }
-    void Step(ZelvansMoveInput a = {}, ZelvansMoveInput b = {}) {
-        ASSERT_EQ(match.Step(a, b), ZELVANS_OK);
-        for (unsigned i = 0; i < match.NumEvents(); ++i) events.push_back(match.Events()[i]);
-    }
-    ZelvansFighterStatus Status(unsigned p) const {
-        ZelvansFighterStatus s{};
-        EXPECT_TRUE(match.GetFighter(p, &s));
-        return s;
-    }
-    int Count(std::uint8_t kind) const {
-        return static_cast<int>(std::count_if(events.begin(), events.end(),
-                                              [kind](const ZelvansMoveEvent& e) { return e.kind == kind; }));
-    }
-    std::vector<std::uint8_t> Save() const {
-        std::vector<std::uint8_t> bytes(match.SaveSize());
-        EXPECT_EQ(match.Save(bytes.data(), bytes.size()), ZELVANS_OK);
-        return bytes;
-    }
-};
-
 // A jump lands on its arc's frame at its distance, peaking at its height,
 // whether it stays in the jump (whose move ends long before) or goes to an air
 // attack on the way; the landing line's recovery then holds every command.
@@ -106,7 +76,7 @@ TEST(AirRules, AJumpLandsOnItsFrameAtItsDistanceAndAnAirAttackKeepsTheArc) {
     for (bool kick : {false, true}) {
         SCOPED_TRACE(kick ? "with an air kick" : "a plain jump");
         AirGraph g1, g2;
-        Match m(g1.d, g2.d, 10.0f);  // too far for the kick to touch
+        Match m(g1.d, g2.d, movetest::Settings(0, 10.0f, 0.5f));  // too far for the kick to touch
         const float x0 = m.Status(0).position.x, ground = m.Status(0).position.y;
         m.Step(Hold(MOVE_INPUT_UP));
         ASSERT_EQ(m.Status(0).move, g1.jump);

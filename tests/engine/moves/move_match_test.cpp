@@ -14,6 +14,7 @@ namespace {
 using movetest::Doc;
 using movetest::Fighter;
 using movetest::Hold;
+using movetest::Match;
 
 constexpr std::uint32_t kF = zelvans::fsm::kJoyForward, kB = zelvans::fsm::kJoyBack,
                         kD = zelvans::fsm::kJoyDown;
@@ -60,32 +61,6 @@ struct Graph {
         d.Line(crouch, idle, 0, 0);
         d.Line(walk, idle, 0, 0);
         d.Line(hitStand, punch, 0, kLP);
-    }
-};
-
-struct Match {
-    Fighter p1, p2;
-    CZelvansMatch match;
-    std::vector<ZelvansMoveEvent> events;  // of every step
-
-    Match(Doc& d1, Doc& d2, ZelvansMatchSettings prop = movetest::Settings(0, movetest::kDistance, 0.5f)) {
-        EXPECT_EQ(p1.Compile(*d1.doc), ZELVANS_OK);
-        EXPECT_EQ(p2.Compile(*d2.doc), ZELVANS_OK);
-        EXPECT_EQ(match.Create(&p1.graph, &p2.graph, &prop), ZELVANS_OK);
-    }
-    void Step(ZelvansMoveInput a = {}, ZelvansMoveInput b = {}) {
-        ASSERT_EQ(match.Step(a, b), ZELVANS_OK);
-        for (unsigned i = 0; i < match.NumEvents(); ++i) events.push_back(match.Events()[i]);
-    }
-    ZelvansFighterStatus Status(unsigned p) const {
-        ZelvansFighterStatus s{};
-        EXPECT_TRUE(match.GetFighter(p, &s));
-        return s;
-    }
-    int Count(std::uint8_t kind) const {
-        int n = 0;
-        for (const auto& e : events) n += e.kind == kind;
-        return n;
     }
 };
 

@@ -17,6 +17,7 @@ namespace {
 using movetest::Doc;
 using movetest::Fighter;
 using movetest::Hold;
+using movetest::Match;
 
 constexpr std::uint32_t kB = zelvans::fsm::kJoyBack, kU = zelvans::fsm::kJoyUp;
 constexpr std::uint32_t kLP = zelvans::fsm::kButtonLP, kLK = zelvans::fsm::kButtonLK;
@@ -68,35 +69,6 @@ struct ThrowGraph {
     }
 };
 
-struct Match {
-    Fighter p1, p2;
-    CZelvansMatch match;
-    std::vector<ZelvansMoveEvent> events;
-
-    Match(Doc& d1, Doc& d2, float distance = movetest::kDistance, std::int32_t roundFrames = 0) {
-        ZelvansMatchSettings prop = movetest::Settings(0, distance, 0.5f);
-        prop.roundFrames = roundFrames;
-        EXPECT_EQ(p1.Compile(*d1.doc), ZELVANS_OK);
-        EXPECT_EQ(p2.Compile(*d2.doc), ZELVANS_OK);
-        EXPECT_EQ(match.Create(&p1.graph, &p2.graph, &prop), ZELVANS_OK);
-    }
-    void Step(ZelvansMoveInput a = {}, ZelvansMoveInput b = {}) {
-        ASSERT_EQ(match.Step(a, b), ZELVANS_OK);
-        for (unsigned i = 0; i < match.NumEvents(); ++i) events.push_back(match.Events()[i]);
-    }
-    ZelvansFighterStatus Status(unsigned p) const {
-        ZelvansFighterStatus s{};
-        EXPECT_TRUE(match.GetFighter(p, &s));
-        return s;
-    }
-    int Count(std::uint8_t kind) const {
-        int n = 0;
-        for (const auto& e : events) n += e.kind == kind;
-        return n;
-    }
-    float Gap() const { return Status(1).position.x - Status(0).position.x; }
-};
-
 // Until the first fighter's throw has passed its active frames (step 12).
 void StepThroughTheThrowsReach(Match& m, ZelvansMoveInput second) {
     for (int step = 2; step <= 12; ++step) m.Step({}, second);
@@ -121,7 +93,7 @@ TEST(Throws, TakeOnlyAGroundedUnstunnedOpponentInReachAndCannotBeBlocked) {
     };
     for (const Case& c : cases) {
         ThrowGraph g1, g2;
-        Match m(g1.d, g2.d, c.distance);
+        Match m(g1.d, g2.d, movetest::Settings(0, c.distance, 0.5f));
         if (c.setUp != 0) {
             m.Step(Hold(0, MOVE_BUTTON_LP), c.victim);
             while (m.Status(0).move == g1.punch) m.Step({}, c.victim);
@@ -168,7 +140,9 @@ TEST(Throws, PairedMovesHoldTheFightersTogetherAndTheDamageLandsOnItsFrame) {
 
     // Time runs out during the hold: the throw plays out, its damage does not land.
     ThrowGraph g3, g4;
-    Match timed(g3.d, g4.d, movetest::kDistance, 20);
+    ZelvansMatchSettings timedSettings = movetest::Settings(0, movetest::kDistance, 0.5f);
+    timedSettings.roundFrames = 20;
+    Match timed(g3.d, g4.d, timedSettings);
     timed.Step(Hold(0, kThrowPress));
     for (int step = 2; step <= 61; ++step) timed.Step();
     EXPECT_EQ(timed.Count(MOVE_EVENT_THROW), 1);

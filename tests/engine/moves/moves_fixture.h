@@ -3,16 +3,20 @@
 // move graphs written record by record.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <zelvans/animation.h>
 #include <zelvans/joint.h>
 #include <zelvans/model.h>
 #include <zelvans/moves.h>
 #include <zelvans/obb.h>
+#include <zelvans/result.h>
 #include <zelvans/timer.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/fsm/fsm_graph.h"
 #include "formats/fsm/fsm_values.h"
@@ -127,5 +131,39 @@ inline ZelvansMatchSettings Settings(float health, float startDistance, float bo
 inline ZelvansMoveInput Hold(std::uint8_t directions = 0, std::uint8_t buttons = 0) {
     return ZelvansMoveInput{directions, buttons};
 }
+
+// Two compiled graphs in a match, with every step's events kept.
+struct Match {
+    Fighter p1, p2;
+    CZelvansMatch match;
+    std::vector<ZelvansMoveEvent> events;
+
+    Match(Doc& d1, Doc& d2, ZelvansMatchSettings settings = Settings(0, kDistance, 0.5f)) {
+        EXPECT_EQ(p1.Compile(*d1.doc), ZELVANS_OK) << p1.graph.Problem(0);
+        EXPECT_EQ(p2.Compile(*d2.doc), ZELVANS_OK) << p2.graph.Problem(0);
+        EXPECT_EQ(match.Create(&p1.graph, &p2.graph, &settings), ZELVANS_OK);
+    }
+    void Step(ZelvansMoveInput a = {}, ZelvansMoveInput b = {}) {
+        ASSERT_EQ(match.Step(a, b), ZELVANS_OK);
+        for (unsigned i = 0; i < match.NumEvents(); ++i) events.push_back(match.Events()[i]);
+    }
+    ZelvansFighterStatus Status(unsigned p) const {
+        ZelvansFighterStatus s{};
+        EXPECT_TRUE(match.GetFighter(p, &s));
+        return s;
+    }
+    int Count(std::uint8_t kind) const {
+        int n = 0;
+        for (const auto& e : events) n += e.kind == kind;
+        return n;
+    }
+    std::vector<std::uint8_t> Save() const {
+        std::vector<std::uint8_t> bytes(match.SaveSize());
+        EXPECT_EQ(match.Save(bytes.data(), bytes.size()), ZELVANS_OK);
+        return bytes;
+    }
+    // Along x, from the first fighter to the second.
+    float Gap() const { return Status(1).position.x - Status(0).position.x; }
+};
 
 }  // namespace movetest
