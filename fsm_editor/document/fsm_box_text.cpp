@@ -1,28 +1,13 @@
 #include "document/fsm_box_text.h"
 
-#include <sstream>
 #include <vector>
 
 #include "document/fsm_document.h"
+#include "document/fsm_words.h"
 
 namespace movegraph {
 
 namespace {
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, separator)) parts.push_back(part);
-    return parts;
-}
-
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
 
 bool ParseBox(const FsmDocument& doc, const std::vector<std::string>& words, FsmBox& box) {
     if (words.size() != 7) return false;
@@ -53,7 +38,7 @@ std::string BoxesText(const FsmDocument& doc, const FsmBox* boxes, int count) {
 bool ParseBoxes(const FsmDocument& doc, const std::string& text, FsmBox* boxes, std::uint8_t& count,
                 int capacity, std::string& fault) {
     std::vector<FsmBox> read;
-    for (const std::string& entry : Split(text, ';')) {
+    for (const std::string& entry : Entries(text)) {
         const std::vector<std::string> words = Words(entry);
         if (words.empty()) continue;
         FsmBox box;

@@ -1,29 +1,14 @@
 #include "document/fsm_cancel_text.h"
 
 #include <cstdlib>
-#include <sstream>
 #include <vector>
 
+#include "document/fsm_words.h"
 #include "formats/fsm/fsm_cancel.h"
 
 namespace movegraph {
 
 namespace {
-
-std::vector<std::string> Entries(const std::string& text) {
-    std::vector<std::string> parts;
-    std::string part;
-    std::istringstream in(text);
-    while (std::getline(in, part, ';')) parts.push_back(part);
-    return parts;
-}
-
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> words;
-    std::istringstream in(text);
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
 
 // A whole number of at most six digits, else -1 (which no window accepts).
 std::int32_t FrameOf(const std::string& word) {

@@ -55,7 +55,7 @@ int MoveClassOf(const std::string& name) {
 bool CancelFits(const FsmGraph& doc, const FsmCancel& cancel, const FsmCancel* list, int count) {
     if (count < 0 || count >= kMaxCancels || !doc.validState(cancel.target)) return false;
     if (cancel.when == 0 || (cancel.when & ~kAllWhen) != 0) return false;
-    if (cancel.first < 0 || cancel.last < cancel.first || cancel.last > kMaxCancelFrame) return false;
+    if (cancel.first < 0 || cancel.last < cancel.first || cancel.last > kMaxMoveFrames) return false;
     for (int i = 0; i < count; ++i)
         if (list[i].target == cancel.target) return false;
     return true;

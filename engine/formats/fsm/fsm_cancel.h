@@ -9,9 +9,6 @@
 
 namespace zelvans::fsm {
 
-// Longest move in frames (ten minutes): the last frame a cancel window may name.
-constexpr std::int32_t kMaxCancelFrame = 36000;
-
 // "Hit", "Block", "Whiff" joined by '+' in that order ("Hit+Block").
 std::string CancelWhenText(std::uint8_t when);
 // The kCancelOn* bits of such words (any order, each once), 0 when they are not.

@@ -364,7 +364,7 @@ bool ReadCancel(Words& in, const FsmGraph& doc, FsmMoveRules& rules) {
     std::int64_t first = 0, last = 0;
     if (!in.integer(first) || !in.integer(last)) return false;
     cancel.target = doc.findStateByName(name);
-    const bool inRange = first >= 0 && last >= first && last <= kMaxCancelFrame;
+    const bool inRange = first >= 0 && last >= first && last <= kMaxMoveFrames;
     cancel.first = inRange ? static_cast<std::int32_t>(first) : -1;
     cancel.last = inRange ? static_cast<std::int32_t>(last) : -1;
     if (!CancelFits(doc, cancel, rules.cancels, rules.numCancels)) return in.fail(text::kReasonRuleValue);
